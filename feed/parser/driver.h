@@ -1,0 +1,21 @@
+// The parse driver: detects JSON or XML, dispatches to the format reader and
+// fills missing identifiers.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "feed/model/feed.h"
+#include "feed/parser/feed_error.h"
+#include "platform/result/result.h"
+
+namespace feed::parser {
+
+// Parses one feed document. `input` is the document's bytes (UTF-8 text when
+// it comes from a JavaScript string); `source` is the URI it was fetched from
+// exactly as the caller gave it, or nothing. Returns the finished feed, whose
+// id and every entry's id are non-empty, or the first failure. Never throws.
+platform::Result<model::Feed, FeedError> parseFeed(
+    std::string_view input, std::optional<std::string_view> source);
+
+}  // namespace feed::parser

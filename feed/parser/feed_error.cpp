@@ -1,0 +1,30 @@
+// Display texts of FeedError.
+#include "feed/parser/feed_error.h"
+
+namespace feed::parser {
+
+std::string FeedError::message() const {
+  switch (kind_) {
+    case Parse:
+      switch (parseKind_) {
+        case ParseFailureKind::NoFeedRoot:
+          return "unable to parse feed: no root element";
+        case ParseFailureKind::UnsupportedContentType:
+          return "unable to parse feed: unsupported content type " + detail_;
+        case ParseFailureKind::MissingContent:
+          return "unable to parse feed: missing content element " + detail_;
+      }
+      break;
+    case Io:
+      return "unable to read feed: " + detail_;
+    case Json:
+      return "unable to parse JSON: " + detail_;
+    case UnsupportedVersion:
+      return "unsupported version: " + detail_;
+    case Xml:
+      return "unable to parse XML: " + (xml_ ? xml_->message() : std::string());
+  }
+  return "unable to parse feed";
+}
+
+}  // namespace feed::parser

@@ -1,0 +1,35 @@
+// linkFromHref and the normalise-or-keep rule for hrefs.
+#include "feed/parser/link.h"
+
+#include <string>
+
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser {
+
+std::string resolveHref(std::string_view href,
+                        const platform::url::Url* base) {
+  auto absolute = platform::url::parse(href);
+  if (absolute) return std::move(absolute).value().href();
+  if (absolute.error() == platform::url::UrlError::RelativeUrlWithoutBase &&
+      base != nullptr) {
+    auto resolved = platform::url::parse(href, base);
+    if (resolved) return std::move(resolved).value().href();
+  }
+  return std::string(href);
+}
+
+model::Link linkFromHref(std::string_view href,
+                         const platform::url::Url* base) {
+  model::Link link;
+  std::string text = resolveHref(href, base);
+  std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  if (trimmed.size() == text.size()) {
+    link.href = std::move(text);
+  } else {
+    link.href = std::string(trimmed);
+  }
+  return link;
+}
+
+}  // namespace feed::parser

@@ -1,0 +1,126 @@
+// The streaming element reader: a cursor over the elements of one XML
+// document, with namespace classes, xml:base tracking and depth counting.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed/xml/xml_error.h"
+#include "platform/result/result.h"
+#include "platform/url/url.h"
+
+namespace feed::xml {
+
+// The namespaces the feed readers recognise; a namespace URI is compared
+// whole and exactly with each listed one. Numeric order is fixed.
+enum class XmlNs : uint8_t {
+  Atom,           // http://www.w3.org/2005/Atom
+  Rss10,          // http://purl.org/rss/1.0/
+  Other,          // any other URI
+  ContentModule,  // http://purl.org/rss/1.0/modules/content/
+  DublinCore,     // http://purl.org/dc/elements/1.1/
+  MediaRss,       // http://search.yahoo.com/mrss/
+  ITunes,         // http://www.itunes.com/dtds/podcast-1.0.dtd
+};
+
+// One attribute of a start tag: the qualified name as written (prefix
+// included) and the entity-decoded value.
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
+// One entry of the base-URI stack.
+struct BaseEntry {
+  uint32_t depth;
+  std::shared_ptr<const platform::url::Url> url;
+};
+
+class ElementSource;
+class Element;
+
+// Iterates the direct children of one element. Each `next` yields the next
+// child, nothing at the end, or an error; after the end or an error it must
+// not be called again.
+class ChildIterator {
+ public:
+  platform::Result<std::optional<Element>, XmlError> next();
+
+ private:
+  friend class Element;
+  friend class ElementSource;
+  ChildIterator(ElementSource* source, uint32_t targetDepth)
+      : source_(source), targetDepth_(targetDepth) {}
+  ElementSource* source_;
+  uint32_t targetDepth_;
+};
+
+// An element handed to a reader. It owns its name, attributes and base URL,
+// but `children`, `text` and `innerMarkup` act on the shared cursor: call at
+// most one of them, right after the element was yielded.
+class Element {
+ public:
+  std::string name;  // local name: after the last ':' of the tag name
+  XmlNs ns = XmlNs::Other;
+  uint32_t depth = 0;  // the root has depth 1
+  std::vector<Attribute> attributes;
+  // The effective base URL (source URI and xml:base), absent when none.
+  std::shared_ptr<const platform::url::Url> baseUri;
+
+  // Value of the first attribute whose qualified name is `qualifiedName`
+  // byte for byte, or nothing.
+  std::optional<std::string_view> attribute(
+      std::string_view qualifiedName) const;
+
+  ChildIterator children();
+
+  // The text chunk right after the start tag, untrimmed, or nothing (and
+  // nothing consumed) when the next event is not text. The view stays valid
+  // until the next operation on any element of the same source.
+  std::optional<std::string_view> text();
+
+  // The whole content re-serialised: local names, attributes as written,
+  // text already entity-decoded, end tags for empty elements.
+  platform::Result<std::string, XmlError> innerMarkup();
+
+ private:
+  friend class ElementSource;
+  ElementSource* source_ = nullptr;
+};
+
+class ElementSource {
+ public:
+  // Opens a reader over `input` (which must outlive the source). A given
+  // `source` must be an absolute URL, else XmlError::Url and nothing is read;
+  // it becomes the depth-0 base URI. Reads the first event into the
+  // lookahead; a failure there surfaces from `root`.
+  static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
+      std::string_view input, std::optional<std::string_view> source);
+
+  ~ElementSource();
+  ElementSource(const ElementSource&) = delete;
+  ElementSource& operator=(const ElementSource&) = delete;
+
+  // The first element at depth 1, nothing when the input has no element, or
+  // an error.
+  platform::Result<std::optional<Element>, XmlError> root();
+
+  // Sets the namespace given to elements without a bound namespace. Applies
+  // to every element after the root, including one already in the
+  // lookahead.
+  void setDefaultNamespace(XmlNs ns);
+  XmlNs defaultNamespace() const;
+
+ private:
+  friend class ChildIterator;
+  friend class Element;
+  struct State;
+  explicit ElementSource(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace feed::xml
