@@ -7,8 +7,7 @@
 
 namespace feed::parser {
 
-std::string resolveHref(std::string_view href,
-                        const platform::url::Url* base) {
+std::string resolveHref(std::string_view href, const platform::url::Url* base) {
   auto absolute = platform::url::parse(href);
   if (absolute) return std::move(absolute).value().href();
   if (absolute.error() == platform::url::UrlError::RelativeUrlWithoutBase &&

@@ -1,4 +1,5 @@
-// linkFromHref: an href text into a Link, normalised or resolved when it is a URL.
+// linkFromHref: an href text into a Link, normalised or resolved when it is a
+// URL.
 #pragma once
 
 #include <string_view>
