@@ -1,13 +1,259 @@
-// Placeholder: ASCII-only trimming until the generated tables land.
+// Unicode helpers over UTF-8 text: decoding, White_Space trimming, default
+// lower-casing with Final_Sigma, decimal digit values.
 #include "platform/unicode/unicode.h"
 
-namespace platform::unicode {
+#include <algorithm>
+#include <cstdint>
+#include <span>
 
-std::string_view trimWhiteSpace(std::string_view text) {
-  auto ws = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!text.empty() && ws(text.front())) text.remove_prefix(1);
-  while (!text.empty() && ws(text.back())) text.remove_suffix(1);
-  return text;
+#include "platform/unicode/unicode_tables.h"
+
+namespace platform::unicode {
+namespace {
+
+using detail::CodePointRange;
+
+constexpr bool isAsciiWhiteSpace(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool inRanges(std::span<const CodePointRange> ranges, char32_t cp) {
+  // First range that starts after cp; the one before it is the candidate.
+  auto it = std::upper_bound(
+      ranges.begin(), ranges.end(), cp,
+      [](char32_t value, const CodePointRange& r) { return value < r.first; });
+  return it != ranges.begin() && cp <= std::prev(it)->last;
+}
+
+bool isCased(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+  return inRanges(detail::cased(), cp);
+}
+
+bool isCaseIgnorable(char32_t cp) {
+  // ASCII members: apostrophe (Single_Quote), full stop (MidNumLet), colon
+  // (MidLetter), circumflex and grave accent (Sk).
+  if (cp < 0x80)
+    return cp == '\'' || cp == '.' || cp == ':' || cp == '^' || cp == '`';
+  return inRanges(detail::caseIgnorable(), cp);
+}
+
+// The code point that ends at text[end - 1], and where it starts. A byte that
+// is not the end of a valid sequence decodes as kInvalid of length one.
+char32_t decodeBefore(std::string_view text, size_t end, size_t& start) {
+  start = end - 1;
+  if (static_cast<unsigned char>(text[start]) < 0x80) {
+    return static_cast<unsigned char>(text[start]);
+  }
+  size_t lead = start;
+  while (lead > 0 && end - lead < 4 &&
+         (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
+    --lead;
+  }
+  size_t pos = lead;
+  char32_t cp = decodeUtf8(text, pos);
+  if (cp == kInvalid || pos != end) return kInvalid;
+  start = lead;
+  return cp;
+}
+
+// Final_Sigma (Unicode 3.13, Table 3-17): the sigma at [start, end) is
+// preceded by a cased letter and then zero or more case-ignorable code
+// points, and is not followed by zero or more case-ignorable code points and
+// then a cased letter. Like ICU (and so String.prototype.toLowerCase), a
+// code point that is both cased and case-ignorable, such as U+02B0 or U+0345,
+// is skipped as case-ignorable and never serves as the cased letter.
+bool isFinalSigma(std::string_view text, size_t start, size_t end) {
+  bool casedBefore = false;
+  for (size_t pos = start; pos > 0;) {
+    size_t prev = 0;
+    char32_t cp = decodeBefore(text, pos, prev);
+    if (cp == kInvalid) break;
+    if (!isCaseIgnorable(cp)) {
+      casedBefore = isCased(cp);
+      break;
+    }
+    pos = prev;
+  }
+  if (!casedBefore) return false;
+  for (size_t pos = end; pos < text.size();) {
+    char32_t cp = decodeUtf8(text, pos);
+    if (cp == kInvalid) break;
+    if (!isCaseIgnorable(cp)) return !isCased(cp);
+  }
+  return true;
+}
+
+// Appends the full lower-case mapping of a non-ASCII code point.
+void appendLower(std::string& out, char32_t cp) {
+  for (const detail::LowerSpecial& s : detail::lowerSpecials()) {
+    if (s.cp == cp) {
+      out += s.utf8;
+      return;
+    }
+  }
+  std::span<const detail::LowerRun> runs = detail::lowerRuns();
+  auto it = std::upper_bound(runs.begin(), runs.end(), cp,
+                             [](char32_t value, const detail::LowerRun& r) {
+                               return value < r.first;
+                             });
+  if (it != runs.begin()) {
+    const detail::LowerRun& r = *std::prev(it);
+    if (cp <= r.last && (cp - r.first) % r.stride == 0) {
+      cp = static_cast<char32_t>(static_cast<int64_t>(cp) + r.delta);
+    }
+  }
+  appendUtf8(out, cp);
+}
+
+}  // namespace
+
+char32_t decodeUtf8(std::string_view text, size_t& pos) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char b0 = byte(pos);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  // Well-formed sequences, RFC 3629 section 4 / Unicode Table 3-7: the second
+  // byte's range depends on the lead byte to exclude overlong forms,
+  // surrogates and values above U+10FFFF.
+  size_t length = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  char32_t cp = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    cp = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    cp = b0 & 0x0Fu;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    cp = b0 & 0x07u;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ++pos;
+    return kInvalid;
+  }
+  if (text.size() - pos < length) {
+    ++pos;
+    return kInvalid;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char b = byte(pos + i);
+    if (b < lo || b > hi) {
+      ++pos;
+      return kInvalid;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  pos += length;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool isWhiteSpace(char32_t cp) {
+  if (cp < 0x80) return isAsciiWhiteSpace(static_cast<unsigned char>(cp));
+  std::span<const char32_t> table = detail::whiteSpace();
+  return std::binary_search(table.begin(), table.end(), cp);
+}
+
+std::string_view trimWhiteSpace(std::string_view utf8) {
+  size_t begin = 0;
+  while (begin < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[begin]);
+    if (b < 0x80) {
+      if (!isAsciiWhiteSpace(b)) break;
+      ++begin;
+      continue;
+    }
+    size_t next = begin;
+    char32_t cp = decodeUtf8(utf8, next);
+    if (cp == kInvalid || !isWhiteSpace(cp)) break;
+    begin = next;
+  }
+  size_t end = utf8.size();
+  while (end > begin) {
+    const auto b = static_cast<unsigned char>(utf8[end - 1]);
+    if (b < 0x80) {
+      if (!isAsciiWhiteSpace(b)) break;
+      --end;
+      continue;
+    }
+    size_t start = 0;
+    char32_t cp = decodeBefore(utf8, end, start);
+    if (cp == kInvalid || !isWhiteSpace(cp)) break;
+    end = start;
+  }
+  return utf8.substr(begin, end - begin);
+}
+
+std::string toLowerDefault(std::string_view utf8) {
+  std::string out;
+  // Lower-casing rarely changes the length much; U+0130 grows by one byte.
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[pos]);
+    if (b < 0x80) {
+      out += asciiLower(utf8[pos]);
+      ++pos;
+      continue;
+    }
+    const size_t start = pos;
+    const char32_t cp = decodeUtf8(utf8, pos);
+    if (cp == kInvalid) {
+      out += utf8[start];
+    } else if (cp == 0x03A3) {
+      appendUtf8(out, isFinalSigma(utf8, start, pos) ? 0x03C2 : 0x03C3);
+    } else {
+      appendLower(out, cp);
+    }
+  }
+  return out;
+}
+
+int decimalDigitValue(char32_t cp) {
+  if (cp < 0x80)
+    return (cp >= '0' && cp <= '9') ? static_cast<int>(cp - '0') : -1;
+  std::span<const CodePointRange> runs = detail::decimalDigits();
+  auto it = std::upper_bound(
+      runs.begin(), runs.end(), cp,
+      [](char32_t value, const CodePointRange& r) { return value < r.first; });
+  if (it == runs.begin()) return -1;
+  const CodePointRange& r = *std::prev(it);
+  if (cp > r.last) return -1;
+  return static_cast<int>((cp - r.first) % 10);
 }
 
 }  // namespace platform::unicode

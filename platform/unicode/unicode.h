@@ -1,14 +1,46 @@
-// Unicode helpers over UTF-8 text: White_Space trimming, default lower-casing
-// and decimal digits.
+// Unicode helpers over UTF-8 text: White_Space trimming, default lower-casing,
+// decimal digits and UTF-8 decoding and encoding.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform::unicode {
 
-// `text` without the code points of the White_Space property at either end
-// (U+00A0 and U+3000 included). Invalid UTF-8 is left in place.
-std::string_view trimWhiteSpace(std::string_view text);
+// What decodeUtf8 returns for a byte that does not start a valid UTF-8
+// sequence. Not a code point.
+inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the code point starting at text[pos] and advances `pos` past it.
+// Accepts only well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates,
+// nothing above U+10FFFF); on anything else, including a sequence cut off by
+// the end of `text`, returns kInvalid and advances `pos` by one byte.
+// Requires pos < text.size().
+char32_t decodeUtf8(std::string_view text, size_t& pos);
+
+// Appends the UTF-8 form of `cp`. A surrogate or a value above U+10FFFF
+// appends U+FFFD instead.
+void appendUtf8(std::string& out, char32_t cp);
+
+// Whether `cp` has the Unicode White_Space property (U+0009..U+000D, U+0020,
+// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
+// U+3000).
+bool isWhiteSpace(char32_t cp);
+
+// `utf8` without the White_Space code points at either end. Bytes that are
+// not valid UTF-8 count as non-white-space and stay. Never allocates.
+std::string_view trimWhiteSpace(std::string_view utf8);
+
+// The Unicode default lower-casing of `utf8` (Unicode 3.13, toLowercase):
+// full case mappings, so U+0130 becomes "i\u0307", and the Final_Sigma rule
+// for U+03A3. No language-specific mappings. Bytes that are not valid UTF-8
+// are copied unchanged.
+std::string toLowerDefault(std::string_view utf8);
+
+// The value 0..9 of a code point with General_Category Nd (ASCII, Arabic-Indic,
+// Devanagari, fullwidth and the other decimal digit sets); -1 for anything
+// else, superscripts and other No/Nl numbers included.
+int decimalDigitValue(char32_t cp);
 
 }  // namespace platform::unicode

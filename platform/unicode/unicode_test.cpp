@@ -1,0 +1,329 @@
+// Tests for the Unicode helpers: UTF-8 decoding and encoding, White_Space
+// trimming, default lower-casing and decimal digit values.
+#include "platform/unicode/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using platform::unicode::appendUtf8;
+using platform::unicode::decimalDigitValue;
+using platform::unicode::decodeUtf8;
+using platform::unicode::isWhiteSpace;
+using platform::unicode::kInvalid;
+using platform::unicode::toLowerDefault;
+using platform::unicode::trimWhiteSpace;
+
+std::string hexOf(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+// Each code point decodeUtf8 yields for `bytes`, read to the end.
+std::vector<char32_t> decodeAll(std::string_view bytes) {
+  std::vector<char32_t> out;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t before = pos;
+    out.push_back(decodeUtf8(bytes, pos));
+    EXPECT_GT(pos, before);
+  }
+  EXPECT_EQ(pos, bytes.size());
+  return out;
+}
+
+struct DecodeCase {
+  std::string_view bytes;
+  std::vector<char32_t> expected;
+};
+
+TEST(Utf8Decode, AcceptsWellFormedAndRejectsEachIllFormedByte) {
+  constexpr char32_t X = kInvalid;
+  const DecodeCase cases[] = {
+      {"A", {0x41}},
+      {"\x7F", {0x7F}},
+      {"\xC2\x80", {0x80}},
+      {"\xC2\xA0", {0xA0}},
+      {"\xDF\xBF", {0x7FF}},
+      {"\xE0\xA0\x80", {0x800}},
+      {"\xE2\x82\xAC", {0x20AC}},
+      {"\xED\x9F\xBF", {0xD7FF}},
+      {"\xEE\x80\x80", {0xE000}},
+      {"\xEF\xBF\xBF", {0xFFFF}},
+      {"\xF0\x90\x80\x80", {0x10000}},
+      {"\xF0\x9F\x98\x80", {0x1F600}},
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+      // Stray continuation bytes, one kInvalid each.
+      {"\x80\xBF", {X, X}},
+      // Overlong forms.
+      {"\xC0\x80", {X, X}},
+      {"\xC1\xBF", {X, X}},
+      {"\xE0\x9F\xBF", {X, X, X}},
+      {"\xF0\x8F\xBF\xBF", {X, X, X, X}},
+      // Surrogates.
+      {"\xED\xA0\x80", {X, X, X}},
+      {"\xED\xBF\xBF", {X, X, X}},
+      // Above U+10FFFF and bytes that never occur.
+      {"\xF4\x90\x80\x80", {X, X, X, X}},
+      {"\xF5\x80\x80\x80", {X, X, X, X}},
+      {"\xFE\xFF", {X, X}},
+      // Cut off by the end, or by a byte that is not a continuation: only the
+      // lead byte is skipped, so the next character survives.
+      {"\xC2", {X}},
+      {"\xE2\x82", {X, X}},
+      {"\xF0\x9F\x98", {X, X, X}},
+      {"\xC2"
+       "A",
+       {X, 0x41}},
+      {"\xE2\x82"
+       "A",
+       {X, X, 0x41}},
+      {"\xE2"
+       "\xC2\xA0",
+       {X, 0xA0}},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    // Exact-size heap copy so a read past the end is caught by ASan.
+    std::vector<char> copy(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(decodeAll(std::string_view(copy.data(), copy.size())),
+              c.expected);
+  }
+}
+
+TEST(Utf8Encode, RoundTripsEveryScalarValue) {
+  std::string buffer;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    buffer.clear();
+    appendUtf8(buffer, cp);
+    size_t expectedLength = cp < 0x80      ? 1
+                            : cp < 0x800   ? 2
+                            : cp < 0x10000 ? 3
+                                           : 4;
+    ASSERT_EQ(buffer.size(), expectedLength) << hexOf(cp);
+    size_t pos = 0;
+    ASSERT_EQ(decodeUtf8(buffer, pos), cp);
+    ASSERT_EQ(pos, buffer.size());
+  }
+}
+
+TEST(Utf8Encode, ReplacesSurrogatesAndOutOfRange) {
+  for (char32_t cp :
+       {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, kInvalid}) {
+    std::string out = "x";
+    appendUtf8(out, cp);
+    EXPECT_EQ(out, "x\xEF\xBF\xBD") << hexOf(cp);
+  }
+}
+
+TEST(WhiteSpace, MatchesTheWhiteSpaceProperty) {
+  const char32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,
+                             0x85,   0xA0,   0x1680, 0x2000, 0x2005, 0x200A,
+                             0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  for (char32_t cp : spaces) EXPECT_TRUE(isWhiteSpace(cp)) << hexOf(cp);
+  // Look-alikes without the property: controls, zero-width space and joiners,
+  // the byte order mark, the Mongolian vowel separator (not white space since
+  // Unicode 6.3) and the braille blank.
+  const char32_t others[] = {0x00,   0x08,   0x0E,     0x1F,    0x21,
+                             0x84,   0x86,   0x9F,     0xA1,    0x180E,
+                             0x200B, 0x200C, 0x200D,   0x2060,  0xFEFF,
+                             0x2800, 0x3001, 0x10FFFF, kInvalid};
+  for (char32_t cp : others) EXPECT_FALSE(isWhiteSpace(cp)) << hexOf(cp);
+}
+
+TEST(WhiteSpace, TrimmingAgreesWithTheProperty) {
+  // Every code point, alone between two spaces and next to a letter.
+  std::string text;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    text = " ";
+    appendUtf8(text, cp);
+    text += "x";
+    appendUtf8(text, cp);
+    text += " ";
+    std::string_view expected =
+        isWhiteSpace(cp) ? std::string_view("x")
+                         : std::string_view(text).substr(1, text.size() - 2);
+    ASSERT_EQ(trimWhiteSpace(text), expected) << hexOf(cp);
+  }
+}
+
+TEST(WhiteSpace, Trims) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"x", "x"},
+      {"  a b  ", "a b"},
+      {"\t\r\n x \r\n", "x"},
+      {"\xC2\xA0x\xC2\xA0", "x"},                     // no-break space
+      {"\xE3\x80\x80x\xE3\x80\x80", "x"},             // ideographic space
+      {"\xC2\x85x\xE1\x9A\x80", "x"},                 // next line, ogham space
+      {" \t\xE2\x80\xA8x y\xE2\x80\xA9\r\n", "x y"},  // line/para separators
+      {"\xE2\x80\xAF\xC2\xA0 a \xE3\x80\x80\xE2\x80\x8A", "a"},
+      {"\xC2\xA0 \xE3\x80\x80\t", ""},  // nothing but white space
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b"},  // inner white space stays
+      {"\xE2\x80\x8Bx\xEF\xBB\xBF", "\xE2\x80\x8Bx\xEF\xBB\xBF"},  // ZWSP, BOM
+      // Invalid UTF-8 is not white space and stops the trimming.
+      {"\xA0x", "\xA0x"},
+      {"x\xC2", "x\xC2"},
+      {" \xC2 ", "\xC2"},
+      {"\xC2\xA0\xC2", "\xC2"},
+      {"\xC2\xC2\xA0", "\xC2"},
+      {"\xC0\xA0x", "\xC0\xA0x"},  // overlong space
+      {"x\x80\xC2\xA0", "x\x80"},
+      {"x\xE3\x80\x80\x80", "x\xE3\x80\x80\x80"},  // stray byte after U+3000
+      {"\xF0\x80\x80\xA0", "\xF0\x80\x80\xA0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
+    std::vector<char> copy(c.in.begin(), c.in.end());
+    EXPECT_EQ(trimWhiteSpace(std::string_view(copy.data(), copy.size())),
+              c.out);
+  }
+}
+
+TEST(WhiteSpace, TrimReturnsAViewIntoTheInput) {
+  std::string text = "\xC2\xA0 abc \xE3\x80\x80";
+  std::string_view trimmed = trimWhiteSpace(text);
+  EXPECT_EQ(trimmed.data(), text.data() + 3);
+  EXPECT_EQ(trimmed.size(), 3u);
+}
+
+TEST(LowerCase, DefaultLowerCasing) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  // Expected values as String.prototype.toLowerCase gives them.
+  const Case cases[] = {
+      {"", ""},
+      {"HeLLo World 09 @[`{", "hello world 09 @[`{"},
+      {"en-US", "en-us"},
+      {"\xC3\x80\xC3\x89\xC3\x96\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xB6\xC3\xBE"},
+      // Greek capital sigma: final form at the end of a word only.
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
+      {"\xCE\x9F\xCE\xA3 \xCE\x9F\xCE\xA3",
+       "\xCE\xBF\xCF\x82 \xCE\xBF\xCF\x82"},
+      {"\xCE\xA3", "\xCF\x83"},                                  // alone
+      {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},                  // word start
+      {"\xCE\x91\xCE\xA3\xCE\x91", "\xCE\xB1\xCF\x83\xCE\xB1"},  // inside
+      {"\xCE\xA3\xCE\xA3", "\xCF\x83\xCF\x82"},
+      {" \xCE\xA3 ", " \xCF\x83 "},
+      {"1\xCE\xA3", "1\xCF\x83"},  // digits are not cased
+      {"\xCE\x91\xCE\xA3"
+       "1",
+       "\xCE\xB1\xCF\x82"
+       "1"},
+      // Case-ignorable code points are looked through in both directions.
+      {"\xCE\x91\xCE\xA3.", "\xCE\xB1\xCF\x82."},
+      {"\xCE\x91\xCE\xA3.\xCE\x91", "\xCE\xB1\xCF\x83.\xCE\xB1"},
+      {"\xCE\x91'\xCE\xA3", "\xCE\xB1'\xCF\x82"},
+      {"\xCE\x91\xCE\xA3\xCC\x81", "\xCE\xB1\xCF\x82\xCC\x81"},  // U+0301
+      {"\xCE\x91\xCE\xA3\xCC\x81\xCE\x91", "\xCE\xB1\xCF\x83\xCC\x81\xCE\xB1"},
+      {"\xCE\x91\xCA\xB0\xCE\xA3", "\xCE\xB1\xCA\xB0\xCF\x82"},  // U+02B0
+      {"'\xCE\xA3", "'\xCF\x83"},
+      // U+02B0 and U+0345 are cased and case-ignorable: skipped as ignorable,
+      // they never count as the cased letter (as ICU and Node.js do it).
+      {"\xCA\xB0\xCE\xA3", "\xCA\xB0\xCF\x83"},
+      {"\xCD\x85\xCE\xA3", "\xCD\x85\xCF\x83"},
+      {"\xCE\x91\xCE\xA3\xCA\xB0", "\xCE\xB1\xCF\x82\xCA\xB0"},
+      {"\xCE\x91\xCE\xA3\xCD\x85\xCE\x91", "\xCE\xB1\xCF\x83\xCD\x85\xCE\xB1"},
+      {"A\xE2\x80\x99\xCE\xA3", "a\xE2\x80\x99\xCF\x82"},  // U+2019
+      // An invalid byte is neither cased nor case-ignorable.
+      {"\xCE\x91\xFF\xCE\xA3", "\xCE\xB1\xFF\xCF\x83"},
+      {"\xCE\x91\xCE\xA3\xFF"
+       "A",
+       "\xCE\xB1\xCF\x82\xFF"
+       "a"},
+      // Full mappings: U+0130 becomes i and a combining dot above.
+      {"\xC4\xB0STANBUL", "i\xCC\x87stanbul"},
+      {"I\xCC\x87", "i\xCC\x87"},
+      // Sharp s stays; capital sharp s U+1E9E lower-cases to it.
+      {"STRASSE \xC3\x9F \xE1\xBA\x9E", "strasse \xC3\x9F \xC3\x9F"},
+      // Cherokee: U+13A0 to U+AB70, U+13F0 to U+13F8; small letters stay.
+      {"\xE1\x8E\xA0\xE1\x8F\xB0\xEA\xAD\xB0",
+       "\xEA\xAD\xB0\xE1\x8F\xB8\xEA\xAD\xB0"},
+      // Deseret, outside the BMP: U+10400 to U+10428, U+10427 to U+1044F.
+      {"\xF0\x90\x90\x80\xF0\x90\x90\xA7", "\xF0\x90\x90\xA8\xF0\x90\x91\x8F"},
+      // Title case and alternating pairs: U+01C4 U+01C5 U+01C6, U+0100..0102.
+      {"\xC7\x84\xC7\x85\xC7\x86", "\xC7\x86\xC7\x86\xC7\x86"},
+      {"\xC4\x80\xC4\x81\xC4\x82", "\xC4\x81\xC4\x81\xC4\x83"},
+      // Kelvin and angstrom signs, fullwidth A, Georgian Mtavruli, U+1F88.
+      {"\xE2\x84\xAA\xE2\x84\xAB", "k\xC3\xA5"},
+      {"\xEF\xBC\xA1", "\xEF\xBD\x81"},
+      {"\xE1\xB2\x90", "\xE1\x83\x90"},
+      {"\xE1\xBE\x88", "\xE1\xBE\x80"},
+      // Invalid UTF-8 bytes are copied as they are.
+      {"A\xC3(B", "a\xC3(b"},
+      {"\xE2\x82", "\xE2\x82"},
+      {"\xC0\xC1\xF5\xFF", "\xC0\xC1\xF5\xFF"},
+      {"\xED\xA0\x80Z", "\xED\xA0\x80z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
+    std::vector<char> copy(c.in.begin(), c.in.end());
+    EXPECT_EQ(toLowerDefault(std::string_view(copy.data(), copy.size())),
+              c.out);
+  }
+}
+
+TEST(DecimalDigits, ValuesOfNdCodePoints) {
+  struct Case {
+    char32_t cp;
+    int value;
+  };
+  const Case cases[] = {
+      {'0', 0},
+      {'5', 5},
+      {'9', 9},
+      {0x0660, 0},
+      {0x0669, 9},  // Arabic-Indic
+      {0x06F5, 5},  // Extended Arabic-Indic
+      {0x0966, 0},
+      {0x096F, 9},  // Devanagari
+      {0xFF10, 0},
+      {0xFF19, 9},  // fullwidth
+      {0x1D7CE, 0},
+      {0x1D7D7, 9},
+      {0x1D7D8, 0},
+      {0x1D7FF, 9},  // math runs
+      {0x1E950, 0},
+      {0x1E959, 9},  // Adlam
+      {0x1E5F1, 0},  // Ol Onal, Unicode 16
+      // Not Nd: neighbours, superscripts, circled and other numbers.
+      {'/', -1},
+      {':', -1},
+      {'a', -1},
+      {0x065F, -1},
+      {0x066A, -1},
+      {0x00B2, -1},
+      {0x00B9, -1},
+      {0x2070, -1},
+      {0x2460, -1},
+      {0x2160, -1},
+      {0x0F2A, -1},
+      {0x1369, -1},
+      {0x4E00, -1},
+      {0xFF1A, -1},
+      {0x10FFFF, -1},
+      {kInvalid, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decimalDigitValue(c.cp), c.value) << hexOf(c.cp);
+  }
+}
+
+}  // namespace
