@@ -1,0 +1,169 @@
+// RFC 3339 date-time: the parser for Atom and JSON Feed dates and the UTC
+// formatter.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime/datetime.h"
+
+namespace platform::datetime {
+
+namespace {
+
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads exactly `count` ASCII digits at `pos`.
+std::optional<unsigned> readFixedDigits(std::string_view text, size_t& pos,
+                                        size_t count) {
+  if (text.size() - pos < count) return std::nullopt;
+  unsigned value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char c = text[pos + i];
+    if (!isAsciiDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  pos += count;
+  return value;
+}
+
+bool consume(std::string_view text, size_t& pos, char c) {
+  if (pos < text.size() && text[pos] == c) {
+    ++pos;
+    return true;
+  }
+  return false;
+}
+
+// U+2212 MINUS SIGN in UTF-8; ISO 8601 allows it for negative offsets.
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+
+void appendDigits(std::string& out, uint64_t value, int width) {
+  char buffer[20];
+  int n = 0;
+  do {
+    buffer[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = n; i < width; ++i) out.push_back('0');
+  while (n > 0) out.push_back(buffer[--n]);
+}
+
+}  // namespace
+
+// date-time = full-date ("T" / "t" / " ") full-time   (RFC 3339 5.6 and its
+// note allowing a space); time-offset = "Z" / "z" / time-numoffset.
+std::optional<Instant> parseRfc3339(std::string_view text) {
+  size_t pos = 0;
+  CivilTime t;
+  const auto year = readFixedDigits(text, pos, 4);
+  if (!year || !consume(text, pos, '-')) return std::nullopt;
+  const auto month = readFixedDigits(text, pos, 2);
+  if (!month || !consume(text, pos, '-')) return std::nullopt;
+  const auto day = readFixedDigits(text, pos, 2);
+  if (!day || pos >= text.size()) return std::nullopt;
+  const char separator = text[pos++];
+  if (separator != 'T' && separator != 't' && separator != ' ') {
+    return std::nullopt;
+  }
+  const auto hour = readFixedDigits(text, pos, 2);
+  if (!hour || !consume(text, pos, ':')) return std::nullopt;
+  const auto minute = readFixedDigits(text, pos, 2);
+  if (!minute || !consume(text, pos, ':')) return std::nullopt;
+  const auto second = readFixedDigits(text, pos, 2);
+  if (!second) return std::nullopt;
+  t.year = *year;
+  t.month = *month;
+  t.day = *day;
+  t.hour = *hour;
+  t.minute = *minute;
+  t.second = *second;
+
+  if (consume(text, pos, '.')) {
+    // time-secfrac = "." 1*DIGIT; precision past nanoseconds is dropped.
+    const size_t start = pos;
+    uint32_t nanos = 0;
+    while (pos < text.size() && isAsciiDigit(text[pos])) {
+      if (pos - start < 9) {
+        nanos = nanos * 10 + static_cast<uint32_t>(text[pos] - '0');
+      }
+      ++pos;
+    }
+    const size_t digits = pos - start;
+    if (digits == 0) return std::nullopt;
+    for (size_t i = digits; i < 9; ++i) nanos *= 10;
+    t.nanos = nanos;
+  }
+
+  if (pos >= text.size()) return std::nullopt;
+  int32_t offsetSeconds = 0;
+  if (text[pos] == 'Z' || text[pos] == 'z') {
+    ++pos;
+  } else {
+    int32_t sign = 0;
+    if (text[pos] == '+') {
+      sign = 1;
+      ++pos;
+    } else if (text[pos] == '-') {
+      sign = -1;
+      ++pos;
+    } else if (text.substr(pos, kMinusSign.size()) == kMinusSign) {
+      sign = -1;
+      pos += kMinusSign.size();
+    } else {
+      return std::nullopt;
+    }
+    const auto offsetHours = readFixedDigits(text, pos, 2);
+    if (!offsetHours || !consume(text, pos, ':')) return std::nullopt;
+    const auto offsetMinutes = readFixedDigits(text, pos, 2);
+    if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
+      return std::nullopt;
+    }
+    offsetSeconds =
+        sign * static_cast<int32_t>(*offsetHours * 3600 + *offsetMinutes * 60);
+  }
+  if (pos != text.size()) return std::nullopt;
+  return toUtcInstant(t, offsetSeconds);
+}
+
+std::optional<std::string> formatRfc3339(Instant instant) {
+  if (instant.nanos > 999'999'999) return std::nullopt;
+  // Floor division keeps the time of day non-negative before the epoch.
+  int64_t days = instant.seconds / 86'400;
+  int64_t secondOfDay = instant.seconds % 86'400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86'400;
+    --days;
+  }
+  const CivilDate date = civilFromDays(days);
+  if (date.year < 0 || date.year > 9999) return std::nullopt;
+  std::string out;
+  out.reserve(30);  // "YYYY-MM-DDThh:mm:ss.nnnnnnnnnZ"
+  appendDigits(out, static_cast<uint64_t>(date.year), 4);
+  out.push_back('-');
+  appendDigits(out, date.month, 2);
+  out.push_back('-');
+  appendDigits(out, date.day, 2);
+  out.push_back('T');
+  const auto sod = static_cast<uint64_t>(secondOfDay);
+  appendDigits(out, sod / 3600, 2);
+  out.push_back(':');
+  appendDigits(out, sod / 60 % 60, 2);
+  out.push_back(':');
+  appendDigits(out, sod % 60, 2);
+  if (instant.nanos != 0) {
+    uint32_t nanos = instant.nanos;
+    int width = 9;
+    while (nanos % 10 == 0) {
+      nanos /= 10;
+      --width;
+    }
+    out.push_back('.');
+    appendDigits(out, nanos, width);
+  }
+  out.push_back('Z');
+  return out;
+}
+
+}  // namespace platform::datetime
