@@ -10,14 +10,19 @@ namespace platform::mediatype {
 
 // A parsed media type. `text` is its text form: the parsed text with type,
 // subtype, suffix, every parameter name and the value of a `charset`
-// parameter in ASCII lower case, other parameter values as written.
+// parameter in ASCII lower case, other parameter values as written. Nothing
+// else changes: white space around ';' and quotes stay as written, so
+// "Text/HTML ; Charset=\"UTF-8\"" has the text form
+// "text/html ; charset=\"utf-8\"".
 struct MediaType {
   std::string text;
 
-  // The pieces, as views into `text` (lower case).
+  // The pieces, as views into `text` (lower case). They are found again on
+  // each call (a scan of the first few bytes), which keeps the type a plain
+  // string to copy.
   std::string_view type() const;
   std::string_view subtype() const;  // without the suffix
-  std::string_view suffix() const;   // after '+', empty when none
+  std::string_view suffix() const;   // after the last '+', empty when none
 
   // The type, a slash and the subtype with its suffix, without parameters.
   std::string_view essence() const;
@@ -27,14 +32,18 @@ struct MediaType {
   }
 };
 
-// Parses `input`. Returns nothing when it is not a media type: missing or
-// empty type or subtype, characters outside RFC 9110 token characters,
-// a malformed parameter or quoted value. Never fails otherwise; allocates
-// only the result.
+// Parses `input` by the grammar of RFC 9110 section 8.3.1:
+//   media-type = type "/" subtype *( OWS ";" OWS [ parameter ] )
+//   parameter  = token "=" ( token / quoted-string )
+// with tokens of RFC 9110 section 5.6.2 characters and quoted strings with
+// quoted pairs (section 5.6.4). So empty parameters ("text/html;" and
+// "a/b;;c=d") parse, as RFC 9110 allows them; white space is allowed only
+// around ';', never around '=', before the type or after the last parameter.
+// Returns nothing for anything else. Allocates only the result.
 std::optional<MediaType> parse(std::string_view input);
 
-// A media type known to be valid, such as "text/plain"; asserts in debug
-// builds when it is not.
+// A media type known to be valid and in its text form, such as
+// "text/plain"; asserts in debug builds when it is not.
 MediaType fromKnown(std::string_view lowerCaseText);
 
 }  // namespace platform::mediatype
