@@ -1,4 +1,5 @@
-// XmlError: the element reader's one error type, a pull-reader error or a URL error.
+// XmlError: the element reader's one error type, a pull-reader error or a URL
+// error.
 #pragma once
 
 #include <cstdint>

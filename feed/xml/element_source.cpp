@@ -1,0 +1,370 @@
+// The streaming element reader over the XML pull tokenizer: one event of
+// lookahead, depth counting, xml:base tracking and namespace classes.
+#include "feed/xml/element_source.h"
+
+#include <cassert>
+#include <utility>
+
+#include "platform/xml/xml_text.h"
+#include "platform/xml/xml_tokenizer.h"
+
+namespace feed::xml {
+
+namespace {
+
+namespace px = platform::xml;
+
+// The namespace URIs the readers recognise, compared whole and exactly.
+XmlNs classifyUri(std::string_view uri) {
+  switch (uri.size()) {
+    case 24:
+      if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
+      break;
+    case 27:
+      if (uri == "http://www.w3.org/2005/Atom") return XmlNs::Atom;
+      break;
+    case 29:
+      if (uri == "http://search.yahoo.com/mrss/") return XmlNs::MediaRss;
+      break;
+    case 32:
+      if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
+      break;
+    case 40:
+      if (uri == "http://purl.org/rss/1.0/modules/content/") {
+        return XmlNs::ContentModule;
+      }
+      break;
+    case 42:
+      if (uri == "http://www.itunes.com/dtds/podcast-1.0.dtd") {
+        return XmlNs::ITunes;
+      }
+      break;
+    default:
+      break;
+  }
+  return XmlNs::Other;
+}
+
+std::string_view localName(std::string_view qname) {
+  size_t colon = qname.rfind(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+enum class EventKind : uint8_t { Start, End, Text, DocumentEnd, Error };
+
+// One event of the element reader. Its strings keep their capacity from
+// event to event, so skipping content allocates nothing once warmed up.
+struct Event {
+  EventKind kind = EventKind::DocumentEnd;
+  std::string name;  // Start, End: local name
+  // Start: the class of a bound namespace URI; when `usesDefault` the class
+  // is the source's default namespace at the moment the event is taken, so
+  // that a default set while the event waits in the lookahead still applies.
+  XmlNs boundNs = XmlNs::Other;
+  bool usesDefault = true;
+  std::vector<Attribute> attributes;  // Start: the first `attributeCount`
+  size_t attributeCount = 0;
+  std::string_view text;  // Text: into the input or `textBuffer`
+  std::string textBuffer;
+  std::string decodeBuffer;
+  std::optional<XmlError> error;
+};
+
+}  // namespace
+
+struct ElementSource::State {
+  State(std::string_view input, std::shared_ptr<const platform::url::Url> base)
+      : tokenizer(input, px::InputKind::Text) {
+    if (base) baseStack.push_back({0, std::move(base)});
+  }
+
+  // The lookahead, always filled.
+  Event& lookahead() { return slots[current]; }
+
+  // Takes the lookahead and reads the next event into the other slot, so the
+  // taken event (and a text view into it) stays valid until the next take.
+  Event& take() {
+    Event& taken = slots[current];
+    current ^= 1;
+    fill(slots[current]);
+    return taken;
+  }
+
+  XmlNs nsOf(const Event& event) const {
+    return event.usesDefault ? defaultNs : event.boundNs;
+  }
+
+  void fill(Event& event);
+  void fillStart(Event& event, const px::Token& token);
+  platform::Result<std::optional<Element>, XmlError> childStep(
+      ElementSource* source, uint32_t targetDepth);
+  std::optional<XmlError> applyXmlBase(const Event& event);
+  Element makeElement(ElementSource* source, const Event& event) const;
+
+  px::Tokenizer tokenizer;
+  Event slots[2];
+  int current = 0;
+  uint32_t depth = 0;
+  std::vector<BaseEntry> baseStack;
+  XmlNs defaultNs = XmlNs::Other;
+  std::string nameBuffer;
+};
+
+void ElementSource::State::fill(Event& event) {
+  const px::Encoding encoding = tokenizer.encoding();
+  for (;;) {
+    auto next = tokenizer.next();
+    if (!next) {
+      event.kind = EventKind::Error;
+      event.error = XmlError::parser(next.error().message());
+      return;
+    }
+    const px::Token& token = *next;
+    switch (token.kind) {
+      case px::TokenKind::StartTag:
+        fillStart(event, token);
+        return;
+      case px::TokenKind::EndTag: {
+        event.kind = EventKind::End;
+        auto name = px::decode(encoding, token.name, nameBuffer);
+        event.name.assign(name ? localName(*name) : std::string_view());
+        return;
+      }
+      case px::TokenKind::Text:
+      case px::TokenKind::CData: {
+        if (token.content.empty()) continue;
+        auto decoded = px::decode(encoding, token.content, event.decodeBuffer);
+        if (!decoded) {
+          event.kind = EventKind::Error;
+          event.error =
+              XmlError::parser(px::PullError::malformedInput().message());
+          return;
+        }
+        if (token.kind == px::TokenKind::CData) {
+          event.text = *decoded;
+        } else {
+          auto unescaped = px::unescape(*decoded, event.textBuffer);
+          if (!unescaped) {
+            event.kind = EventKind::Error;
+            event.error = XmlError::parser(unescaped.error().message());
+            return;
+          }
+          event.text = *unescaped;
+        }
+        event.kind = EventKind::Text;
+        return;
+      }
+      case px::TokenKind::Comment:
+      case px::TokenKind::Declaration:
+      case px::TokenKind::ProcessingInstruction:
+      case px::TokenKind::DocType:
+        continue;
+      case px::TokenKind::End:
+        event.kind = EventKind::DocumentEnd;
+        return;
+    }
+  }
+}
+
+void ElementSource::State::fillStart(Event& event, const px::Token& token) {
+  const px::Encoding encoding = tokenizer.encoding();
+  event.kind = EventKind::Start;
+  event.usesDefault = true;
+  if (token.ns == px::NsResolution::Bound) {
+    // An undecodable URI falls back to the default namespace.
+    auto uri = px::decode(encoding, token.nsUri, nameBuffer);
+    if (uri) {
+      event.boundNs = classifyUri(*uri);
+      event.usesDefault = false;
+    }
+  }
+  // An undecodable name becomes empty.
+  auto name = px::decode(encoding, token.name, nameBuffer);
+  event.name.assign(name ? localName(*name) : std::string_view());
+
+  event.attributeCount = 0;
+  for (const px::RawAttribute& raw : tokenizer.attributes()) {
+    if (raw.malformed) continue;
+    auto attrName = px::decode(encoding, raw.name, nameBuffer);
+    if (!attrName) continue;
+    if (event.attributes.size() == event.attributeCount) {
+      event.attributes.emplace_back();
+    }
+    Attribute& attr = event.attributes[event.attributeCount];
+    attr.name.assign(*attrName);
+    auto value = px::decode(encoding, raw.value, event.decodeBuffer);
+    if (!value) continue;
+    // A value with a bad entity reference keeps its references as written.
+    auto unescaped = px::unescape(*value, event.textBuffer);
+    attr.value.assign(unescaped ? *unescaped : *value);
+    ++event.attributeCount;
+  }
+}
+
+std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
+  const Attribute* base = nullptr;
+  for (size_t i = 0; i < event.attributeCount; ++i) {
+    if (event.attributes[i].name == "xml:base") {
+      base = &event.attributes[i];
+      break;
+    }
+  }
+  if (base == nullptr) return std::nullopt;
+  auto absolute = platform::url::parse(base->value);
+  if (absolute) {
+    baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
+                                    std::move(absolute).value())});
+    return std::nullopt;
+  }
+  if (absolute.error() != platform::url::UrlError::RelativeUrlWithoutBase) {
+    return XmlError::url(absolute.error());
+  }
+  // A relative value resolves against the enclosing base; with none, or
+  // when resolution fails, it is ignored.
+  if (baseStack.empty()) return std::nullopt;
+  auto resolved = platform::url::parse(base->value, baseStack.back().url.get());
+  if (resolved) {
+    baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
+                                    std::move(resolved).value())});
+  }
+  return std::nullopt;
+}
+
+Element ElementSource::State::makeElement(ElementSource* source,
+                                          const Event& event) const {
+  Element element;
+  element.name = event.name;
+  element.ns = nsOf(event);
+  element.depth = depth;
+  element.attributes.assign(
+      event.attributes.begin(),
+      event.attributes.begin() +
+          static_cast<std::ptrdiff_t>(event.attributeCount));
+  if (!baseStack.empty()) element.baseUri = baseStack.back().url;
+  element.source_ = source;
+  return element;
+}
+
+platform::Result<std::optional<Element>, XmlError>
+ElementSource::State::childStep(ElementSource* source, uint32_t targetDepth) {
+  for (;;) {
+    Event& event = take();
+    switch (event.kind) {
+      case EventKind::Error:
+        return platform::Err(*event.error);
+      case EventKind::DocumentEnd:
+        if (depth == 0) return std::optional<Element>();
+        return platform::Err(XmlError::parser(
+            px::PullError::unexpectedEof("documented terminated at depth " +
+                                         std::to_string(depth))
+                .message()));
+      case EventKind::End:
+        if (depth > 0) --depth;
+        while (!baseStack.empty() && baseStack.back().depth > depth) {
+          baseStack.pop_back();
+        }
+        if (depth + 1 < targetDepth) return std::optional<Element>();
+        continue;
+      case EventKind::Text:
+        continue;
+      case EventKind::Start: {
+        ++depth;
+        if (auto error = applyXmlBase(event)) return platform::Err(*error);
+        if (depth == targetDepth) {
+          return std::optional<Element>(makeElement(source, event));
+        }
+        continue;
+      }
+    }
+  }
+}
+
+std::optional<std::string_view> Element::attribute(
+    std::string_view qualifiedName) const {
+  for (const Attribute& attr : attributes) {
+    if (attr.name == qualifiedName) return std::string_view(attr.value);
+  }
+  return std::nullopt;
+}
+
+ChildIterator Element::children() { return ChildIterator(source_, depth + 1); }
+
+platform::Result<std::optional<Element>, XmlError> ChildIterator::next() {
+  return source_->state_->childStep(source_, targetDepth_);
+}
+
+std::optional<std::string_view> Element::text() {
+  ElementSource::State& state = *source_->state_;
+  assert(state.depth == depth);  // the cursor is right after this start tag
+  if (state.lookahead().kind != EventKind::Text) return std::nullopt;
+  return state.take().text;
+}
+
+platform::Result<std::string, XmlError> Element::innerMarkup() {
+  ElementSource::State& state = *source_->state_;
+  assert(state.depth == depth);
+  std::string markup;
+  // Levels below this element; the element's own end tag brings it to 0.
+  uint64_t level = 0;
+  for (;;) {
+    Event& event = state.lookahead();
+    switch (event.kind) {
+      case EventKind::Error:
+        return platform::Err(*state.take().error);
+      case EventKind::DocumentEnd:
+        return markup;
+      case EventKind::End:
+        if (level == 0) return markup;
+        --level;
+        markup += "</";
+        markup += event.name;
+        markup += '>';
+        break;
+      case EventKind::Text:
+        markup += event.text;
+        break;
+      case EventKind::Start:
+        markup += '<';
+        markup += event.name;
+        for (size_t i = 0; i < event.attributeCount; ++i) {
+          markup += ' ';
+          markup += event.attributes[i].name;
+          markup += "=\"";
+          markup += event.attributes[i].value;
+          markup += '"';
+        }
+        markup += '>';
+        ++level;
+        break;
+    }
+    state.take();
+  }
+}
+
+ElementSource::ElementSource(std::unique_ptr<State> state)
+    : state_(std::move(state)) {}
+
+ElementSource::~ElementSource() = default;
+
+platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
+    std::string_view input, std::optional<std::string_view> source) {
+  std::shared_ptr<const platform::url::Url> base;
+  if (source) {
+    auto url = platform::url::parse(*source);
+    if (!url) return platform::Err(XmlError::url(url.error()));
+    base = std::make_shared<const platform::url::Url>(std::move(url).value());
+  }
+  auto state = std::make_unique<State>(input, std::move(base));
+  state->fill(state->lookahead());
+  return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
+}
+
+platform::Result<std::optional<Element>, XmlError> ElementSource::root() {
+  return state_->childStep(this, 1);
+}
+
+void ElementSource::setDefaultNamespace(XmlNs ns) { state_->defaultNs = ns; }
+
+XmlNs ElementSource::defaultNamespace() const { return state_->defaultNs; }
+
+}  // namespace feed::xml

@@ -1,0 +1,553 @@
+// Tests of the streaming element reader: events, namespaces, text, inner
+// markup, xml:base, depth errors and the encoding of string input.
+#include "feed/xml/element_source.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace feed::xml {
+namespace {
+
+// A document in an exact-size heap copy (so that ASan sees over-reads) and
+// the source opened over it.
+struct Doc {
+  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<ElementSource> source;
+};
+
+Doc openDoc(std::string_view text,
+            std::optional<std::string_view> uri = std::nullopt) {
+  Doc doc;
+  doc.bytes.reset(new char[text.size()]);
+  std::copy(text.begin(), text.end(), doc.bytes.get());
+  auto source =
+      ElementSource::open(std::string_view(doc.bytes.get(), text.size()), uri);
+  EXPECT_TRUE(source.ok()) << source.error().message();
+  if (source.ok()) doc.source = std::move(source).value();
+  return doc;
+}
+
+std::string_view nsName(XmlNs ns) {
+  switch (ns) {
+    case XmlNs::Atom:
+      return "atom";
+    case XmlNs::Rss10:
+      return "rss10";
+    case XmlNs::Other:
+      return "other";
+    case XmlNs::ContentModule:
+      return "content";
+    case XmlNs::DublinCore:
+      return "dc";
+    case XmlNs::MediaRss:
+      return "media";
+    case XmlNs::ITunes:
+      return "itunes";
+  }
+  return "?";
+}
+
+// Renders every element below the root as name@ns[attr=value ...](children)
+// using child iteration only (no text), or "ERR:" and the error's display
+// text. `defaultNs` is set right after the root is read, as a driver does.
+std::string walk(std::string_view text, XmlNs defaultNs = XmlNs::Other) {
+  Doc doc = openDoc(text);
+  if (!doc.source) return "open failed";
+  auto root = doc.source->root();
+  if (!root) return "ERR:" + root.error().message();
+  if (!*root) return "no root";
+  doc.source->setDefaultNamespace(defaultNs);
+  std::string out;
+  std::vector<ChildIterator> stack;
+  auto open = [&](Element& element) {
+    out += element.name;
+    out += '@';
+    out += nsName(element.ns);
+    if (!element.attributes.empty()) {
+      out += '[';
+      for (size_t i = 0; i < element.attributes.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += element.attributes[i].name + "=" + element.attributes[i].value;
+      }
+      out += ']';
+    }
+    out += '(';
+    stack.push_back(element.children());
+  };
+  open(**root);
+  while (!stack.empty()) {
+    auto child = stack.back().next();
+    if (!child) return out + " ERR:" + child.error().message();
+    if (!*child) {
+      stack.pop_back();
+      out += ')';
+      continue;
+    }
+    if (out.back() != '(') out += ' ';
+    open(**child);
+  }
+  // After the root, only the end of the document (or an error) follows.
+  auto after = doc.source->root();
+  if (!after) return out + " ERR:" + after.error().message();
+  if (*after) out += " +" + (*after)->name;
+  return out;
+}
+
+struct Case {
+  std::string_view doc;
+  std::string_view expected;
+};
+
+TEST(ElementSource, Structure) {
+  const Case cases[] = {
+      {"<a/>", "a@other()"},
+      {"<a></a>", "a@other()"},
+      {"<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE a>\nx<a/>\n",
+       "a@other()"},
+      {"<a><b x=\"1\"/><c><d/></c>text<e/></a>",
+       "a@other(b@other[x=1]() c@other(d@other()) e@other())"},
+      {"<a><b x=\"&lt;&#65;\" x=\"dup\" y/></a>", "a@other(b@other[x=<A]())"},
+      // A bad entity in an attribute is no error: the value is as written.
+      {"<a><link href=\"a&nbsp;b\"/></a>",
+       "a@other(link@other[href=a&nbsp;b]())"},
+      {"<p:a xmlns:p=\"http://www.w3.org/2005/Atom\"><p:b/></p:a>",
+       "a@atom[xmlns:p=http://www.w3.org/2005/Atom](b@atom())"},
+      // A second root after the first is left alone.
+      {"<a/><b/>", "a@other() +b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
+}
+
+TEST(ElementSource, NamespaceClasses) {
+  const Case cases[] = {
+      {"<r xmlns=\"http://www.w3.org/2005/Atom\"/>",
+       "r@atom[xmlns=http://www.w3.org/2005/Atom]()"},
+      {"<r xmlns=\"http://purl.org/rss/1.0/\"/>",
+       "r@rss10[xmlns=http://purl.org/rss/1.0/]()"},
+      {"<r xmlns=\"http://purl.org/rss/1.0/modules/content/\"/>",
+       "r@content[xmlns=http://purl.org/rss/1.0/modules/content/]()"},
+      {"<r xmlns=\"http://purl.org/dc/elements/1.1/\"/>",
+       "r@dc[xmlns=http://purl.org/dc/elements/1.1/]()"},
+      {"<r xmlns=\"http://search.yahoo.com/mrss/\"/>",
+       "r@media[xmlns=http://search.yahoo.com/mrss/]()"},
+      {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"/>",
+       "r@itunes[xmlns=http://www.itunes.com/dtds/podcast-1.0.dtd]()"},
+      // Compared exactly: a trailing slash, another scheme or case differ.
+      {"<r xmlns=\"http://www.w3.org/2005/Atom/\"/>",
+       "r@other[xmlns=http://www.w3.org/2005/Atom/]()"},
+      {"<r xmlns=\"https://www.w3.org/2005/Atom\"/>",
+       "r@other[xmlns=https://www.w3.org/2005/Atom]()"},
+      {"<r xmlns=\"http://purl.org/rss/1.0\"/>",
+       "r@other[xmlns=http://purl.org/rss/1.0]()"},
+      {"<r xmlns=\"HTTP://search.yahoo.com/mrss/\"/>",
+       "r@other[xmlns=HTTP://search.yahoo.com/mrss/]()"},
+      {"<r xmlns=\"http://purl.org/atom/ns#\"/>",
+       "r@other[xmlns=http://purl.org/atom/ns#]()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
+}
+
+TEST(ElementSource, DefaultNamespace) {
+  struct Row {
+    std::string_view doc;
+    XmlNs defaultNs;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      // The first child is already in the lookahead when the default is
+      // set; it takes the default whatever the white space.
+      {"<feed><title/></feed>", XmlNs::Atom, "feed@other(title@atom())"},
+      {"<feed>\n<title/></feed>", XmlNs::Atom, "feed@other(title@atom())"},
+      {"<rss><channel><item><foo:bar/></item></channel></rss>", XmlNs::Rss10,
+       "rss@other(channel@rss10(item@rss10(bar@rss10())))"},
+      // Bound namespaces keep their class; xmlns="" and a prefix bound to ""
+      // take the default.
+      {"<rss xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:date/>"
+       "<x xmlns=\"\"/><p:y xmlns:p=\"\"/><z xmlns=\"urn:z\"/></rss>",
+       XmlNs::Rss10,
+       "rss@other[xmlns:dc=http://purl.org/dc/elements/1.1/](date@dc() "
+       "x@rss10[xmlns=]() y@rss10[xmlns:p=]() z@other[xmlns=urn:z]())"},
+      // A root in the Atom namespace with a trailing slash: all Other.
+      {"<feed xmlns=\"http://www.w3.org/2005/Atom/\"><title/></feed>",
+       XmlNs::Other,
+       "feed@other[xmlns=http://www.w3.org/2005/Atom/](title@other())"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(walk(row.doc, row.defaultNs), row.expected) << row.doc;
+  }
+}
+
+TEST(ElementSource, DefaultNamespaceDoesNotChangeTheRoot) {
+  Doc doc = openDoc("<feed><entry/></feed>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  EXPECT_EQ(doc.source->defaultNamespace(), XmlNs::Other);
+  doc.source->setDefaultNamespace(XmlNs::Atom);
+  EXPECT_EQ(doc.source->defaultNamespace(), XmlNs::Atom);
+  EXPECT_EQ((*root)->ns, XmlNs::Other);
+  EXPECT_EQ((*root)->depth, 1u);
+  auto entry = (*root)->children().next();
+  ASSERT_TRUE(entry.ok() && *entry);
+  EXPECT_EQ((*entry)->ns, XmlNs::Atom);
+  EXPECT_EQ((*entry)->depth, 2u);
+}
+
+// Reads the root's first child and calls `text` on it, then renders the
+// rest of the root's children: what `text` left behind is skipped.
+std::string firstChildText(std::string_view text) {
+  Doc doc = openDoc(text);
+  auto root = doc.source->root();
+  if (!root) return "ERR:" + root.error().message();
+  if (!*root) return "no root";
+  ChildIterator children = (*root)->children();
+  auto first = children.next();
+  if (!first) return "ERR:" + first.error().message();
+  if (!*first) return "no child";
+  auto value = (*first)->text();
+  std::string out = value ? "[" + std::string(*value) + "]" : "none";
+  for (;;) {
+    auto next = children.next();
+    if (!next) return out + " ERR:" + next.error().message();
+    if (!*next) return out;
+    out += " " + (*next)->name;
+  }
+}
+
+TEST(ElementSource, Text) {
+  const Case cases[] = {
+      {"<r><t>  A &amp; B </t></r>", "[  A & B ]"},
+      {"<r><t></t></r>", "none"},
+      {"<r><t/><n/></r>", "none n"},
+      {"<r><t>x<![CDATA[y]]></t><n/></r>", "[x] n"},
+      {"<r><t><![CDATA[a &amp; b]]></t></r>", "[a &amp; b]"},
+      {"<r><t><![CDATA[]]>x</t></r>", "[x]"},
+      {"<r><t><!-- c -->x</t></r>", "[x]"},
+      {"<r><t><b>x</b>y</t><n/></r>", "none n"},
+      {"<r><t>a &lt;b&gt; &#x41;&#66;</t></r>", "[a <b> AB]"},
+      {"<r><t>line\r\nbreak</t></r>", "[line\r\nbreak]"},
+      {"<r><t>caf\xC3\xA9</t></r>", "[caf\xC3\xA9]"},
+      {"<r><t>a&nbsp;b</t></r>",
+       "none ERR:Parser error: Error while escaping character at range 2..6: "
+       "Unrecognized escape symbol: \"nbsp\""},
+      // A pull-reader error in the lookahead stays there for the next step.
+      {"<r><t></x></r>", "none ERR:Parser error: Expecting </t> found </x>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildText(c.doc), c.expected) << c.doc;
+  }
+}
+
+TEST(ElementSource, TextViewOutlivesTheNextLookahead) {
+  // The lookahead after the text is another text that needs a buffer of
+  // its own; the first view must survive it.
+  Doc doc = openDoc("<r><t>a&amp;b<![CDATA[c&amp;d]]></t></r>");
+  auto root = doc.source->root();
+  auto t = (*root)->children().next();
+  auto value = (*t)->text();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, "a&b");
+}
+
+// The inner markup of the root's first child, then the rest of the root's
+// children.
+std::string firstChildMarkup(std::string_view text) {
+  Doc doc = openDoc(text);
+  auto root = doc.source->root();
+  if (!root) return "ERR:" + root.error().message();
+  if (!*root) return "no root";
+  ChildIterator children = (*root)->children();
+  auto first = children.next();
+  if (!first) return "ERR:" + first.error().message();
+  if (!*first) return "no child";
+  auto markup = (*first)->innerMarkup();
+  if (!markup) return "ERR:" + markup.error().message();
+  std::string out = "[" + *markup + "]";
+  for (;;) {
+    auto next = children.next();
+    if (!next) return out + " ERR:" + next.error().message();
+    if (!*next) return out;
+    out += " " + (*next)->name;
+  }
+}
+
+TEST(ElementSource, InnerMarkup) {
+  const Case cases[] = {
+      {"<r><c><div><p>Hi</p><br/></div></c><n/></r>",
+       "[<div><p>Hi</p><br></br></div>] n"},
+      {"<r><c></c><n/></r>", "[] n"},
+      {"<r><c/><n/></r>", "[] n"},
+      {"<r><c>a &amp;lt; b &lt;b&gt;</c></r>", "[a &lt; b <b>]"},
+      {"<r><c><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class='x&quot;'>t</xhtml:p></c></r>",
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" class=\"x\"\">t</p>]"},
+      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
+       "[x<raw>&amp;y]"},
+      {"<r><c><c><c/></c></c><n/></r>", "[<c><c></c></c>] n"},
+      {"<r><c>a&nbsp;</c></r>",
+       "ERR:Parser error: Error while escaping character at range 2..6: "
+       "Unrecognized escape symbol: \"nbsp\""},
+      {"<r><c><b></c></r>", "ERR:Parser error: Expecting </b> found </c>"},
+      // The document stops inside the element: the markup so far, then the
+      // premature end from the parent's iteration.
+      {"<r><c><b>x",
+       "[<b>x] ERR:Parser error: Unexpected EOF during reading documented "
+       "terminated at depth 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+  }
+}
+
+TEST(ElementSource, Errors) {
+  const Case cases[] = {
+      {"<a></b>", "a@other( ERR:Parser error: Expecting </a> found </b>"},
+      {"<a><x:b></x:c></a>",
+       "a@other(b@other( ERR:Parser error: Expecting </x:b> found </x:c>"},
+      {"<rss><channel><title>x</title>",
+       "rss@other(channel@other(title@other() ERR:Parser error: Unexpected "
+       "EOF during reading documented terminated at depth 2"},
+      {"<rss>",
+       "rss@other( ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 1"},
+      {"<a><b><c><d>",
+       "a@other(b@other(c@other(d@other( ERR:Parser error: Unexpected EOF "
+       "during reading documented terminated at depth 4"},
+      // Errors below a skipped element still end the walk.
+      {"<a><b>x&bogus;</b></a>",
+       "a@other(b@other( ERR:Parser error: Error while escaping character at "
+       "range 2..7: Unrecognized escape symbol: \"bogus\""},
+      {"<a><b x=\"1\"",
+       "a@other( ERR:Parser error: Unexpected EOF during reading tag"},
+      {"<a><!x></a>",
+       "a@other( ERR:Parser error: Only Comment (`--`), CDATA (`[CDATA[`) "
+       "and DOCTYPE (`DOCTYPE`) nodes can start with a '!', but symbol `x` "
+       "found"},
+      {"<a>\xC3(</a>",
+       "a@other( ERR:Parser error: Malformed input, decoding impossible"},
+      {"<a><b><![CDATA[\xFF]]></b></a>",
+       "a@other(b@other( ERR:Parser error: Malformed input, decoding "
+       "impossible"},
+      {"", "no root"},
+      {"just text", "no root"},
+      {"<!-- only a comment -->", "no root"},
+      {"</a>",
+       "ERR:Parser error: Unexpected closing tag </a> with no open "
+       "element"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
+}
+
+TEST(ElementSource, UndecodableNamesAndAttributes) {
+  // A name that is not UTF-8 becomes empty; such an attribute is dropped.
+  EXPECT_EQ(walk("<a><b\xFF x=\"1\" y\xFF=\"2\" z=\"\xFF\"></b\xFF></a>"),
+            "a@other(@other[x=1]())");
+  // An undecodable namespace URI falls back to the default namespace.
+  EXPECT_EQ(walk("<a><b xmlns=\"urn:\xFF\"/></a>", XmlNs::Rss10),
+            "a@other(b@rss10())");
+}
+
+// A string input is already decoded: whatever encoding its declaration
+// names, its UTF-8 bytes are read as UTF-8 and never decoded again.
+TEST(ElementSource, DeclaredEncodingDoesNotReDecodeStrings) {
+  const std::string_view labels[] = {"ISO-8859-1", "windows-1252", "UTF-16",
+                                     "UTF-8",      "koi8-r",       "bogus"};
+  for (std::string_view label : labels) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"" +
+                       std::string(label) +
+                       "\"?><r><title a=\"\xC3\xA9\">caf\xC3\xA9</title></r>";
+    EXPECT_EQ(firstChildText(text), "[caf\xC3\xA9]") << label;
+    EXPECT_EQ(walk(text), "r@other(title@other[a=\xC3\xA9]())") << label;
+  }
+  // A byte-order mark is skipped.
+  EXPECT_EQ(firstChildText("\xEF\xBB\xBF<r><t>x</t></r>"), "[x]");
+  // Latin-1 bytes in a string are not UTF-8, whatever the declaration.
+  EXPECT_EQ(firstChildText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                           "<r><t>caf\xE9</t></r>"),
+            "none ERR:Parser error: Malformed input, decoding impossible");
+}
+
+TEST(ElementSource, OpenWithBadSource) {
+  auto source = ElementSource::open("<a/>", std::string_view("feeds/a.xml"));
+  ASSERT_FALSE(source.ok());
+  EXPECT_EQ(source.error().kind(), XmlError::Url);
+  EXPECT_EQ(source.error().message(), "Url error: relative URL without a base");
+  auto empty = ElementSource::open("<a/>", std::string_view(""));
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().message(), "Url error: relative URL without a base");
+}
+
+TEST(ElementSource, ErrorInFirstEventSurfacesFromRoot) {
+  Doc doc = openDoc("<!bad>");
+  auto root = doc.source->root();
+  ASSERT_FALSE(root.ok());
+  EXPECT_EQ(root.error().kind(), XmlError::Parser);
+}
+
+bool urlParserAvailable() {
+  return platform::url::parse("http://example.com/").ok();
+}
+
+// The base URL of each element, by name, walking the whole tree.
+std::string bases(std::string_view text,
+                  std::optional<std::string_view> uri = std::nullopt) {
+  Doc doc = openDoc(text, uri);
+  if (!doc.source) return "open failed";
+  auto root = doc.source->root();
+  if (!root) return "ERR:" + root.error().message();
+  std::string out;
+  std::vector<ChildIterator> stack;
+  auto visit = [&](Element& element) {
+    if (!out.empty()) out += ' ';
+    out += element.name + "=" +
+           (element.baseUri ? element.baseUri->href() : std::string("-"));
+    stack.push_back(element.children());
+  };
+  visit(**root);
+  while (!stack.empty()) {
+    auto child = stack.back().next();
+    if (!child) return out + " ERR:" + child.error().message();
+    if (!*child) {
+      stack.pop_back();
+      continue;
+    }
+    visit(**child);
+  }
+  return out;
+}
+
+TEST(ElementSource, XmlBase) {
+  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
+  struct Row {
+    std::string_view doc;
+    std::optional<std::string_view> source;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      {"<r><a/></r>", std::nullopt, "r=- a=-"},
+      {"<r><a/></r>", "http://s.example/feed.xml",
+       "r=http://s.example/feed.xml a=http://s.example/feed.xml"},
+      // Relative against the top entry; a sibling sees the outer base again.
+      {"<r xml:base=\"http://b.example/x/\"><a xml:base=\"y/\"><c/></a>"
+       "<d/></r>",
+       std::nullopt,
+       "r=http://b.example/x/ a=http://b.example/x/y/ c=http://b.example/x/y/ "
+       "d=http://b.example/x/"},
+      {"<r><a xml:base=\"y/\"/></r>", "http://s.example/f/",
+       "r=http://s.example/f/ a=http://s.example/f/y/"},
+      // Relative with nothing to resolve against: ignored.
+      {"<r xml:base=\"y/\"><a/></r>", std::nullopt, "r=- a=-"},
+      // Only the first xml:base counts (a duplicate is dropped anyway), and
+      // a prefixed lookalike is not xml:base.
+      {"<r xml:base=\"http://one.example/\" xml:base=\"http://two.example/\" "
+       "p:base=\"http://three.example/\"/>",
+       std::nullopt, "r=http://one.example/"},
+      // Entities in the value are expanded first.
+      {"<r xml:base=\"http://b.example/?a&amp;b\"/>", std::nullopt,
+       "r=http://b.example/?a&b"},
+      {"<r xml:base=\"http://[::1\"/>", std::nullopt,
+       "ERR:Url error: invalid IPv6 address"},
+      {"<r><a><b xml:base=\"http://[::1\"/></a></r>", std::nullopt,
+       "r=- a=- ERR:Url error: invalid IPv6 address"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(bases(row.doc, row.source), row.expected) << row.doc;
+  }
+}
+
+TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
+  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
+  Doc doc = openDoc(
+      "<r xml:base=\"http://b.example/\">"
+      "<skip xml:base=\"s/\"><deep xml:base=\"http://d.example/\"><e/></deep>"
+      "<bad xml:base=\"t/\"/></skip>"
+      "<text xml:base=\"t/\">x</text><markup xml:base=\"m/\"><i "
+      "xml:base=\"i/\"/></markup><after/></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (*root)->children();
+  std::vector<std::string> seen;
+  for (;;) {
+    auto child = children.next();
+    ASSERT_TRUE(child.ok()) << child.error().message();
+    if (!*child) break;
+    Element& element = **child;
+    seen.push_back(element.name + "=" + element.baseUri->href());
+    if (element.name == "text") {
+      EXPECT_EQ(element.text(), "x");
+    }
+    if (element.name == "markup") {
+      auto markup = element.innerMarkup();
+      ASSERT_TRUE(markup.ok());
+      EXPECT_EQ(*markup, "<i xml:base=\"i/\"></i>");
+    }
+  }
+  const std::vector<std::string> expected = {
+      "skip=http://b.example/s/", "text=http://b.example/t/",
+      "markup=http://b.example/m/", "after=http://b.example/"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(ElementSource, InvalidXmlBaseInsideSkippedContentFails) {
+  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
+  Doc doc = openDoc("<r><a><b><c xml:base=\"http://[::1\"/></b></a></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  auto children = (*root)->children();
+  auto a = children.next();
+  ASSERT_TRUE(a.ok() && *a);
+  auto next = children.next();  // skips the content of a
+  ASSERT_FALSE(next.ok());
+  EXPECT_EQ(next.error().kind(), XmlError::Url);
+  EXPECT_EQ(next.error().message(), "Url error: invalid IPv6 address");
+}
+
+TEST(ElementSource, EveryPrefixEndsCleanly) {
+  const std::string doc =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+      "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\">"
+      "<channel><title>A &amp; B</title><atom:link href=\"x\"/>"
+      "<item><description><![CDATA[<p>x</p>]]> &lt;b&gt;</description>"
+      "<content><p>y<br/></p></content></item></channel></rss>\n";
+  ASSERT_EQ(
+      walk(doc),
+      "rss@other[version=2.0 "
+      "xmlns:atom=http://www.w3.org/2005/Atom](channel@other(title@other() "
+      "link@atom[href=x]() item@other(description@other() "
+      "content@other(p@other(br@other())))))");
+  for (size_t len = 0; len <= doc.size(); ++len) {
+    std::string prefix = doc.substr(0, len);
+    std::string result = walk(prefix);
+    EXPECT_FALSE(result.empty()) << len;
+    // Also read texts and markup along the way.
+    firstChildText(prefix);
+    firstChildMarkup(prefix);
+  }
+}
+
+TEST(ElementSource, DeepNestingIsWalkedIteratively) {
+  constexpr int kDepth = 100000;
+  std::string doc = "<r>";
+  for (int i = 0; i < kDepth; ++i) doc += "<e a=\"v\">";
+  doc += std::string(1 << 20, 't');
+  for (int i = 0; i < kDepth; ++i) doc += "</e>";
+  doc += "<last/></r>";
+  Doc opened = openDoc(doc);
+  auto root = opened.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  auto children = (*root)->children();
+  auto first = children.next();
+  ASSERT_TRUE(first.ok() && *first);
+  auto last = children.next();  // skips 100k levels below the first child
+  ASSERT_TRUE(last.ok() && *last) << (last.ok() ? "" : last.error().message());
+  EXPECT_EQ((*last)->name, "last");
+  auto end = children.next();
+  ASSERT_TRUE(end.ok());
+  EXPECT_FALSE(*end);
+}
+
+}  // namespace
+}  // namespace feed::xml
