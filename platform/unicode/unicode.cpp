@@ -219,10 +219,16 @@ std::string_view trimWhiteSpace(std::string_view utf8) {
 }
 
 std::string toLowerDefault(std::string_view utf8) {
-  std::string out;
-  // Lower-casing rarely changes the length much; U+0130 grows by one byte.
-  out.reserve(utf8.size());
+  // Fast path: pure ASCII is copied once and lower-cased in place.
   size_t pos = 0;
+  while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) {
+    ++pos;
+  }
+  std::string out(utf8.substr(0, pos));
+  for (char& c : out) c = asciiLower(c);
+  if (pos == utf8.size()) return out;
+  // Lower-casing rarely changes the length much; U+0130 grows by one byte.
+  out.reserve(utf8.size() + 8);
   while (pos < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[pos]);
     if (b < 0x80) {

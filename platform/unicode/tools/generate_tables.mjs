@@ -87,6 +87,24 @@ const ignorableSet = new Set(
 for (const cp of readWordBreak(wordBreakPath)) ignorableSet.add(cp);
 const caseIgnorable = toRanges([...ignorableSet].sort((a, b) => a - b));
 
+// unicode.cpp answers ASCII without the tables; make sure it agrees.
+function asciiMembers(test) {
+  let out = '';
+  for (let cp = 0; cp < 0x80; cp++) if (test(cp)) out += String.fromCodePoint(cp);
+  return out;
+}
+function expectAscii(what, got, want) {
+  if (got !== want) throw new Error(`ASCII ${what} changed: ${JSON.stringify(got)}`);
+}
+const inRangeList = (ranges) => (cp) => ranges.some(([a, b]) => cp >= a && cp <= b);
+expectAscii('White_Space', asciiMembers((cp) => whiteSpace.includes(cp)),
+  '\t\n\v\f\r ');
+expectAscii('Nd', asciiMembers(inRangeList(digitRanges)), '0123456789');
+expectAscii('Cased', asciiMembers(inRangeList(cased)),
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz');
+expectAscii('Case_Ignorable', asciiMembers((cp) => ignorableSet.has(cp)),
+  "'.:^`");
+
 // Lower-case mappings. Single code point results are packed into runs
 // {first, last, stride, delta}: every stride-th code point from first to last
 // maps to itself plus delta (stride 2 covers the alternating upper/lower
@@ -102,6 +120,9 @@ for (let cp = 0; cp <= kMax; cp++) {
   if (cps.length === 1) singles.push([cp, cps[0] - cp]);
   else multis.push([cp, lower]);
 }
+expectAscii('lower-case mappings',
+  asciiMembers((cp) => singles.some(([c]) => c === cp)),
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZ');
 const lowerRuns = [];
 for (const [cp, delta] of singles) {
   const r = lowerRuns[lowerRuns.length - 1];
