@@ -1,5 +1,4 @@
-// XmlError: the element reader's one error type, a pull-reader error or a URL
-// error.
+// XmlError: the element reader's one error, from the pull reader or a URL.
 #pragma once
 
 #include <cstdint>
