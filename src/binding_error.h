@@ -1,0 +1,45 @@
+// BindingError: a failed Node-API call or argument check, and how it is
+// thrown into JavaScript.
+#pragma once
+
+#include <node_api.h>
+
+#include <string>
+
+#include "platform/result/result.h"
+
+namespace binding {
+
+// The one error value of the binding. `status` is a Node-API status number
+// (anything from 23 on is kept as 23 and named "Unknown"); `reason` becomes
+// the thrown error's message. When `exception` is set, a JavaScript call made
+// by the binding raised it and it is thrown again unchanged.
+struct BindingError {
+  int status = napi_generic_failure;
+  std::string reason;
+  napi_value exception = nullptr;
+
+  BindingError(napi_status s, std::string why);
+  static BindingError withException(napi_value exception);
+};
+
+template <typename T>
+using Result = platform::Result<T, BindingError>;
+using Status = Result<platform::Unit>;
+
+// Fails with `status` and `reason` unless `status` is napi_ok.
+inline Status check(napi_status status, const char* reason) {
+  if (status == napi_ok) return platform::Unit{};
+  return platform::Err(BindingError(status, reason));
+}
+
+// "Ok", "InvalidArg", ... for the Node-API status numbers 0 to 22, "Unknown"
+// for any other number.
+const char* statusName(int status);
+
+// Throws `error` in `env`: nothing when a JavaScript exception is already
+// pending, the carried exception when there is one, otherwise a new Error
+// whose message is the reason and whose `code` is the status name.
+void throwError(napi_env env, const BindingError& error);
+
+}  // namespace binding

@@ -1,0 +1,437 @@
+// Flattening of the feed model into a text string and a number stream, in the
+// property order of the JavaScript objects.
+#include "src/models/encoder.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace binding::models {
+namespace {
+
+using feed::model::Category;
+using feed::model::Content;
+using feed::model::Duration;
+using feed::model::Entry;
+using feed::model::Feed;
+using feed::model::Generator;
+using feed::model::Image;
+using feed::model::Link;
+using feed::model::MediaCommunity;
+using feed::model::MediaContent;
+using feed::model::MediaCredit;
+using feed::model::MediaObject;
+using feed::model::MediaRating;
+using feed::model::MediaText;
+using feed::model::MediaThumbnail;
+using feed::model::Person;
+using feed::model::Text;
+using feed::model::Timestamp;
+
+constexpr uint64_t kInt64Max =
+    static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+constexpr uint64_t kInt32Max =
+    static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+
+struct Decoded {
+  char32_t codePoint;
+  size_t length;  // bytes consumed, at least 1
+};
+
+// One step of the WHATWG Encoding Standard's UTF-8 decoder: a code point, or
+// U+FFFD for a maximal subpart of an ill-formed sequence (the byte that
+// breaks a sequence is not consumed, it starts the next step).
+Decoded decodeUtf8(const unsigned char* p, const unsigned char* end) {
+  const unsigned lead = p[0];
+  if (lead < 0x80) return {lead, 1};
+  size_t needed = 0;
+  char32_t codePoint = 0;
+  unsigned lower = 0x80;
+  unsigned upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) lower = 0xA0;
+    if (lead == 0xED) upper = 0x9F;  // no surrogates
+    needed = 2;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) lower = 0x90;
+    if (lead == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
+    needed = 3;
+    codePoint = lead & 0x07;
+  } else {
+    return {0xFFFD, 1};
+  }
+  for (size_t i = 1; i <= needed; ++i) {
+    if (p + i >= end) return {0xFFFD, i};
+    const unsigned byte = p[i];
+    if (byte < lower || byte > upper) return {0xFFFD, i};
+    lower = 0x80;
+    upper = 0xBF;
+    codePoint = (codePoint << 6) | (byte & 0x3F);
+  }
+  return {codePoint, needed + 1};
+}
+
+bool isAscii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// Unsigned count as the signed 64-bit value JavaScript receives; counts of
+// 2^63 and more do not fit and are clamped to 2^63 - 1.
+double int64FromCount(uint64_t value) {
+  return static_cast<double>(value > kInt64Max ? kInt64Max : value);
+}
+
+// Unsigned count as a signed 32-bit value, clamped to 2^31 - 1.
+double int32FromCount(uint64_t value) {
+  return static_cast<double>(value > kInt32Max ? kInt32Max : value);
+}
+
+// Whole milliseconds of a duration, clamped to 2^63 - 1.
+double millisecondsFromDuration(const Duration& duration) {
+  const uint64_t subMs = duration.nanos / 1000000U;
+  if (duration.seconds > (kInt64Max - subMs) / 1000U) {
+    return static_cast<double>(kInt64Max);
+  }
+  return static_cast<double>(duration.seconds * 1000U + subMs);
+}
+
+// The Date time value: seconds times 1000 plus whole sub-second milliseconds.
+// Within the range of a Date (8.64e15 ms) every step is exact in a double;
+// beyond it the Date is invalid whatever the rounding.
+double millisecondsFromTimestamp(const Timestamp& timestamp) {
+  return static_cast<double>(timestamp.seconds) * 1000.0 +
+         static_cast<double>(timestamp.nanos / 1000000U);
+}
+
+class Writer {
+ public:
+  explicit Writer(EncodedFeed& out) : out_(out) {}
+
+  void number(double value) { out_.numbers.push_back(value); }
+  void count(size_t value) { number(static_cast<double>(value)); }
+
+  void text(std::string_view value) {
+    out_.bytes.append(value);
+    if (isAscii(value)) {
+      out_.units += value.size();
+    } else {
+      countNonAscii(value);
+    }
+    number(static_cast<double>(out_.units));
+  }
+
+  // Reserves the mask slot of a record; `setMask` fills it once the present
+  // fields are known.
+  size_t beginMask() {
+    out_.numbers.push_back(0);
+    return out_.numbers.size() - 1;
+  }
+  void setMask(size_t slot, unsigned mask) {
+    out_.numbers[slot] = static_cast<double>(mask);
+  }
+
+ private:
+  void countNonAscii(std::string_view value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* end = p + value.size();
+    while (p < end) {
+      const Decoded d = decodeUtf8(p, end);
+      p += d.length;
+      out_.units += d.codePoint > 0xFFFF ? 2 : 1;
+      if (d.codePoint > 0xFF) {
+        out_.width = TextWidth::Utf16;
+      } else if (d.codePoint > 0x7F && out_.width == TextWidth::Ascii) {
+        out_.width = TextWidth::Latin1;
+      }
+    }
+  }
+
+  EncodedFeed& out_;
+};
+
+// Builds the mask of a record while its fields are written: `optional` is
+// called for each optional field in property order.
+class Mask {
+ public:
+  explicit Mask(Writer& writer) : writer_(writer), slot_(writer.beginMask()) {}
+  ~Mask() { writer_.setMask(slot_, bits_); }
+  Mask(const Mask&) = delete;
+  Mask& operator=(const Mask&) = delete;
+
+  bool optional(bool present) {
+    if (present) bits_ |= 1U << next_;
+    ++next_;
+    return present;
+  }
+
+ private:
+  Writer& writer_;
+  size_t slot_;
+  unsigned bits_ = 0;
+  unsigned next_ = 0;
+};
+
+void writeText(Writer& w, const Text& text) {
+  Mask mask(w);
+  w.text(text.contentType.text);
+  if (mask.optional(text.src.has_value())) w.text(*text.src);
+  w.text(text.content);
+}
+
+void writePerson(Writer& w, const Person& person) {
+  Mask mask(w);
+  w.text(person.name);
+  if (mask.optional(person.uri.has_value())) w.text(*person.uri);
+  if (mask.optional(person.email.has_value())) w.text(*person.email);
+}
+
+void writeLink(Writer& w, const Link& link) {
+  Mask mask(w);
+  w.text(link.href);
+  if (mask.optional(link.rel.has_value())) w.text(*link.rel);
+  if (mask.optional(link.mediaType.has_value())) w.text(*link.mediaType);
+  if (mask.optional(link.hrefLang.has_value())) w.text(*link.hrefLang);
+  if (mask.optional(link.title.has_value())) w.text(*link.title);
+  if (mask.optional(link.length.has_value())) {
+    w.number(int64FromCount(*link.length));
+  }
+}
+
+void writeCategory(Writer& w, const Category& category) {
+  Mask mask(w);
+  w.text(category.term);
+  if (mask.optional(category.scheme.has_value())) w.text(*category.scheme);
+  if (mask.optional(category.label.has_value())) w.text(*category.label);
+}
+
+void writeContent(Writer& w, const Content& content) {
+  Mask mask(w);
+  if (mask.optional(content.body.has_value())) w.text(*content.body);
+  w.text(content.contentType.text);
+  if (mask.optional(content.length.has_value())) {
+    w.number(int64FromCount(*content.length));
+  }
+  if (mask.optional(content.src.has_value())) writeLink(w, *content.src);
+}
+
+void writeImage(Writer& w, const Image& image) {
+  Mask mask(w);
+  w.text(image.uri);
+  if (mask.optional(image.title.has_value())) w.text(*image.title);
+  if (mask.optional(image.link.has_value())) writeLink(w, *image.link);
+  if (mask.optional(image.width.has_value())) w.number(*image.width);
+  if (mask.optional(image.height.has_value())) w.number(*image.height);
+  if (mask.optional(image.description.has_value())) {
+    w.text(*image.description);
+  }
+}
+
+void writeGenerator(Writer& w, const Generator& generator) {
+  Mask mask(w);
+  w.text(generator.content);
+  if (mask.optional(generator.uri.has_value())) w.text(*generator.uri);
+  if (mask.optional(generator.version.has_value())) w.text(*generator.version);
+}
+
+void writeRating(Writer& w, const MediaRating& rating) {
+  w.text(rating.urn);
+  w.text(rating.value);
+}
+
+void writeMediaContent(Writer& w, const MediaContent& content) {
+  Mask mask(w);
+  if (mask.optional(content.url.has_value())) w.text(*content.url);
+  if (mask.optional(content.contentType.has_value())) {
+    w.text(content.contentType->text);
+  }
+  if (mask.optional(content.height.has_value())) w.number(*content.height);
+  if (mask.optional(content.width.has_value())) w.number(*content.width);
+  if (mask.optional(content.duration.has_value())) {
+    w.number(int64FromCount(content.duration->seconds));
+  }
+  if (mask.optional(content.size.has_value())) {
+    w.number(int64FromCount(*content.size));
+  }
+  if (mask.optional(content.rating.has_value()))
+    writeRating(w, *content.rating);
+}
+
+void writeThumbnail(Writer& w, const MediaThumbnail& thumbnail) {
+  Mask mask(w);
+  writeImage(w, thumbnail.image);
+  if (mask.optional(thumbnail.time.has_value())) {
+    w.number(millisecondsFromDuration(*thumbnail.time));
+  }
+}
+
+void writeMediaText(Writer& w, const MediaText& text) {
+  Mask mask(w);
+  writeText(w, text.text);
+  if (mask.optional(text.startTime.has_value())) {
+    w.number(millisecondsFromDuration(*text.startTime));
+  }
+  if (mask.optional(text.endTime.has_value())) {
+    w.number(millisecondsFromDuration(*text.endTime));
+  }
+}
+
+void writeCommunity(Writer& w, const MediaCommunity& community) {
+  Mask mask(w);
+  if (mask.optional(community.starsAvg.has_value())) {
+    w.number(*community.starsAvg);
+  }
+  for (const auto* count :
+       {&community.starsCount, &community.starsMin, &community.starsMax,
+        &community.statsViews, &community.statsFavorites}) {
+    if (mask.optional(count->has_value())) w.number(int32FromCount(**count));
+  }
+}
+
+template <typename T, typename WriteOne>
+void writeList(Writer& w, const std::vector<T>& items, WriteOne writeOne) {
+  w.count(items.size());
+  for (const T& item : items) writeOne(w, item);
+}
+
+void writeCredit(Writer& w, const MediaCredit& credit) {
+  w.text(credit.entity);
+}
+
+void writeMediaObject(Writer& w, const MediaObject& media) {
+  Mask mask(w);
+  if (mask.optional(media.title.has_value())) writeText(w, *media.title);
+  writeList(w, media.content, writeMediaContent);
+  if (mask.optional(media.duration.has_value())) {
+    w.number(millisecondsFromDuration(*media.duration));
+  }
+  writeList(w, media.thumbnails, writeThumbnail);
+  writeList(w, media.texts, writeMediaText);
+  if (mask.optional(media.description.has_value())) {
+    writeText(w, *media.description);
+  }
+  if (mask.optional(media.community.has_value())) {
+    writeCommunity(w, *media.community);
+  }
+  writeList(w, media.credits, writeCredit);
+}
+
+void writeTimestamp(Writer& w, const Timestamp& timestamp) {
+  w.number(millisecondsFromTimestamp(timestamp));
+}
+
+void writeEntry(Writer& w, const Entry& entry) {
+  Mask mask(w);
+  w.text(entry.id);
+  if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
+  if (mask.optional(entry.updated.has_value())) {
+    writeTimestamp(w, *entry.updated);
+  }
+  writeList(w, entry.authors, writePerson);
+  if (mask.optional(entry.content.has_value())) {
+    writeContent(w, *entry.content);
+  }
+  writeList(w, entry.links, writeLink);
+  if (mask.optional(entry.summary.has_value())) writeText(w, *entry.summary);
+  writeList(w, entry.categories, writeCategory);
+  writeList(w, entry.contributors, writePerson);
+  if (mask.optional(entry.published.has_value())) {
+    writeTimestamp(w, *entry.published);
+  }
+  if (mask.optional(entry.source.has_value())) w.text(*entry.source);
+  if (mask.optional(entry.rights.has_value())) writeText(w, *entry.rights);
+  writeList(w, entry.media, writeMediaObject);
+}
+
+void writeFeed(Writer& w, const Feed& feed) {
+  w.number(static_cast<double>(feed.feedType));
+  Mask mask(w);
+  w.text(feed.id);
+  if (mask.optional(feed.title.has_value())) writeText(w, *feed.title);
+  if (mask.optional(feed.updated.has_value())) writeTimestamp(w, *feed.updated);
+  writeList(w, feed.authors, writePerson);
+  if (mask.optional(feed.description.has_value())) {
+    writeText(w, *feed.description);
+  }
+  writeList(w, feed.links, writeLink);
+  writeList(w, feed.categories, writeCategory);
+  writeList(w, feed.contributors, writePerson);
+  if (mask.optional(feed.generator.has_value())) {
+    writeGenerator(w, *feed.generator);
+  }
+  if (mask.optional(feed.icon.has_value())) writeImage(w, *feed.icon);
+  if (mask.optional(feed.language.has_value())) w.text(*feed.language);
+  if (mask.optional(feed.logo.has_value())) writeImage(w, *feed.logo);
+  if (mask.optional(feed.published.has_value())) {
+    writeTimestamp(w, *feed.published);
+  }
+  if (mask.optional(feed.rating.has_value())) writeRating(w, *feed.rating);
+  if (mask.optional(feed.rights.has_value())) writeText(w, *feed.rights);
+  if (mask.optional(feed.ttl.has_value())) w.number(*feed.ttl);
+  writeList(w, feed.entries, writeEntry);
+}
+
+template <typename Emit>
+void forEachCodePoint(std::string_view bytes, Emit emit) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      emit(static_cast<char32_t>(*p++));
+      continue;
+    }
+    const Decoded d = decodeUtf8(p, end);
+    p += d.length;
+    emit(d.codePoint);
+  }
+}
+
+}  // namespace
+
+EncodedFeed encodeFeed(const Feed& feed) {
+  EncodedFeed out;
+  // A rough guess that saves most regrowth: a few numbers per entry field.
+  out.numbers.reserve(32 + feed.entries.size() * 48);
+  Writer writer(out);
+  writeFeed(writer, feed);
+  return out;
+}
+
+std::string transcodeLatin1(const EncodedFeed& encoded) {
+  std::string out;
+  out.reserve(encoded.units);
+  forEachCodePoint(encoded.bytes, [&out](char32_t c) {
+    out.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+  });
+  return out;
+}
+
+std::u16string transcodeUtf16(const EncodedFeed& encoded) {
+  std::u16string out;
+  out.reserve(encoded.units);
+  forEachCodePoint(encoded.bytes, [&out](char32_t c) {
+    if (c > 0xFFFF) {
+      const char32_t v = c - 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  });
+  return out;
+}
+
+}  // namespace binding::models
