@@ -1,0 +1,26 @@
+// Internationalised domain names for URL hosts: UTS #46 ToASCII with the
+// flags the WHATWG URL Standard uses, and RFC 3492 Punycode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::url::idna {
+
+// UTS #46 ToASCII (section 4.2) of `domain` with CheckHyphens,
+// UseSTD3ASCIIRules and VerifyDnsLength off, CheckBidi and CheckJoiners on,
+// nontransitional processing. Appends the ASCII result to `out` and returns
+// true, or returns false when any error was recorded (`out` then holds
+// unspecified text).
+bool toAscii(std::u32string_view domain, std::string& out);
+
+// RFC 3492 encoding of `label` (without the "xn--" prefix), appended to `out`.
+// Fails only on overflow, which labels of sane length never reach.
+bool punycodeEncode(std::u32string_view label, std::string& out);
+
+// RFC 3492 decoding of `label` (without the "xn--" prefix) into `out`.
+// Fails on a non-ASCII or invalid digit, overflow, or a result that is not a
+// Unicode scalar value.
+bool punycodeDecode(std::string_view label, std::u32string& out);
+
+}  // namespace platform::url::idna
