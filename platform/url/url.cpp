@@ -1,5 +1,12 @@
-// Placeholder URL parser: accepts nothing; replaced by the real parser.
+// The WHATWG basic URL parser and serialiser: one pass over the input that
+// writes the serialisation directly and records the offsets of its parts.
 #include "platform/url/url.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/url/idna.h"
 
 namespace platform::url {
 
@@ -30,15 +37,1157 @@ std::string_view message(UrlError error) {
 std::string_view Url::scheme() const {
   return std::string_view(href_).substr(0, schemeEnd_);
 }
-bool Url::hasHost() const { return hostEnd_ > hostStart_; }
 std::string_view Url::host() const {
   return std::string_view(href_).substr(hostStart_, hostEnd_ - hostStart_);
 }
+std::string_view Url::username() const {
+  if (!hasHost_) return {};
+  return std::string_view(href_).substr(schemeEnd_ + 3,
+                                        usernameEnd_ - (schemeEnd_ + 3));
+}
+std::string_view Url::password() const {
+  if (passwordEnd_ <= usernameEnd_) return {};
+  return std::string_view(href_).substr(usernameEnd_ + 1,
+                                        passwordEnd_ - usernameEnd_ - 1);
+}
+std::string_view Url::port() const {
+  if (port_ == kNone) return {};
+  return std::string_view(href_).substr(hostEnd_ + 1,
+                                        pathStart_ - hostEnd_ - 1);
+}
+std::optional<uint16_t> Url::portNumber() const {
+  if (port_ == kNone) return std::nullopt;
+  return static_cast<uint16_t>(port_);
+}
+std::string_view Url::pathname() const {
+  uint32_t end = queryStart_ != kNone ? queryStart_
+                 : fragmentStart_ != kNone
+                     ? fragmentStart_
+                     : static_cast<uint32_t>(href_.size());
+  return std::string_view(href_).substr(pathStart_, end - pathStart_);
+}
+std::string_view Url::query() const {
+  if (queryStart_ == kNone) return {};
+  uint32_t end = fragmentStart_ != kNone ? fragmentStart_
+                                         : static_cast<uint32_t>(href_.size());
+  return std::string_view(href_).substr(queryStart_ + 1, end - queryStart_ - 1);
+}
+std::string_view Url::fragment() const {
+  if (fragmentStart_ == kNone) return {};
+  return std::string_view(href_).substr(fragmentStart_ + 1);
+}
+
+namespace {
+
+enum SchemeKind : uint8_t {
+  kNotSpecial = 0,
+  kHttp,
+  kHttps,
+  kWs,
+  kWss,
+  kFtp,
+  kFile,
+};
+
+constexpr uint32_t kNoPort = 0xFFFFFFFFu;
+
+// `scheme` is already lower-case.
+uint8_t schemeKindOf(std::string_view scheme) {
+  switch (scheme.size()) {
+    case 2:
+      return scheme == "ws" ? kWs : kNotSpecial;
+    case 3:
+      return scheme == "wss" ? kWss : scheme == "ftp" ? kFtp : kNotSpecial;
+    case 4:
+      return scheme == "http" ? kHttp : scheme == "file" ? kFile : kNotSpecial;
+    case 5:
+      return scheme == "https" ? kHttps : kNotSpecial;
+    default:
+      return kNotSpecial;
+  }
+}
+
+uint32_t defaultPort(uint8_t kind) {
+  switch (kind) {
+    case kHttp:
+    case kWs:
+      return 80;
+    case kHttps:
+    case kWss:
+      return 443;
+    case kFtp:
+      return 21;
+    default:
+      return kNoPort;
+  }
+}
+
+// Byte classes: the percent-encode sets of the URL Standard (section 1.3),
+// each a superset of the one before it except where noted, plus the host
+// code point classes (section 3.2).
+enum : uint16_t {
+  kC0ControlSet = 1 << 0,
+  kFragmentSet = 1 << 1,
+  kQuerySet = 1 << 2,
+  kSpecialQuerySet = 1 << 3,
+  kPathSet = 1 << 4,
+  kUserinfoSet = 1 << 5,
+  kForbiddenHost = 1 << 6,
+  kForbiddenDomain = 1 << 7,
+  kSchemeChar = 1 << 8,
+  kLowerDomain = 1 << 9,  // a-z 0-9 - . : common domain bytes, no mapping
+};
+
+constexpr std::array<uint16_t, 256> makeClasses() {
+  std::array<uint16_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint16_t v = 0;
+    bool c0 = c < 0x20 || c > 0x7E;
+    if (c0) v |= kC0ControlSet;
+    bool fragment =
+        c0 || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+    if (fragment) v |= kFragmentSet;
+    bool query = c0 || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+    if (query) v |= kQuerySet;
+    if (query || c == '\'') v |= kSpecialQuerySet;
+    bool path =
+        query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
+    if (path) v |= kPathSet;
+    if (path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
+        (c >= '[' && c <= ']') || c == '|') {
+      v |= kUserinfoSet;
+    }
+    bool forbiddenHost =
+        c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' ||
+        c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '@' ||
+        c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
+    if (forbiddenHost) v |= kForbiddenHost;
+    if (forbiddenHost || c < 0x20 || c == '%' || c == 0x7F) {
+      v |= kForbiddenDomain;
+    }
+    bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (alpha || digit || c == '+' || c == '-' || c == '.') v |= kSchemeChar;
+    if ((c >= 'a' && c <= 'z') || digit || c == '-' || c == '.') {
+      v |= kLowerDomain;
+    }
+    t[c] = v;
+  }
+  return t;
+}
+
+constexpr std::array<uint16_t, 256> kClasses = makeClasses();
+
+inline uint16_t classOf(char c) { return kClasses[static_cast<uint8_t>(c)]; }
+inline bool isAsciiAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiHex(char c) {
+  return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline unsigned hexValue(char c) {
+  if (c <= '9') return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+inline char toLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Length of the UTF-8 sequence at `s[i]` when it is well formed, or the
+// negated length of its maximal ill-formed subpart (the bytes the WHATWG
+// UTF-8 decoder replaces with one U+FFFD). `s[i]` is not ASCII.
+int utf8Sequence(std::string_view s, size_t i, char32_t* cp) {
+  auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  uint8_t lead = b(i);
+  size_t need;
+  uint8_t lo = 0x80, hi = 0xBF;
+  char32_t value;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2;
+    value = lead & 0x0Fu;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3;
+    value = lead & 0x07u;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size() || b(i + k) < lo || b(i + k) > hi) {
+      return -static_cast<int>(k);
+    }
+    lo = 0x80;
+    hi = 0xBF;
+    value = (value << 6) | (b(i + k) & 0x3Fu);
+  }
+  if (cp != nullptr) *cp = value;
+  return static_cast<int>(need + 1);
+}
+
+inline void appendPercent(std::string& out, uint8_t byte) {
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+// Appends `s` UTF-8 percent-encoded with the percent-encode set `set`.
+// Ill-formed UTF-8 is encoded as U+FFFD, as decoding the input would give.
+void appendEncoded(std::string& out, std::string_view s, uint16_t set) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    size_t run = i;
+    while (run < n && (classOf(s[run]) & set) == 0) ++run;
+    out.append(s.data() + i, run - i);
+    i = run;
+    if (i >= n) break;
+    uint8_t byte = static_cast<uint8_t>(s[i]);
+    if (byte < 0x80) {
+      appendPercent(out, byte);
+      ++i;
+      continue;
+    }
+    int len = utf8Sequence(s, i, nullptr);
+    if (len > 0) {
+      for (int k = 0; k < len; ++k) {
+        appendPercent(out, static_cast<uint8_t>(s[i + static_cast<size_t>(k)]));
+      }
+      i += static_cast<size_t>(len);
+    } else {
+      out += "%EF%BF%BD";
+      i += static_cast<size_t>(-len);
+    }
+  }
+}
+
+bool isWindowsDriveLetter(std::string_view s) {
+  return s.size() == 2 && isAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool isNormalizedWindowsDriveLetter(std::string_view s) {
+  return s.size() == 2 && isAsciiAlpha(s[0]) && s[1] == ':';
+}
+bool startsWithWindowsDriveLetter(std::string_view s) {
+  if (s.size() < 2 || !isWindowsDriveLetter(s.substr(0, 2))) return false;
+  if (s.size() == 2) return true;
+  char c = s[2];
+  return c == '/' || c == '\\' || c == '?' || c == '#';
+}
+
+bool equalsLower(std::string_view s, std::string_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (toLowerAscii(s[i]) != lower[i]) return false;
+  }
+  return true;
+}
+bool isSingleDot(std::string_view s) {
+  return s == "." || equalsLower(s, "%2e");
+}
+bool isDoubleDot(std::string_view s) {
+  return s == ".." || equalsLower(s, ".%2e") || equalsLower(s, "%2e.") ||
+         equalsLower(s, "%2e%2e");
+}
+
+// ---- Hosts -----------------------------------------------------------------
+
+// The IPv4 number parser: nullopt on failure, values saturate above 2^32
+// (every such value fails later anyway). `nonDecimal` is not needed since
+// validation errors are not reported.
+std::optional<uint64_t> parseIpv4Number(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  unsigned radix = 10;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    radix = 16;
+    s.remove_prefix(2);
+  } else if (s.size() >= 2 && s[0] == '0') {
+    radix = 8;
+    s.remove_prefix(1);
+  }
+  uint64_t value = 0;
+  for (char c : s) {
+    unsigned digit;
+    if (radix == 16) {
+      if (!isAsciiHex(c)) return std::nullopt;
+      digit = hexValue(c);
+    } else {
+      if (!isAsciiDigit(c)) return std::nullopt;
+      digit = static_cast<unsigned>(c - '0');
+      if (digit >= radix) return std::nullopt;
+    }
+    value = value * radix + digit;
+    if (value > (uint64_t{1} << 40)) value = uint64_t{1} << 40;
+  }
+  return value;
+}
+
+// The "ends in a number" checker (URL Standard, host parsing).
+bool endsInNumber(std::string_view s) {
+  if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  size_t dot = s.rfind('.');
+  std::string_view last = dot == std::string_view::npos ? s : s.substr(dot + 1);
+  if (last.empty()) return false;
+  bool digits = true;
+  for (char c : last) digits = digits && isAsciiDigit(c);
+  if (digits) return true;
+  if (last.size() >= 2 && last[0] == '0' &&
+      (last[1] == 'x' || last[1] == 'X')) {
+    for (char c : last.substr(2)) {
+      if (!isAsciiHex(c)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+void appendDecimal(std::string& out, uint32_t v) {
+  char buf[10];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) out += buf[--n];
+}
+
+// The IPv4 parser; appends the serialised address.
+bool parseIpv4(std::string_view s, std::string& out) {
+  std::array<uint64_t, 4> numbers{};
+  size_t count = 0;
+  if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  // "." alone strictly splits into two empty parts; after dropping the last
+  // one, the remaining empty part fails below.
+  size_t start = 0;
+  for (;;) {
+    size_t dot = s.find('.', start);
+    std::string_view part =
+        s.substr(start, dot == std::string_view::npos ? std::string_view::npos
+                                                      : dot - start);
+    if (count == 4) return false;
+    std::optional<uint64_t> value = parseIpv4Number(part);
+    if (!value) return false;
+    numbers[count++] = *value;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (numbers[i] > 255) return false;
+  }
+  uint64_t last = numbers[count - 1];
+  if (last >= (uint64_t{1} << (8 * (5 - count)))) return false;
+  uint64_t ipv4 = last;
+  for (size_t i = 0; i + 1 < count; ++i) ipv4 += numbers[i] << (8 * (3 - i));
+  for (int i = 3; i >= 0; --i) {
+    appendDecimal(out, static_cast<uint32_t>((ipv4 >> (8 * i)) & 255));
+    if (i != 0) out += '.';
+  }
+  return true;
+}
+
+// The IPv6 parser; appends the serialised address with its brackets.
+bool parseIpv6(std::string_view s, std::string& out) {
+  std::array<uint16_t, 8> address{};
+  size_t pieceIndex = 0;
+  int compress = -1;
+  size_t p = 0;
+  const size_t n = s.size();
+  auto c = [&]() -> char { return p < n ? s[p] : '\0'; };
+  auto eof = [&]() { return p >= n; };
+  if (c() == ':') {
+    if (p + 1 >= n || s[p + 1] != ':') return false;
+    p += 2;
+    ++pieceIndex;
+    compress = static_cast<int>(pieceIndex);
+  }
+  while (!eof()) {
+    if (pieceIndex == 8) return false;
+    if (c() == ':') {
+      if (compress >= 0) return false;
+      ++p;
+      ++pieceIndex;
+      compress = static_cast<int>(pieceIndex);
+      continue;
+    }
+    unsigned value = 0;
+    size_t length = 0;
+    while (length < 4 && !eof() && isAsciiHex(c())) {
+      value = value * 16 + hexValue(c());
+      ++p;
+      ++length;
+    }
+    if (!eof() && c() == '.') {
+      if (length == 0) return false;
+      p -= length;
+      if (pieceIndex > 6) return false;
+      int numbersSeen = 0;
+      while (!eof()) {
+        int ipv4Piece = -1;
+        if (numbersSeen > 0) {
+          if (c() == '.' && numbersSeen < 4) {
+            ++p;
+          } else {
+            return false;
+          }
+        }
+        if (eof() || !isAsciiDigit(c())) return false;
+        while (!eof() && isAsciiDigit(c())) {
+          int number = c() - '0';
+          if (ipv4Piece == -1) {
+            ipv4Piece = number;
+          } else if (ipv4Piece == 0) {
+            return false;
+          } else {
+            ipv4Piece = ipv4Piece * 10 + number;
+          }
+          if (ipv4Piece > 255) return false;
+          ++p;
+        }
+        address[pieceIndex] =
+            static_cast<uint16_t>(address[pieceIndex] * 0x100 + ipv4Piece);
+        ++numbersSeen;
+        if (numbersSeen == 2 || numbersSeen == 4) ++pieceIndex;
+      }
+      if (numbersSeen != 4) return false;
+      break;
+    }
+    if (!eof() && c() == ':') {
+      ++p;
+      if (eof()) return false;
+    } else if (!eof()) {
+      return false;
+    }
+    address[pieceIndex] = static_cast<uint16_t>(value);
+    ++pieceIndex;
+  }
+  if (compress >= 0) {
+    size_t swaps = pieceIndex - static_cast<size_t>(compress);
+    pieceIndex = 7;
+    while (pieceIndex != 0 && swaps > 0) {
+      std::swap(address[pieceIndex],
+                address[static_cast<size_t>(compress) + swaps - 1]);
+      --pieceIndex;
+      --swaps;
+    }
+  } else if (pieceIndex != 8) {
+    return false;
+  }
+  // Serialise with the longest run of two or more zero pieces compressed
+  // (RFC 5952 section 4.2), the first such run on a tie.
+  int longestIndex = -1, longestSize = 1, foundIndex = -1, foundSize = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (address[static_cast<size_t>(i)] != 0) {
+      if (foundSize > longestSize) {
+        longestIndex = foundIndex;
+        longestSize = foundSize;
+      }
+      foundIndex = -1;
+      foundSize = 0;
+    } else {
+      if (foundIndex < 0) foundIndex = i;
+      ++foundSize;
+    }
+  }
+  if (foundSize > longestSize) longestIndex = foundIndex;
+  out += '[';
+  bool ignore0 = false;
+  for (int i = 0; i < 8; ++i) {
+    uint16_t piece = address[static_cast<size_t>(i)];
+    if (ignore0 && piece == 0) continue;
+    ignore0 = false;
+    if (longestIndex == i) {
+      out += i == 0 ? "::" : ":";
+      ignore0 = true;
+      continue;
+    }
+    bool started = false;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+      unsigned digit = (piece >> shift) & 15u;
+      if (digit != 0 || started || shift == 0) {
+        out += "0123456789abcdef"[digit];
+        started = true;
+      }
+    }
+    if (i != 7) out += ':';
+  }
+  out += ']';
+  return true;
+}
+
+// The domain part of the host parser for special URLs: `ascii` is the
+// lower-cased ASCII domain.
+std::optional<UrlError> finishDomain(std::string_view ascii, std::string& out) {
+  if (ascii.empty()) return UrlError::InvalidInternationalDomainName;
+  for (char c : ascii) {
+    if (classOf(c) & kForbiddenDomain) return UrlError::InvalidDomainCharacter;
+  }
+  if (endsInNumber(ascii)) {
+    if (!parseIpv4(ascii, out)) return UrlError::InvalidIpv4Address;
+    return std::nullopt;
+  }
+  out += ascii;
+  return std::nullopt;
+}
+
+// The host parser (URL Standard section 3.5): appends the serialised host
+// of `input` to `out`. `special` selects domain parsing over opaque hosts.
+std::optional<UrlError> parseHost(std::string_view input, bool special,
+                                  std::string& out) {
+  if (!input.empty() && input[0] == '[') {
+    if (input.size() < 2 || input.back() != ']') {
+      return UrlError::InvalidIpv6Address;
+    }
+    if (!parseIpv6(input.substr(1, input.size() - 2), out)) {
+      return UrlError::InvalidIpv6Address;
+    }
+    return std::nullopt;
+  }
+  if (!special) {
+    for (char c : input) {
+      if (classOf(c) & kForbiddenHost) return UrlError::InvalidDomainCharacter;
+    }
+    appendEncoded(out, input, kC0ControlSet);
+    return std::nullopt;
+  }
+  // Common case: a lower-case ASCII domain needs neither decoding nor
+  // mapping; write it in place and check it there.
+  bool simple = true;
+  bool ascii = true;
+  for (char c : input) {
+    uint16_t cls = classOf(c);
+    if ((cls & kLowerDomain) == 0) {
+      simple = false;
+      if (static_cast<uint8_t>(c) >= 0x80 || c == '%') ascii = false;
+    }
+  }
+  if (simple) {
+    if (endsInNumber(input)) {
+      if (!parseIpv4(input, out)) return UrlError::InvalidIpv4Address;
+      return std::nullopt;
+    }
+    out += input;
+    return std::nullopt;
+  }
+  if (ascii) {
+    std::string lower(input);
+    for (char& c : lower) c = toLowerAscii(c);
+    return finishDomain(lower, out);
+  }
+  std::string decoded;
+  decoded.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '%' && i + 2 < input.size() && isAsciiHex(input[i + 1]) &&
+        isAsciiHex(input[i + 2])) {
+      decoded += static_cast<char>(hexValue(input[i + 1]) * 16 +
+                                   hexValue(input[i + 2]));
+      i += 2;
+    } else {
+      decoded += input[i];
+    }
+  }
+  bool decodedAscii = true;
+  for (char c : decoded)
+    decodedAscii = decodedAscii && static_cast<uint8_t>(c) < 0x80;
+  if (decodedAscii) {
+    for (char& c : decoded) c = toLowerAscii(c);
+    return finishDomain(decoded, out);
+  }
+  std::u32string codePoints;
+  codePoints.reserve(decoded.size());
+  for (size_t i = 0; i < decoded.size();) {
+    uint8_t byte = static_cast<uint8_t>(decoded[i]);
+    if (byte < 0x80) {
+      codePoints += static_cast<char32_t>(byte);
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    int len = utf8Sequence(decoded, i, &cp);
+    // U+FFFD is disallowed in domains, so ill-formed UTF-8 always fails.
+    if (len < 0) return UrlError::InvalidInternationalDomainName;
+    codePoints += cp;
+    i += static_cast<size_t>(len);
+  }
+  std::string asciiDomain;
+  if (!idna::toAscii(codePoints, asciiDomain)) {
+    return UrlError::InvalidInternationalDomainName;
+  }
+  return finishDomain(asciiDomain, out);
+}
+
+}  // namespace
+
+// Writes a Url's serialisation front to back while the parser walks its
+// input; every part is appended in serialisation order, so only path
+// shortening and the "/." path prefix ever touch earlier bytes.
+class Builder {
+ public:
+  Builder(std::string_view input, const Url* base) : in_(input), base_(base) {}
+
+  Result<Url, UrlError> run();
+
+ private:
+  enum class State : uint8_t {
+    NoScheme,
+    SpecialRelativeOrAuthority,
+    PathOrAuthority,
+    Relative,
+    RelativeSlash,
+    SpecialAuthoritySlashes,
+    SpecialAuthorityIgnoreSlashes,
+    Authority,
+    File,
+    FileSlash,
+    FileHost,
+    PathStart,
+    Path,
+    OpaquePath,
+    Query,
+    Fragment,
+    Done,
+  };
+
+  bool special() const { return u_.schemeKind_ != kNotSpecial; }
+  bool isFile() const { return u_.schemeKind_ == kFile; }
+  char at(size_t i) const { return i < in_.size() ? in_[i] : '\0'; }
+  bool eofAt(size_t i) const { return i >= in_.size(); }
+  uint32_t size() const { return static_cast<uint32_t>(h().size()); }
+  std::string& h() { return u_.href_; }
+  const std::string& h() const { return u_.href_; }
+
+  void writeScheme(std::string_view lowerScheme, uint8_t kind) {
+    h().append(lowerScheme);
+    u_.schemeEnd_ = static_cast<uint32_t>(lowerScheme.size());
+    h() += ':';
+    u_.schemeKind_ = kind;
+    u_.usernameEnd_ = u_.passwordEnd_ = u_.hostStart_ = u_.hostEnd_ = size();
+  }
+  // Starts an authority with no credentials and an empty host.
+  void startAuthority() {
+    h() += "//";
+    u_.hasHost_ = true;
+    u_.usernameEnd_ = u_.passwordEnd_ = u_.hostStart_ = u_.hostEnd_ = size();
+  }
+  void beginPath() {
+    if (!pathStarted_) {
+      u_.pathStart_ = size();
+      pathStarted_ = true;
+    }
+  }
+  // Copies the base's credentials, host and port (nothing if it has no host).
+  void copyAuthority() {
+    if (!base_->hasHost_) return;
+    uint32_t from = base_->schemeEnd_ + 1;
+    uint32_t delta = size() - from;
+    h().append(base_->href_, from, base_->pathStart_ - from);
+    u_.hasHost_ = true;
+    u_.usernameEnd_ = base_->usernameEnd_ + delta;
+    u_.passwordEnd_ = base_->passwordEnd_ + delta;
+    u_.hostStart_ = base_->hostStart_ + delta;
+    u_.hostEnd_ = base_->hostEnd_ + delta;
+    u_.port_ = base_->port_;
+  }
+  void setHostToBaseHost() {
+    h().resize(u_.hostStart_);
+    h().append(base_->host());
+    u_.hostEnd_ = size();
+  }
+  void copyPath() {
+    beginPath();
+    h().append(base_->pathname());
+  }
+  void copyQuery() {
+    if (!base_->hasQuery()) return;
+    beginPath();
+    u_.queryStart_ = size();
+    uint32_t end = base_->fragmentStart_ != Url::kNone
+                       ? base_->fragmentStart_
+                       : static_cast<uint32_t>(base_->href_.size());
+    h().append(base_->href_, base_->queryStart_, end - base_->queryStart_);
+  }
+  std::string_view path() const {
+    return std::string_view(h()).substr(u_.pathStart_);
+  }
+  // "Shorten a URL's path": drops the last segment, except a file URL's
+  // lone drive letter.
+  void shortenPath() {
+    std::string_view p = path();
+    if (isFile() && p.size() == 3 && p.find('/', 1) == std::string_view::npos &&
+        isNormalizedWindowsDriveLetter(p.substr(1))) {
+      return;
+    }
+    size_t slash = p.rfind('/');
+    if (slash != std::string_view::npos) h().resize(u_.pathStart_ + slash);
+  }
+
+  State authority();
+  State fileState();
+  State fileSlash();
+  State fileHost();
+  State pathState();
+
+  std::string_view in_;
+  const Url* base_;
+  size_t p_ = 0;
+  Url u_;
+  bool pathStarted_ = false;
+  std::optional<UrlError> error_;
+};
+
+Builder::State Builder::authority() {
+  // The authority runs to the first '/', '?', '#' (or '\' for special
+  // URLs); its last '@' ends the credentials, as the authority state's
+  // buffer handling yields.
+  size_t end = p_;
+  const bool sp = special();
+  while (end < in_.size()) {
+    char c = in_[end];
+    if (c == '/' || c == '?' || c == '#' || (sp && c == '\\')) break;
+    ++end;
+  }
+  std::string_view auth = in_.substr(p_, end - p_);
+  startAuthority();
+  size_t at = auth.rfind('@');
+  std::string_view hostPort = auth;
+  if (at != std::string_view::npos) {
+    std::string_view userinfo = auth.substr(0, at);
+    size_t colon = userinfo.find(':');
+    uint32_t userStart = size();
+    appendEncoded(h(), userinfo.substr(0, colon), kUserinfoSet);
+    u_.usernameEnd_ = size();
+    if (colon != std::string_view::npos) {
+      h() += ':';
+      appendEncoded(h(), userinfo.substr(colon + 1), kUserinfoSet);
+      if (size() == u_.usernameEnd_ + 1) h().pop_back();
+    }
+    u_.passwordEnd_ = size();
+    if (size() > userStart) h() += '@';
+    u_.hostStart_ = size();
+    hostPort = auth.substr(at + 1);
+    if (hostPort.empty()) {
+      error_ = UrlError::EmptyHost;
+      return State::Done;
+    }
+  }
+  size_t colon = std::string_view::npos;
+  bool insideBrackets = false;
+  for (size_t i = 0; i < hostPort.size(); ++i) {
+    char c = hostPort[i];
+    if (c == ':' && !insideBrackets) {
+      colon = i;
+      break;
+    }
+    if (c == '[') insideBrackets = true;
+    if (c == ']') insideBrackets = false;
+  }
+  std::string_view hostText = hostPort.substr(0, colon);
+  if (hostText.empty() && (colon != std::string_view::npos || sp)) {
+    error_ = UrlError::EmptyHost;
+    return State::Done;
+  }
+  if (std::optional<UrlError> e = parseHost(hostText, sp, h())) {
+    error_ = *e;
+    return State::Done;
+  }
+  u_.hostEnd_ = size();
+  if (colon != std::string_view::npos) {
+    std::string_view digits = hostPort.substr(colon + 1);
+    uint32_t port = 0;
+    for (char c : digits) {
+      if (!isAsciiDigit(c)) {
+        error_ = UrlError::InvalidPort;
+        return State::Done;
+      }
+      port = port * 10 + static_cast<uint32_t>(c - '0');
+      if (port > 65535) {
+        error_ = UrlError::InvalidPort;
+        return State::Done;
+      }
+    }
+    if (!digits.empty() && port != defaultPort(u_.schemeKind_)) {
+      h() += ':';
+      appendDecimal(h(), port);
+      u_.port_ = port;
+    }
+  }
+  p_ = end;
+  return State::PathStart;
+}
+
+Builder::State Builder::fileState() {
+  startAuthority();
+  char c = at(p_);
+  if (c == '/' || c == '\\') {
+    ++p_;
+    return State::FileSlash;
+  }
+  if (base_ != nullptr && base_->schemeKind_ == kFile) {
+    setHostToBaseHost();
+    copyPath();
+    if (c == '?') {
+      ++p_;
+      return State::Query;
+    }
+    if (c == '#') {
+      copyQuery();
+      ++p_;
+      return State::Fragment;
+    }
+    if (eofAt(p_)) {
+      copyQuery();
+      return State::Done;
+    }
+    if (!startsWithWindowsDriveLetter(in_.substr(p_))) {
+      shortenPath();
+    } else {
+      h().resize(u_.pathStart_);
+    }
+    return State::Path;
+  }
+  return State::Path;
+}
+
+Builder::State Builder::fileSlash() {
+  char c = at(p_);
+  if (c == '/' || c == '\\') {
+    ++p_;
+    return State::FileHost;
+  }
+  if (base_ != nullptr && base_->schemeKind_ == kFile) {
+    setHostToBaseHost();
+    beginPath();
+    std::string_view basePath = base_->pathname();
+    if (!startsWithWindowsDriveLetter(in_.substr(p_)) && basePath.size() >= 3 &&
+        isNormalizedWindowsDriveLetter(basePath.substr(1, 2)) &&
+        (basePath.size() == 3 || basePath[3] == '/')) {
+      h().append(basePath.substr(0, 3));
+    }
+  }
+  return State::Path;
+}
+
+Builder::State Builder::fileHost() {
+  size_t end = p_;
+  while (end < in_.size()) {
+    char c = in_[end];
+    if (c == '/' || c == '\\' || c == '?' || c == '#') break;
+    ++end;
+  }
+  std::string_view buffer = in_.substr(p_, end - p_);
+  // A drive letter here is the path's first segment, not a host.
+  if (isWindowsDriveLetter(buffer)) return State::Path;
+  if (!buffer.empty()) {
+    if (std::optional<UrlError> e = parseHost(buffer, true, h())) {
+      error_ = *e;
+      return State::Done;
+    }
+    if (std::string_view(h()).substr(u_.hostStart_) == "localhost") {
+      h().resize(u_.hostStart_);
+    }
+    u_.hostEnd_ = size();
+  }
+  p_ = end;
+  return State::PathStart;
+}
+
+Builder::State Builder::pathState() {
+  beginPath();
+  const bool sp = special();
+  for (;;) {
+    size_t end = p_;
+    while (end < in_.size()) {
+      char c = in_[end];
+      if (c == '/' || c == '?' || c == '#' || (sp && c == '\\')) break;
+      ++end;
+    }
+    char c = at(end);
+    bool slash = end < in_.size() && (c == '/' || c == '\\');
+    uint32_t mark = size();
+    h() += '/';
+    appendEncoded(h(), in_.substr(p_, end - p_), kPathSet);
+    std::string_view segment = std::string_view(h()).substr(mark + 1);
+    if (isDoubleDot(segment)) {
+      h().resize(mark);
+      shortenPath();
+      if (!slash) h() += '/';
+    } else if (isSingleDot(segment)) {
+      h().resize(mark);
+      if (!slash) h() += '/';
+    } else if (isFile() && mark == u_.pathStart_ &&
+               isWindowsDriveLetter(segment)) {
+      h()[mark + 2] = ':';
+    }
+    p_ = end;
+    if (eofAt(p_)) return State::Done;
+    ++p_;
+    if (slash) continue;
+    return c == '?' ? State::Query : State::Fragment;
+  }
+}
+
+Result<Url, UrlError> Builder::run() {
+  if (in_.size() >= Url::kNone / 4) return Err(UrlError::Overflow);
+  h().reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 1);
+  State st;
+  size_t i = 0;
+  if (!in_.empty() && isAsciiAlpha(in_[0])) {
+    i = 1;
+    while (i < in_.size() && (classOf(in_[i]) & kSchemeChar)) ++i;
+  }
+  if (i > 0 && i < in_.size() && in_[i] == ':') {
+    char buf[16];
+    std::string lowerLong;
+    std::string_view lower;
+    if (i <= sizeof buf) {
+      for (size_t k = 0; k < i; ++k) buf[k] = toLowerAscii(in_[k]);
+      lower = std::string_view(buf, i);
+    } else {
+      lowerLong.assign(in_.substr(0, i));
+      for (char& c : lowerLong) c = toLowerAscii(c);
+      lower = lowerLong;
+    }
+    uint8_t kind = schemeKindOf(lower);
+    writeScheme(lower, kind);
+    p_ = i + 1;
+    if (kind == kFile) {
+      st = State::File;
+    } else if (kind != kNotSpecial && base_ != nullptr &&
+               base_->schemeKind_ == kind) {
+      st = State::SpecialRelativeOrAuthority;
+    } else if (kind != kNotSpecial) {
+      st = State::SpecialAuthoritySlashes;
+    } else if (at(p_) == '/' && !eofAt(p_)) {
+      ++p_;
+      st = State::PathOrAuthority;
+    } else {
+      st = State::OpaquePath;
+    }
+  } else {
+    st = State::NoScheme;
+  }
+
+  for (;;) {
+    switch (st) {
+      case State::NoScheme: {
+        char c = at(p_);
+        bool hash = !eofAt(p_) && c == '#';
+        if (base_ == nullptr) return Err(UrlError::RelativeUrlWithoutBase);
+        if (base_->opaquePath_ && !hash) {
+          return Err(UrlError::RelativeUrlWithCannotBeABaseBase);
+        }
+        if (base_->opaquePath_) {
+          writeScheme(base_->scheme(), base_->schemeKind_);
+          u_.opaquePath_ = true;
+          copyPath();
+          copyQuery();
+          ++p_;
+          st = State::Fragment;
+        } else if (base_->schemeKind_ != kFile) {
+          writeScheme(base_->scheme(), base_->schemeKind_);
+          st = State::Relative;
+        } else {
+          writeScheme("file", kFile);
+          st = State::File;
+        }
+        break;
+      }
+      case State::SpecialRelativeOrAuthority:
+        if (at(p_) == '/' && at(p_ + 1) == '/') {
+          p_ += 2;
+          st = State::SpecialAuthorityIgnoreSlashes;
+        } else {
+          st = State::Relative;
+        }
+        break;
+      case State::PathOrAuthority:
+        if (!eofAt(p_) && at(p_) == '/') {
+          ++p_;
+          st = State::Authority;
+        } else {
+          st = State::Path;
+        }
+        break;
+      case State::Relative: {
+        char c = at(p_);
+        bool eof = eofAt(p_);
+        if (!eof && (c == '/' || (special() && c == '\\'))) {
+          ++p_;
+          st = State::RelativeSlash;
+          break;
+        }
+        copyAuthority();
+        copyPath();
+        if (eof) {
+          copyQuery();
+          st = State::Done;
+        } else if (c == '?') {
+          ++p_;
+          st = State::Query;
+        } else if (c == '#') {
+          copyQuery();
+          ++p_;
+          st = State::Fragment;
+        } else {
+          shortenPath();
+          st = State::Path;
+        }
+        break;
+      }
+      case State::RelativeSlash: {
+        char c = at(p_);
+        bool eof = eofAt(p_);
+        if (!eof && special() && (c == '/' || c == '\\')) {
+          ++p_;
+          st = State::SpecialAuthorityIgnoreSlashes;
+        } else if (!eof && c == '/') {
+          ++p_;
+          st = State::Authority;
+        } else {
+          copyAuthority();
+          st = State::Path;
+        }
+        break;
+      }
+      case State::SpecialAuthoritySlashes:
+        if (at(p_) == '/' && at(p_ + 1) == '/') p_ += 2;
+        st = State::SpecialAuthorityIgnoreSlashes;
+        break;
+      case State::SpecialAuthorityIgnoreSlashes:
+        while (!eofAt(p_) && (in_[p_] == '/' || in_[p_] == '\\')) ++p_;
+        st = State::Authority;
+        break;
+      case State::Authority:
+        st = authority();
+        break;
+      case State::File:
+        st = fileState();
+        break;
+      case State::FileSlash:
+        st = fileSlash();
+        break;
+      case State::FileHost:
+        st = fileHost();
+        break;
+      case State::PathStart: {
+        beginPath();
+        char c = at(p_);
+        bool eof = eofAt(p_);
+        if (special()) {
+          if (!eof && (c == '/' || c == '\\')) ++p_;
+          st = State::Path;
+        } else if (!eof && c == '?') {
+          ++p_;
+          st = State::Query;
+        } else if (!eof && c == '#') {
+          ++p_;
+          st = State::Fragment;
+        } else if (!eof) {
+          if (c == '/') ++p_;
+          st = State::Path;
+        } else {
+          st = State::Done;
+        }
+        break;
+      }
+      case State::Path:
+        st = pathState();
+        break;
+      case State::OpaquePath: {
+        u_.opaquePath_ = true;
+        beginPath();
+        size_t end = p_;
+        while (end < in_.size() && in_[end] != '?' && in_[end] != '#') ++end;
+        std::string_view text = in_.substr(p_, end - p_);
+        // A space right before '?' or '#' is encoded so that the path
+        // keeps it when the serialisation is parsed again.
+        if (!text.empty() && text.back() == ' ' && end < in_.size()) {
+          appendEncoded(h(), text.substr(0, text.size() - 1), kC0ControlSet);
+          h() += "%20";
+        } else {
+          appendEncoded(h(), text, kC0ControlSet);
+        }
+        p_ = end;
+        if (eofAt(p_)) {
+          st = State::Done;
+        } else {
+          st = in_[p_] == '?' ? State::Query : State::Fragment;
+          ++p_;
+        }
+        break;
+      }
+      case State::Query: {
+        beginPath();
+        u_.queryStart_ = size();
+        h() += '?';
+        size_t end = in_.find('#', p_);
+        if (end == std::string_view::npos) end = in_.size();
+        appendEncoded(h(), in_.substr(p_, end - p_),
+                      special() ? kSpecialQuerySet : kQuerySet);
+        p_ = end;
+        if (eofAt(p_)) {
+          st = State::Done;
+        } else {
+          ++p_;
+          st = State::Fragment;
+        }
+        break;
+      }
+      case State::Fragment:
+        beginPath();
+        u_.fragmentStart_ = size();
+        h() += '#';
+        appendEncoded(h(), in_.substr(p_), kFragmentSet);
+        p_ = in_.size();
+        st = State::Done;
+        break;
+      case State::Done: {
+        if (error_) return Err(*error_);
+        beginPath();
+        // A URL without a host whose path starts with an empty segment
+        // gets "/." before the path, so that the serialisation does not
+        // read as an authority when parsed again.
+        if (!u_.hasHost_ && !u_.opaquePath_) {
+          std::string_view pth = u_.pathname();
+          if (pth.size() >= 2 && pth[0] == '/' && pth[1] == '/') {
+            h().insert(u_.pathStart_, "/.");
+            u_.pathStart_ += 2;
+            if (u_.queryStart_ != Url::kNone) u_.queryStart_ += 2;
+            if (u_.fragmentStart_ != Url::kNone) u_.fragmentStart_ += 2;
+          }
+        }
+        if (h().size() >= Url::kNone) return Err(UrlError::Overflow);
+        return std::move(u_);
+      }
+    }
+  }
+}
 
 Result<Url, UrlError> parse(std::string_view input, const Url* base) {
-  (void)input;
-  (void)base;
-  return Err(UrlError::RelativeUrlWithoutBase);
+  // Strip leading and trailing C0 control or space.
+  size_t begin = 0, end = input.size();
+  while (begin < end && static_cast<uint8_t>(input[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<uint8_t>(input[end - 1]) <= 0x20) --end;
+  input = input.substr(begin, end - begin);
+  // Remove ASCII tab or newline anywhere.
+  std::string cleaned;
+  for (char c : input) {
+    if (c == '\t' || c == '\n' || c == '\r') {
+      cleaned.reserve(input.size());
+      for (char d : input) {
+        if (d != '\t' && d != '\n' && d != '\r') cleaned += d;
+      }
+      input = cleaned;
+      break;
+    }
+  }
+  return Builder(input, base).run();
 }
 
 }  // namespace platform::url

@@ -1,0 +1,631 @@
+// Tests for the URL parser: the published URL test data (parser, ToASCII and
+// IdnaTestV2 cases), failure kinds with their texts, and our own edge cases.
+#include "platform/url/url.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/url/idna.h"
+
+namespace platform::url {
+namespace {
+
+// ---- A small JSON reader for the test data files ---------------------------
+
+struct Json {
+  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+  bool boolean = false;
+  std::string text;
+  std::vector<Json> items;
+  std::vector<std::string> keys;  // object member names, beside `items`
+
+  const Json* get(std::string_view key) const {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &items[i];
+    }
+    return nullptr;
+  }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view s) : s_(s) {}
+
+  std::optional<Json> read() {
+    std::optional<Json> v = value();
+    skipSpace();
+    if (!v || pos_ != s_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  void skipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' ||
+                                s_[pos_] == '\r' || s_[pos_] == '\t')) {
+      ++pos_;
+    }
+  }
+  static void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  std::optional<uint32_t> hex4() {
+    if (pos_ + 4 > s_.size()) return std::nullopt;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = s_[pos_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9') {
+        v |= static_cast<uint32_t>(c - '0');
+      } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+        v |= static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+      } else {
+        return std::nullopt;
+      }
+    }
+    return v;
+  }
+  std::optional<std::string> string() {
+    if (pos_ >= s_.size() || s_[pos_] != '"') return std::nullopt;
+    ++pos_;
+    std::string out;
+    while (pos_ < s_.size() && s_[pos_] != '"') {
+      char c = s_[pos_++];
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= s_.size()) return std::nullopt;
+      char e = s_[pos_++];
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'u': {
+          std::optional<uint32_t> cp = hex4();
+          if (!cp) return std::nullopt;
+          if (*cp >= 0xD800 && *cp <= 0xDBFF && pos_ + 6 <= s_.size() &&
+              s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
+            size_t save = pos_;
+            pos_ += 2;
+            std::optional<uint32_t> lo = hex4();
+            if (lo && *lo >= 0xDC00 && *lo <= 0xDFFF) {
+              *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*lo - 0xDC00);
+            } else {
+              pos_ = save;
+            }
+          }
+          if (*cp >= 0xD800 && *cp <= 0xDFFF) *cp = 0xFFFD;
+          appendUtf8(out, *cp);
+          break;
+        }
+        default:
+          out += e;
+          break;
+      }
+    }
+    if (pos_ >= s_.size()) return std::nullopt;
+    ++pos_;
+    return out;
+  }
+  std::optional<Json> value() {
+    skipSpace();
+    if (pos_ >= s_.size()) return std::nullopt;
+    Json v;
+    char c = s_[pos_];
+    if (c == '{') {
+      v.kind = Json::Object;
+      ++pos_;
+      skipSpace();
+      if (pos_ < s_.size() && s_[pos_] == '}') {
+        ++pos_;
+        return v;
+      }
+      for (;;) {
+        skipSpace();
+        std::optional<std::string> key = string();
+        skipSpace();
+        if (!key || pos_ >= s_.size() || s_[pos_] != ':') return std::nullopt;
+        ++pos_;
+        std::optional<Json> member = value();
+        if (!member) return std::nullopt;
+        v.keys.push_back(std::move(*key));
+        v.items.push_back(std::move(*member));
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ',') {
+          ++pos_;
+          continue;
+        }
+        if (pos_ < s_.size() && s_[pos_] == '}') {
+          ++pos_;
+          return v;
+        }
+        return std::nullopt;
+      }
+    }
+    if (c == '[') {
+      v.kind = Json::Array;
+      ++pos_;
+      skipSpace();
+      if (pos_ < s_.size() && s_[pos_] == ']') {
+        ++pos_;
+        return v;
+      }
+      for (;;) {
+        std::optional<Json> item = value();
+        if (!item) return std::nullopt;
+        v.items.push_back(std::move(*item));
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ',') {
+          ++pos_;
+          continue;
+        }
+        if (pos_ < s_.size() && s_[pos_] == ']') {
+          ++pos_;
+          return v;
+        }
+        return std::nullopt;
+      }
+    }
+    if (c == '"') {
+      std::optional<std::string> text = string();
+      if (!text) return std::nullopt;
+      v.kind = Json::String;
+      v.text = std::move(*text);
+      return v;
+    }
+    for (std::string_view word : {"null", "true", "false"}) {
+      if (s_.substr(pos_, word.size()) == word) {
+        pos_ += word.size();
+        v.kind = word == "null" ? Json::Null : Json::Bool;
+        v.boolean = word == "true";
+        return v;
+      }
+    }
+    size_t start = pos_;
+    while (pos_ < s_.size() &&
+           (std::isdigit(static_cast<unsigned char>(s_[pos_])) ||
+            s_[pos_] == '-' || s_[pos_] == '.' || s_[pos_] == 'e' ||
+            s_[pos_] == '+')) {
+      ++pos_;
+    }
+    if (pos_ == start) return std::nullopt;
+    v.kind = Json::Number;
+    v.text = std::string(s_.substr(start, pos_ - start));
+    return v;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+// Reads FEED_SHARED_DIR/testdata/url/<name>; nullopt when absent.
+std::optional<Json> loadTestData(const std::string& name) {
+  std::ifstream in(std::string(FEED_SHARED_DIR) + "/testdata/url/" + name,
+                   std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  std::optional<Json> json = JsonReader(text).read();
+  EXPECT_TRUE(json.has_value()) << "cannot read " << name;
+  return json;
+}
+
+// Parses from an exact-size heap copy, so ASan sees any read past the end.
+Result<Url, UrlError> parseExact(std::string_view input,
+                                 const Url* base = nullptr) {
+  std::unique_ptr<char[]> copy(
+      new char[input.size() + (input.empty() ? 1 : 0)]);
+  std::copy(input.begin(), input.end(), copy.get());
+  return parse(std::string_view(copy.get(), input.size()), base);
+}
+
+// The JavaScript URL getters, built from our accessors.
+std::map<std::string, std::string> components(const Url& url) {
+  std::string hostname(url.host());
+  std::string port(url.port());
+  return {
+      {"href", url.href()},
+      {"protocol", std::string(url.scheme()) + ":"},
+      {"username", std::string(url.username())},
+      {"password", std::string(url.password())},
+      {"hostname", hostname},
+      {"host", port.empty() ? hostname : hostname + ":" + port},
+      {"port", port},
+      {"pathname", std::string(url.pathname())},
+      {"search", url.query().empty() ? "" : "?" + std::string(url.query())},
+      {"hash", url.fragment().empty() ? "" : "#" + std::string(url.fragment())},
+  };
+}
+
+// Runs every case of a file in the urltestdata.json format; returns the
+// number of cases run.
+size_t runUrlTestData(const Json& cases) {
+  size_t count = 0;
+  for (const Json& c : cases.items) {
+    if (c.kind != Json::Object) continue;
+    const Json* input = c.get("input");
+    const Json* base = c.get("base");
+    if (input == nullptr) continue;
+    ++count;
+    SCOPED_TRACE(
+        "input: " + input->text +
+        (base && base->kind == Json::String ? " base: " + base->text : ""));
+    bool expectFailure = c.get("failure") != nullptr;
+    std::optional<Url> baseUrl;
+    if (base != nullptr && base->kind == Json::String) {
+      Result<Url, UrlError> b = parseExact(base->text);
+      if (!b) {
+        EXPECT_TRUE(expectFailure) << "base fails to parse";
+        continue;
+      }
+      baseUrl = std::move(b).value();
+    }
+    Result<Url, UrlError> r =
+        parseExact(input->text, baseUrl ? &*baseUrl : nullptr);
+    if (expectFailure) {
+      EXPECT_FALSE(r.ok()) << "parsed as " << (r ? r->href() : "");
+      continue;
+    }
+    if (!r) {
+      ADD_FAILURE() << "failed: " << message(r.error());
+      continue;
+    }
+    for (const auto& [key, value] : components(*r)) {
+      const Json* expected = c.get(key);
+      if (expected != nullptr) {
+        EXPECT_EQ(value, expected->text) << key;
+      }
+    }
+    // The serialisation parses back to itself.
+    Result<Url, UrlError> again = parseExact(r->href());
+    EXPECT_TRUE(again.ok() && again->href() == r->href()) << r->href();
+  }
+  return count;
+}
+
+TEST(UrlTestData, ParserCases) {
+  std::optional<Json> cases = loadTestData("urltestdata.json");
+  if (!cases) {
+    GTEST_SKIP() << "urltestdata.json not found under FEED_SHARED_DIR";
+  }
+  EXPECT_GT(runUrlTestData(*cases), 800u);
+}
+
+TEST(UrlTestData, ExtraParserCases) {
+  std::optional<Json> cases =
+      loadTestData("ada-extra/ada_extra_urltestdata.json");
+  if (!cases) {
+    GTEST_SKIP() << "ada_extra_urltestdata.json not found";
+  }
+  runUrlTestData(*cases);
+}
+
+// Cases of the toascii.json form: "https://<input>/x" must fail when output
+// is null, and otherwise have the host `output`.
+void runHostCases(const Json& cases) {
+  for (const Json& c : cases.items) {
+    if (c.kind != Json::Object) continue;
+    const Json* input = c.get("input");
+    const Json* output = c.get("output");
+    // An empty input cannot be written as a host of "https://<input>/x".
+    if (input == nullptr || output == nullptr || input->text.empty()) continue;
+    SCOPED_TRACE("input: " + input->text);
+    Result<Url, UrlError> r = parseExact("https://" + input->text + "/x");
+    if (output->kind == Json::Null) {
+      EXPECT_FALSE(r.ok()) << "parsed as " << (r ? r->href() : "");
+      continue;
+    }
+    if (!r) {
+      ADD_FAILURE() << "failed: " << message(r.error());
+      continue;
+    }
+    EXPECT_EQ(r->host(), output->text);
+    EXPECT_EQ(r->pathname(), "/x");
+  }
+}
+
+TEST(UrlTestData, ToAsciiCases) {
+  std::optional<Json> cases = loadTestData("toascii.json");
+  if (!cases) {
+    GTEST_SKIP() << "toascii.json not found under FEED_SHARED_DIR";
+  }
+  runHostCases(*cases);
+}
+
+TEST(UrlTestData, IdnaTestV2Cases) {
+  std::optional<Json> cases = loadTestData("IdnaTestV2.json");
+  if (!cases) {
+    GTEST_SKIP() << "IdnaTestV2.json not found under FEED_SHARED_DIR";
+  }
+  runHostCases(*cases);
+}
+
+// ---- Failure kinds
+// -------------------------------------------------------------
+
+struct ErrorCase {
+  const char* input;
+  const char* base;  // nullptr: none
+  UrlError error;
+  const char* text;
+};
+
+TEST(UrlErrors, KindsAndTexts) {
+  const ErrorCase cases[] = {
+      {"/relative", nullptr, UrlError::RelativeUrlWithoutBase,
+       "relative URL without a base"},
+      {"", nullptr, UrlError::RelativeUrlWithoutBase,
+       "relative URL without a base"},
+      {"x", "mailto:a@b", UrlError::RelativeUrlWithCannotBeABaseBase,
+       "relative URL with a cannot-be-a-base base"},
+      {"http://", nullptr, UrlError::EmptyHost, "empty host"},
+      {"http://user@/x", nullptr, UrlError::EmptyHost, "empty host"},
+      {"http://:80/", nullptr, UrlError::EmptyHost, "empty host"},
+      {"foo://user@", nullptr, UrlError::EmptyHost, "empty host"},
+      {"http://a:65536/", nullptr, UrlError::InvalidPort,
+       "invalid port number"},
+      {"http://a:8x/", nullptr, UrlError::InvalidPort, "invalid port number"},
+      {"foo://a:-1", nullptr, UrlError::InvalidPort, "invalid port number"},
+      {"http://1.2.3.256/", nullptr, UrlError::InvalidIpv4Address,
+       "invalid IPv4 address"},
+      {"http://a.0x/", nullptr, UrlError::InvalidIpv4Address,
+       "invalid IPv4 address"},
+      {"http://1.2.3.4.5/", nullptr, UrlError::InvalidIpv4Address,
+       "invalid IPv4 address"},
+      {"http://[::1/", nullptr, UrlError::InvalidIpv6Address,
+       "invalid IPv6 address"},
+      {"http://[1:2:3:4:5:6:7:8:9]/", nullptr, UrlError::InvalidIpv6Address,
+       "invalid IPv6 address"},
+      {"foo://[::1.2.3]/", nullptr, UrlError::InvalidIpv6Address,
+       "invalid IPv6 address"},
+      {"http://a b/", nullptr, UrlError::InvalidDomainCharacter,
+       "invalid domain character"},
+      {"http://a%25b/", nullptr, UrlError::InvalidDomainCharacter,
+       "invalid domain character"},
+      {"http://a\xEF\xBC\x8F"
+       "b/",
+       nullptr, UrlError::InvalidDomainCharacter,
+       "invalid domain character"},  // U+FF0F maps to '/'
+      {"foo://a<b/", nullptr, UrlError::InvalidDomainCharacter,
+       "invalid domain character"},
+      {"file://host:80/", nullptr, UrlError::InvalidDomainCharacter,
+       "invalid domain character"},
+      {"http://\xE2\x80\x8D.com/", nullptr,
+       UrlError::InvalidInternationalDomainName,
+       "invalid international domain name"},  // lone ZWJ
+      {"http://xn--a.\xC3\xA9/", nullptr,
+       UrlError::InvalidInternationalDomainName,
+       "invalid international domain name"},
+      {"http://%C3%28/", nullptr, UrlError::InvalidInternationalDomainName,
+       "invalid international domain name"},  // ill-formed UTF-8
+      {"http://\xC2\xAD/", nullptr, UrlError::InvalidInternationalDomainName,
+       "invalid international domain name"},  // soft hyphen maps to nothing
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::optional<Url> base;
+    if (c.base != nullptr) base = parse(c.base).value();
+    Result<Url, UrlError> r = parseExact(c.input, base ? &*base : nullptr);
+    ASSERT_FALSE(r.ok()) << r->href();
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(message(r.error()), c.text);
+  }
+  EXPECT_EQ(message(UrlError::Overflow),
+            "URLs more than 4 GB are not supported");
+}
+
+// ---- Our own cases: resolution, components, fast path
+// --------------------------
+
+struct HrefCase {
+  const char* input;
+  const char* base;
+  const char* href;
+};
+
+TEST(UrlParse, HrefTable) {
+  const HrefCase cases[] = {
+      // Plain feed URLs (the one-pass path).
+      {"https://example.com/feed.xml", nullptr, "https://example.com/feed.xml"},
+      {"http://example.com", nullptr, "http://example.com/"},
+      {"HTTP://Example.COM:80/a?b#c", nullptr, "http://example.com/a?b#c"},
+      {"https://example.com:443/", nullptr, "https://example.com/"},
+      {"https://example.com:8443/x", nullptr, "https://example.com:8443/x"},
+      {"https://u:p@example.com/", nullptr, "https://u:p@example.com/"},
+      {"https://u:@example.com/", nullptr, "https://u@example.com/"},
+      {"https://:@example.com/", nullptr, "https://example.com/"},
+      {"https://a@b@c/", nullptr, "https://a%40b@c/"},
+      // Relative references against a feed's base.
+      {"item/1", "https://example.com/feed/rss",
+       "https://example.com/feed/item/1"},
+      {"../up", "https://example.com/a/b/c", "https://example.com/a/up"},
+      {"//cdn.example.com/i.png", "https://example.com/",
+       "https://cdn.example.com/i.png"},
+      {"?page=2", "https://example.com/feed?page=1#x",
+       "https://example.com/feed?page=2"},
+      {"#frag", "https://example.com/feed?page=1",
+       "https://example.com/feed?page=1#frag"},
+      {"", "https://example.com/feed?q#f", "https://example.com/feed?q"},
+      {"/a/./b/../c", "https://example.com/x", "https://example.com/a/c"},
+      {"\\a\\b", "https://example.com/x", "https://example.com/a/b"},
+      {"  \t/p\n ", "https://example.com/", "https://example.com/p"},
+      {"#x", "mailto:a@b?q", "mailto:a@b?q#x"},
+      // Percent-encoding sets.
+      {"https://h/a b\"<>`{}^?q'\"#f`", nullptr,
+       "https://h/a%20b%22%3C%3E%60%7B%7D%5E?q%27%22#f%60"},
+      {"foo://h/p?q'", nullptr, "foo://h/p?q'"},
+      {"https://h/\xC3\xA9", nullptr, "https://h/%C3%A9"},
+      {"https://h/\xFF", nullptr, "https://h/%EF%BF%BD"},
+      {"https://h/\xE2\x82", nullptr, "https://h/%EF%BF%BD"},
+      // Hosts.
+      {"http://0x7f.1/", nullptr, "http://127.0.0.1/"},
+      {"http://0300.0250.1/", nullptr, "http://192.168.0.1/"},
+      {"http://4294967295/", nullptr, "http://255.255.255.255/"},
+      {"http://1.2.3.4./", nullptr, "http://1.2.3.4/"},
+      {"http://[0:0:0:0:0:0:0:1]/", nullptr, "http://[::1]/"},
+      {"http://[1:0:0:2:0:0:0:3]/", nullptr, "http://[1:0:0:2::3]/"},
+      {"http://[::ffff:1.2.3.4]/", nullptr, "http://[::ffff:102:304]/"},
+      {"http://B\xC3\xBC"
+       "cher.example/",
+       nullptr, "http://xn--bcher-kva.example/"},
+      {"http://%E2%98%95.example/", nullptr, "http://xn--53h.example/"},
+      {"http://xn--8i7caa/", nullptr, "http://xn--8i7caa/"},
+      {"foo://ex%41mple/", nullptr, "foo://ex%41mple/"},
+      {"http://EX%41MPLE.com/", nullptr, "http://example.com/"},
+      // Opaque paths and hostless URLs.
+      {"mailto:someone@example.com", nullptr, "mailto:someone@example.com"},
+      {"sc:a b ?c", nullptr, "sc:a b%20?c"},
+      {"web+demo:/.//not-a-host/", nullptr, "web+demo:/.//not-a-host/"},
+      {"web+demo:/path/..//not-a-host/", nullptr, "web+demo:/.//not-a-host/"},
+      // file: URLs and drive letters.
+      {"file:///C|/x/../..", nullptr, "file:///C:/"},
+      {"file://localhost/etc", nullptr, "file:///etc"},
+      {"C|/x", "file:///D:/a/b", "file:///C:/x"},
+      {"/x", "file:///D:/a/b", "file:///D:/x"},
+      {"file:", "file:///a?q", "file:///a?q"},
+      {"file:#f", "file:///a?q", "file:///a?q#f"},
+  };
+  for (const HrefCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::optional<Url> base;
+    if (c.base != nullptr) base = parse(c.base).value();
+    Result<Url, UrlError> r = parseExact(c.input, base ? &*base : nullptr);
+    ASSERT_TRUE(r.ok()) << message(r.error());
+    EXPECT_EQ(r->href(), c.href);
+    Result<Url, UrlError> again = parseExact(r->href());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->href(), r->href());
+  }
+}
+
+TEST(UrlParse, Components) {
+  Url u = parse("https://user:pa%20ss@Example.com:8080/a/b?x=1&y#top").value();
+  EXPECT_EQ(u.scheme(), "https");
+  EXPECT_EQ(u.username(), "user");
+  EXPECT_EQ(u.password(), "pa%20ss");
+  EXPECT_TRUE(u.hasHost());
+  EXPECT_EQ(u.host(), "example.com");
+  EXPECT_EQ(u.port(), "8080");
+  EXPECT_EQ(u.portNumber(), std::optional<uint16_t>(8080));
+  EXPECT_EQ(u.pathname(), "/a/b");
+  EXPECT_EQ(u.query(), "x=1&y");
+  EXPECT_EQ(u.fragment(), "top");
+  EXPECT_TRUE(u.isSpecial());
+  EXPECT_FALSE(u.hasOpaquePath());
+
+  Url empty = parse("foo:?#").value();
+  EXPECT_FALSE(empty.hasHost());
+  EXPECT_TRUE(empty.hasOpaquePath());
+  EXPECT_TRUE(empty.hasQuery());
+  EXPECT_TRUE(empty.hasFragment());
+  EXPECT_EQ(empty.query(), "");
+  EXPECT_EQ(empty.portNumber(), std::nullopt);
+
+  Url file = parse("file:///x").value();
+  EXPECT_TRUE(file.hasHost());
+  EXPECT_EQ(file.host(), "");
+  std::string href = std::move(file).takeHref();
+  EXPECT_EQ(href, "file:///x");
+}
+
+// Every prefix of a URL gives a clean result or a clean failure, alone and
+// against a base, and what parses reparses to itself.
+TEST(UrlParse, PrefixesNeverCrash) {
+  const std::string full =
+      "https://us\xC3\xA9r:p@[::1.2.3.4]:8080/a/./b/../%2e%2E/"
+      "c?q=\xE2\x98\x95#f";
+  const std::string idn =
+      "http://\xD9\x85\xD8\xAB\xD8\xA7\xD9\x84.xn--mgbh0fb/p";
+  Url base = parse("file:///C:/dir/file").value();
+  for (const std::string& text : {full, idn}) {
+    for (size_t n = 0; n <= text.size(); ++n) {
+      std::string_view prefix(text.data(), n);
+      for (const Url* b :
+           {static_cast<const Url*>(nullptr), static_cast<const Url*>(&base)}) {
+        Result<Url, UrlError> r = parseExact(prefix, b);
+        if (!r) {
+          EXPECT_FALSE(message(r.error()).empty());
+          continue;
+        }
+        Result<Url, UrlError> again = parseExact(r->href());
+        ASSERT_TRUE(again.ok()) << r->href();
+        EXPECT_EQ(again->href(), r->href());
+      }
+    }
+  }
+}
+
+struct PunycodeCase {
+  std::u32string unicode;
+  const char* encoded;
+};
+
+// RFC 3492 section 7.1 samples (without their "xn--" prefix).
+TEST(Punycode, RoundTrips) {
+  const PunycodeCase cases[] = {
+      {U"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648"
+       U"\u0634\u0639\u0631\u0628\u064A\u061F",
+       "egbpdaj6bu4bxfgehfvwxn"},
+      {U"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587",
+       "ihqwcrb4cv8a8dqg056pqjye"},
+      {U"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", "3B-ww4c5e180e575a65lsy2b"},
+      {U"b\u00FCcher", "bcher-kva"},
+      {U"\u2615", "53h"},
+  };
+  for (const PunycodeCase& c : cases) {
+    std::string out;
+    ASSERT_TRUE(idna::punycodeEncode(c.unicode, out));
+    EXPECT_EQ(out, c.encoded);
+    std::u32string back;
+    ASSERT_TRUE(idna::punycodeDecode(c.encoded, back));
+    EXPECT_EQ(back, c.unicode);
+  }
+  std::u32string out;
+  for (const char* bad : {"a!", "99999999999", "-"}) {
+    SCOPED_TRACE(bad);
+    if (std::string_view(bad) == "-") {
+      EXPECT_TRUE(idna::punycodeDecode(bad, out));
+      EXPECT_TRUE(out.empty());
+    } else {
+      EXPECT_FALSE(idna::punycodeDecode(bad, out));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform::url
