@@ -1,0 +1,1194 @@
+// The schema-driven JSON reader (RFC 8259): white space, literals, numbers
+// and strings read in one pass, records filled through their field tables.
+#include "platform/json/json_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+
+namespace platform::json {
+namespace {
+
+constexpr int kEof = -1;
+
+// Arrays and objects, the read ones and the skipped ones alike, nest at most
+// this deep, so that hostile input cannot exhaust the stack or the skipper's
+// fixed frame stack.
+constexpr size_t kMaxDepth = 128;
+
+// Exact powers of ten as the compiler rounds the literals; scaling an
+// integer significand by one of them is exact up to 1e22.
+constexpr double kPow10[] = {
+    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
+    1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,
+    1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,
+    1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40,  1e41,  1e42,  1e43,
+    1e44,  1e45,  1e46,  1e47,  1e48,  1e49,  1e50,  1e51,  1e52,  1e53,  1e54,
+    1e55,  1e56,  1e57,  1e58,  1e59,  1e60,  1e61,  1e62,  1e63,  1e64,  1e65,
+    1e66,  1e67,  1e68,  1e69,  1e70,  1e71,  1e72,  1e73,  1e74,  1e75,  1e76,
+    1e77,  1e78,  1e79,  1e80,  1e81,  1e82,  1e83,  1e84,  1e85,  1e86,  1e87,
+    1e88,  1e89,  1e90,  1e91,  1e92,  1e93,  1e94,  1e95,  1e96,  1e97,  1e98,
+    1e99,  1e100, 1e101, 1e102, 1e103, 1e104, 1e105, 1e106, 1e107, 1e108, 1e109,
+    1e110, 1e111, 1e112, 1e113, 1e114, 1e115, 1e116, 1e117, 1e118, 1e119, 1e120,
+    1e121, 1e122, 1e123, 1e124, 1e125, 1e126, 1e127, 1e128, 1e129, 1e130, 1e131,
+    1e132, 1e133, 1e134, 1e135, 1e136, 1e137, 1e138, 1e139, 1e140, 1e141, 1e142,
+    1e143, 1e144, 1e145, 1e146, 1e147, 1e148, 1e149, 1e150, 1e151, 1e152, 1e153,
+    1e154, 1e155, 1e156, 1e157, 1e158, 1e159, 1e160, 1e161, 1e162, 1e163, 1e164,
+    1e165, 1e166, 1e167, 1e168, 1e169, 1e170, 1e171, 1e172, 1e173, 1e174, 1e175,
+    1e176, 1e177, 1e178, 1e179, 1e180, 1e181, 1e182, 1e183, 1e184, 1e185, 1e186,
+    1e187, 1e188, 1e189, 1e190, 1e191, 1e192, 1e193, 1e194, 1e195, 1e196, 1e197,
+    1e198, 1e199, 1e200, 1e201, 1e202, 1e203, 1e204, 1e205, 1e206, 1e207, 1e208,
+    1e209, 1e210, 1e211, 1e212, 1e213, 1e214, 1e215, 1e216, 1e217, 1e218, 1e219,
+    1e220, 1e221, 1e222, 1e223, 1e224, 1e225, 1e226, 1e227, 1e228, 1e229, 1e230,
+    1e231, 1e232, 1e233, 1e234, 1e235, 1e236, 1e237, 1e238, 1e239, 1e240, 1e241,
+    1e242, 1e243, 1e244, 1e245, 1e246, 1e247, 1e248, 1e249, 1e250, 1e251, 1e252,
+    1e253, 1e254, 1e255, 1e256, 1e257, 1e258, 1e259, 1e260, 1e261, 1e262, 1e263,
+    1e264, 1e265, 1e266, 1e267, 1e268, 1e269, 1e270, 1e271, 1e272, 1e273, 1e274,
+    1e275, 1e276, 1e277, 1e278, 1e279, 1e280, 1e281, 1e282, 1e283, 1e284, 1e285,
+    1e286, 1e287, 1e288, 1e289, 1e290, 1e291, 1e292, 1e293, 1e294, 1e295, 1e296,
+    1e297, 1e298, 1e299, 1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307,
+    1e308,
+};
+
+// Byte classes inside a string: bytes that end a run of plain text are the
+// quote, the backslash and the C0 controls (RFC 8259 section 7); bytes from
+// 0x80 start a UTF-8 sequence that is checked when the string is stored.
+enum StringClass : uint8_t { kPlain = 0, kStop = 1, kNonAscii = 2 };
+
+constexpr std::array<uint8_t, 256> kStringClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t b = 0; b < 256; ++b) {
+    if (b < 0x20 || b == '"' || b == '\\') {
+      table[b] = kStop;
+    } else if (b >= 0x80) {
+      table[b] = kNonAscii;
+    } else {
+      table[b] = kPlain;
+    }
+  }
+  return table;
+}();
+
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+constexpr bool isWhiteSpace(uint8_t c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+int hexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the well-formed UTF-8 sequence (RFC 3629 section 4) at `p`,
+// or 0 when the bytes there are not one: overlong forms, surrogates, values
+// above U+10FFFF and truncated sequences are all refused.
+size_t utf8SequenceLength(const uint8_t* p, size_t available) {
+  uint8_t lead = p[0];
+  size_t length;
+  uint8_t low = 0x80;
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length) return 0;
+  if (p[1] < low || p[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one code point of well-formed UTF-8 at `p`; returns its length.
+size_t decodeUtf8(const uint8_t* p, uint32_t& cp) {
+  if (p[0] < 0x80) {
+    cp = p[0];
+    return 1;
+  }
+  if (p[0] < 0xE0) {
+    cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (p[0] < 0xF0) {
+    cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return 3;
+  }
+  cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+       (p[3] & 0x3Fu);
+  return 4;
+}
+
+// Code points that a quoted description of a string shows escaped: controls,
+// format characters, combining marks and other invisible code points.
+bool isShownEscaped(uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD ||
+         (cp >= 0x300 && cp < 0x370) || cp == 0x61C || cp == 0x180E ||
+         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0xE000 && cp <= 0xF8FF) ||
+         cp == 0xFEFF || (cp >= 0xFFF0 && cp <= 0xFFFB) || (cp >= 0xF0000);
+}
+
+// A string value as messages show it: in double quotes, with quote,
+// backslash and invisible characters escaped.
+std::string quoteForMessage(std::string_view text) {
+  std::string out = "\"";
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  size_t i = 0;
+  while (i < text.size()) {
+    uint32_t cp;
+    i += decodeUtf8(p + i, cp);
+    switch (cp) {
+      case 0:
+        out += "\\0";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
+    }
+    if (isShownEscaped(cp)) {
+      char hex[8];
+      auto end = std::to_chars(hex, hex + sizeof hex, cp, 16).ptr;
+      out += "\\u{";
+      out.append(hex, end);
+      out += "}";
+    } else {
+      appendUtf8(out, cp);
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+// A floating-point value as messages show it: the shortest decimal that
+// reads back to the same double, written out without an exponent and with
+// at least one digit after a decimal point (1.0, 0.001, 1e20 as
+// 100000000000000000000.0).
+std::string formatFloat(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                           std::chars_format::scientific)
+                 .ptr;
+  std::string_view text(buffer, static_cast<size_t>(end - buffer));
+  std::string out;
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exponentText = text.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(),
+                  exponentText.data() + exponentText.size(), exponent);
+  auto count = static_cast<int>(digits.size());
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out += digits;
+  } else if (exponent >= count - 1) {
+    out += digits;
+    out.append(static_cast<size_t>(exponent - (count - 1)), '0');
+    out += ".0";
+  } else {
+    out += digits.substr(0, static_cast<size_t>(exponent + 1));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(exponent + 1));
+  }
+  return out;
+}
+
+// A JSON number as read: an integer kept exactly while it fits, otherwise a
+// double.
+struct Number {
+  enum Tag : uint8_t { Unsigned, Signed, Float } tag = Unsigned;
+  uint64_t u = 0;
+  int64_t i = 0;
+  double f = 0;
+};
+
+std::string describe(const Number& n) {
+  switch (n.tag) {
+    case Number::Unsigned:
+      return "integer `" + std::to_string(n.u) + "`";
+    case Number::Signed:
+      return "integer `" + std::to_string(n.i) + "`";
+    case Number::Float:
+      break;
+  }
+  return "floating point `" + formatFloat(n.f) + "`";
+}
+
+std::string expectation(const Type& type) {
+  switch (type.kind) {
+    case Kind::Bool:
+      return "a boolean";
+    case Kind::U64:
+      return "u64";
+    case Kind::I64:
+      return "i64";
+    case Kind::F64:
+      return "f64";
+    case Kind::String:
+      return "a string";
+    case Kind::Sequence:
+      return "a sequence";
+    case Kind::Record:
+      break;
+  }
+  return "struct " + std::string(type.record().name);
+}
+
+int32_t saturate(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max()));
+}
+
+// Whether `value * 10 + digit` exceeds `max`.
+template <typename T>
+bool overflows(T value, T digit, T max) {
+  return value >= max / 10 && (value > max / 10 || digit > max % 10);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view input)
+      : data_(reinterpret_cast<const uint8_t*>(input.data())),
+        size_(input.size()) {}
+
+  Error takeError() { return std::move(error_); }
+
+  bool readValue(const Type& type, void* dest) {
+    switch (type.kind) {
+      case Kind::Bool:
+        return readBool(type, *static_cast<bool*>(dest));
+      case Kind::U64:
+      case Kind::I64:
+      case Kind::F64:
+        return readNumber(type, dest);
+      case Kind::String:
+        return readString(type, *static_cast<std::string*>(dest));
+      case Kind::Sequence:
+        return readSequence(type, dest);
+      case Kind::Record:
+        return readRecord(type, dest);
+    }
+    return false;
+  }
+
+  // After the document only white space may follow.
+  bool finish() {
+    if (skipWhiteSpace() != kEof) return fail("trailing characters");
+    return true;
+  }
+
+ private:
+  enum class Next : uint8_t { More, End, Failed };
+
+  // The cursor. `pos_` is the next unconsumed byte; `pulled_` is one past
+  // the last byte looked at, consumed or only peeked. Messages report the
+  // position of max(pos_, pulled_), the last byte the reader looked at.
+  int peek() {
+    if (pos_ < size_) {
+      pulled_ = pos_ + 1;
+      return data_[pos_];
+    }
+    return kEof;
+  }
+  void eat() { ++pos_; }
+  int next() {
+    if (pos_ < size_) {
+      pulled_ = ++pos_;
+      return data_[pos_ - 1];
+    }
+    return kEof;
+  }
+  int skipWhiteSpace() {
+    while (pos_ < size_ && isWhiteSpace(data_[pos_])) ++pos_;
+    return peek();
+  }
+
+  bool fail(std::string reason) {
+    size_t end = std::max(pos_, pulled_);
+    const uint8_t* lineStart = data_;
+    uint64_t line = 1;
+    for (const uint8_t* p = data_; p < data_ + end;) {
+      const void* found =
+          std::memchr(p, '\n', static_cast<size_t>(data_ + end - p));
+      if (found == nullptr) break;
+      p = static_cast<const uint8_t*>(found) + 1;
+      lineStart = p;
+      ++line;
+    }
+    error_.reason = std::move(reason);
+    error_.line = line;
+    error_.column = static_cast<uint64_t>(data_ + end - lineStart);
+    return false;
+  }
+
+  bool enter() {
+    if (depth_ >= kMaxDepth) return fail("recursion limit exceeded");
+    ++depth_;
+    return true;
+  }
+
+  bool parseIdent(std::string_view rest) {
+    for (char expected : rest) {
+      int c = next();
+      if (c == kEof) return fail("EOF while parsing a value");
+      if (c != static_cast<uint8_t>(expected)) return fail("expected ident");
+    }
+    return true;
+  }
+
+  // --- strings ---
+
+  // Reads the rest of a string whose opening quote is consumed, unescaping
+  // it. `out` views the input when the string has no escapes, otherwise
+  // `scratch_`. The UTF-8 check is reported at the closing quote, after any
+  // other fault inside the string.
+  bool parseString(std::string_view& out) {
+    size_t start = pos_;
+    size_t runStart = pos_;
+    bool unescaped = false;
+    bool malformed = false;
+    while (true) {
+      while (pos_ < size_ && kStringClass[data_[pos_]] == kPlain) ++pos_;
+      if (pos_ >= size_) return fail("EOF while parsing a string");
+      uint8_t c = data_[pos_];
+      if (c == '"') {
+        if (malformed) {
+          ++pos_;
+          return fail("invalid unicode code point");
+        }
+        if (unescaped) {
+          scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
+                          pos_ - runStart);
+          out = scratch_;
+        } else {
+          out = std::string_view(reinterpret_cast<const char*>(data_ + start),
+                                 pos_ - start);
+        }
+        ++pos_;
+        return true;
+      }
+      if (c == '\\') {
+        if (!unescaped) {
+          scratch_.clear();
+          unescaped = true;
+        }
+        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
+                        pos_ - runStart);
+        ++pos_;
+        if (!parseEscape()) return false;
+        runStart = pos_;
+        continue;
+      }
+      if (c < 0x20) {
+        ++pos_;
+        return fail(
+            "control character (\\u0000-\\u001F) found while parsing a "
+            "string");
+      }
+      size_t length = utf8SequenceLength(data_ + pos_, size_ - pos_);
+      if (length == 0) {
+        // An escape never completes a sequence begun in raw bytes, so the
+        // string stays malformed whatever follows.
+        malformed = true;
+        length = 1;
+      }
+      pos_ += length;
+    }
+  }
+
+  // RFC 8259 section 7: the escape after a consumed backslash.
+  bool parseEscape() {
+    int c = next();
+    switch (c) {
+      case kEof:
+        return fail("EOF while parsing a string");
+      case '"':
+      case '\\':
+      case '/':
+        scratch_.push_back(static_cast<char>(c));
+        return true;
+      case 'b':
+        scratch_.push_back('\b');
+        return true;
+      case 'f':
+        scratch_.push_back('\f');
+        return true;
+      case 'n':
+        scratch_.push_back('\n');
+        return true;
+      case 'r':
+        scratch_.push_back('\r');
+        return true;
+      case 't':
+        scratch_.push_back('\t');
+        return true;
+      case 'u':
+        return parseUnicodeEscape();
+      default:
+        return fail("invalid escape");
+    }
+  }
+
+  // Four hex digits; all four are read before any is judged.
+  bool decodeHex4(uint32_t& value) {
+    int digits[4];
+    for (int& d : digits) {
+      d = next();
+      if (d == kEof) return fail("EOF while parsing a string");
+    }
+    value = 0;
+    for (int d : digits) {
+      int v = hexValue(d);
+      if (v < 0) return fail("invalid escape");
+      value = value * 16 + static_cast<uint32_t>(v);
+    }
+    return true;
+  }
+
+  // \uXXXX, where a code point above U+FFFF is written as a UTF-16
+  // surrogate pair (RFC 8259 section 7). A string destination is UTF-8, so
+  // a surrogate that is not part of a pair is refused.
+  bool parseUnicodeEscape() {
+    uint32_t first;
+    if (!decodeHex4(first)) return false;
+    if (first >= 0xDC00 && first <= 0xDFFF) {
+      return fail("lone leading surrogate in hex escape");
+    }
+    if (first < 0xD800 || first > 0xDBFF) {
+      appendUtf8(scratch_, first);
+      return true;
+    }
+    for (char expected : {'\\', 'u'}) {
+      int c = peek();
+      if (c == kEof) return fail("EOF while parsing a string");
+      eat();
+      if (c != expected) return fail("unexpected end of hex escape");
+    }
+    uint32_t second;
+    if (!decodeHex4(second)) return false;
+    if (second < 0xDC00 || second > 0xDFFF) {
+      return fail("lone leading surrogate in hex escape");
+    }
+    appendUtf8(scratch_,
+               0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
+    return true;
+  }
+
+  // Skips the rest of a string whose opening quote is consumed. Its text is
+  // not kept, so only the escapes' shape is checked, not what they encode
+  // and not the UTF-8.
+  bool skipString() {
+    while (true) {
+      while (pos_ < size_ && kStringClass[data_[pos_]] != kStop) ++pos_;
+      if (pos_ >= size_) return fail("EOF while parsing a string");
+      int c = next();
+      if (c == '"') return true;
+      if (c != '\\') {
+        return fail(
+            "control character (\\u0000-\\u001F) found while parsing a "
+            "string");
+      }
+      c = next();
+      switch (c) {
+        case kEof:
+          return fail("EOF while parsing a string");
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          break;
+        case 'u': {
+          uint32_t ignored;
+          if (!decodeHex4(ignored)) return false;
+          break;
+        }
+        default:
+          return fail("invalid escape");
+      }
+    }
+  }
+
+  // --- numbers (RFC 8259 section 6) ---
+
+  // The number after an optional consumed minus sign.
+  bool parseInteger(bool positive, Number& out) {
+    int c = next();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == '0') {
+      if (isDigit(peek())) return fail("invalid number");
+      return parseNumberTail(positive, 0, out);
+    }
+    if (!isDigit(c)) return fail("invalid number");
+    auto significand = static_cast<uint64_t>(c - '0');
+    while (true) {
+      c = peek();
+      if (!isDigit(c)) return parseNumberTail(positive, significand, out);
+      auto digit = static_cast<uint64_t>(c - '0');
+      if (overflows<uint64_t>(significand, digit,
+                              std::numeric_limits<uint64_t>::max())) {
+        out.tag = Number::Float;
+        return parseLongInteger(positive, significand, out.f);
+      }
+      eat();
+      significand = significand * 10 + digit;
+    }
+  }
+
+  bool parseNumberTail(bool positive, uint64_t significand, Number& out) {
+    int c = peek();
+    if (c == '.') {
+      out.tag = Number::Float;
+      return parseDecimal(positive, significand, 0, out.f);
+    }
+    if (c == 'e' || c == 'E') {
+      out.tag = Number::Float;
+      return parseExponent(positive, significand, 0, out.f);
+    }
+    if (positive) {
+      out.tag = Number::Unsigned;
+      out.u = significand;
+      return true;
+    }
+    // -0 and magnitudes beyond the signed range become doubles.
+    if (significand == 0 ||
+        significand >
+            static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1) {
+      out.tag = Number::Float;
+      out.f = -static_cast<double>(significand);
+      return true;
+    }
+    out.tag = Number::Signed;
+    out.i = static_cast<int64_t>(0 - significand);
+    return true;
+  }
+
+  // Digits beyond what a u64 holds only scale the value.
+  bool parseLongInteger(bool positive, uint64_t significand, double& out) {
+    int32_t exponent = 0;
+    while (true) {
+      int c = peek();
+      if (isDigit(c)) {
+        eat();
+        exponent = saturate(int64_t{exponent} + 1);
+      } else if (c == '.') {
+        return parseDecimal(positive, significand, exponent, out);
+      } else if (c == 'e' || c == 'E') {
+        return parseExponent(positive, significand, exponent, out);
+      } else {
+        return fromParts(positive, significand, exponent, out);
+      }
+    }
+  }
+
+  // At a peeked '.'.
+  bool parseDecimal(bool positive, uint64_t significand, int32_t exponent,
+                    double& out) {
+    eat();
+    int64_t after = 0;
+    int c;
+    while (isDigit(c = peek())) {
+      auto digit = static_cast<uint64_t>(c - '0');
+      if (overflows<uint64_t>(significand, digit,
+                              std::numeric_limits<uint64_t>::max())) {
+        // Further fraction digits cannot change the double.
+        while (isDigit(peek())) eat();
+        c = peek();
+        int32_t scaled = saturate(exponent + after);
+        if (c == 'e' || c == 'E') {
+          return parseExponent(positive, significand, scaled, out);
+        }
+        return fromParts(positive, significand, scaled, out);
+      }
+      eat();
+      significand = significand * 10 + digit;
+      --after;
+    }
+    if (after == 0) {
+      if (c == kEof) return fail("EOF while parsing a value");
+      return fail("invalid number");
+    }
+    int32_t scaled = saturate(exponent + after);
+    if (c == 'e' || c == 'E') {
+      return parseExponent(positive, significand, scaled, out);
+    }
+    return fromParts(positive, significand, scaled, out);
+  }
+
+  // At a peeked 'e' or 'E'.
+  bool parseExponent(bool positive, uint64_t significand, int32_t start,
+                     double& out) {
+    eat();
+    bool positiveExponent = true;
+    int c = peek();
+    if (c == '+') {
+      eat();
+    } else if (c == '-') {
+      eat();
+      positiveExponent = false;
+    }
+    c = next();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (!isDigit(c)) return fail("invalid number");
+    int32_t exponent = c - '0';
+    while (isDigit(c = peek())) {
+      eat();
+      int32_t digit = c - '0';
+      if (overflows<int32_t>(exponent, digit,
+                             std::numeric_limits<int32_t>::max())) {
+        if (significand != 0 && positiveExponent) {
+          return fail("number out of range");
+        }
+        while (isDigit(peek())) eat();
+        out = positive ? 0.0 : -0.0;
+        return true;
+      }
+      exponent = exponent * 10 + digit;
+    }
+    int64_t total = positiveExponent ? int64_t{start} + exponent
+                                     : int64_t{start} - exponent;
+    return fromParts(positive, significand, saturate(total), out);
+  }
+
+  bool fromParts(bool positive, uint64_t significand, int32_t exponent,
+                 double& out) {
+    auto f = static_cast<double>(significand);
+    int64_t e = exponent;
+    while (true) {
+      uint64_t magnitude = static_cast<uint64_t>(e < 0 ? -e : e);
+      if (magnitude < std::size(kPow10)) {
+        if (e >= 0) {
+          f *= kPow10[magnitude];
+          if (std::isinf(f)) return fail("number out of range");
+        } else {
+          f /= kPow10[magnitude];
+        }
+        break;
+      }
+      if (f == 0) break;
+      if (e >= 0) return fail("number out of range");
+      f /= 1e308;
+      e += 308;
+    }
+    out = positive ? f : -f;
+    return true;
+  }
+
+  // A number whose value is not kept: only its shape is checked.
+  bool skipNumber() {
+    int c = next();
+    if (c == '0') {
+      if (isDigit(peek())) return fail("invalid number");
+    } else if (isDigit(c)) {
+      while (isDigit(peek())) eat();
+    } else {
+      return fail("invalid number");
+    }
+    c = peek();
+    if (c == '.') {
+      eat();
+      bool digits = false;
+      while (isDigit(peek())) {
+        eat();
+        digits = true;
+      }
+      if (!digits) return fail("invalid number");
+      c = peek();
+    }
+    if (c == 'e' || c == 'E') {
+      eat();
+      c = peek();
+      if (c == '+' || c == '-') eat();
+      if (!isDigit(next())) return fail("invalid number");
+      while (isDigit(peek())) eat();
+    }
+    return true;
+  }
+
+  // --- values ---
+
+  // At a peeked byte that does not start what `type` wants: reads the value
+  // that is there so the message can say what it was.
+  bool failInvalidType(const Type& type) {
+    std::string found;
+    int c = peek();
+    switch (c) {
+      case 'n':
+        eat();
+        if (!parseIdent("ull")) return false;
+        found = "null";
+        break;
+      case 't':
+        eat();
+        if (!parseIdent("rue")) return false;
+        found = "boolean `true`";
+        break;
+      case 'f':
+        eat();
+        if (!parseIdent("alse")) return false;
+        found = "boolean `false`";
+        break;
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': {
+        bool positive = c != '-';
+        if (!positive) eat();
+        Number n;
+        if (!parseInteger(positive, n)) return false;
+        found = describe(n);
+        break;
+      }
+      case '"': {
+        eat();
+        std::string_view text;
+        if (!parseString(text)) return false;
+        found = "string " + quoteForMessage(text);
+        break;
+      }
+      case '[':
+        found = "sequence";
+        break;
+      case '{':
+        found = "map";
+        break;
+      default:
+        return fail("expected value");
+    }
+    return failType(found, type);
+  }
+
+  bool failType(const std::string& found, const Type& type) {
+    return fail("invalid type: " + found + ", expected " + expectation(type));
+  }
+
+  bool failValue(const std::string& found, const Type& type) {
+    return fail("invalid value: " + found + ", expected " + expectation(type));
+  }
+
+  bool readBool(const Type& type, bool& dest) {
+    int c = skipWhiteSpace();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == 't') {
+      eat();
+      dest = true;
+      return parseIdent("rue");
+    }
+    if (c == 'f') {
+      eat();
+      dest = false;
+      return parseIdent("alse");
+    }
+    return failInvalidType(type);
+  }
+
+  bool readNumber(const Type& type, void* dest) {
+    int c = skipWhiteSpace();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c != '-' && !isDigit(c)) return failInvalidType(type);
+    bool positive = c != '-';
+    if (!positive) eat();
+    Number n;
+    if (!parseInteger(positive, n)) return false;
+    switch (type.kind) {
+      case Kind::U64:
+        if (n.tag == Number::Float) return failType(describe(n), type);
+        if (n.tag == Number::Signed) return failValue(describe(n), type);
+        *static_cast<uint64_t*>(dest) = n.u;
+        return true;
+      case Kind::I64:
+        if (n.tag == Number::Float) return failType(describe(n), type);
+        if (n.tag == Number::Unsigned) {
+          if (n.u >
+              static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+            return failValue(describe(n), type);
+          }
+          n.i = static_cast<int64_t>(n.u);
+        }
+        *static_cast<int64_t*>(dest) = n.i;
+        return true;
+      default:
+        break;
+    }
+    double value = n.f;
+    if (n.tag == Number::Unsigned) value = static_cast<double>(n.u);
+    if (n.tag == Number::Signed) value = static_cast<double>(n.i);
+    *static_cast<double*>(dest) = value;
+    return true;
+  }
+
+  bool readString(const Type& type, std::string& dest) {
+    int c = skipWhiteSpace();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c != '"') return failInvalidType(type);
+    eat();
+    std::string_view text;
+    if (!parseString(text)) return false;
+    dest.assign(text);
+    return true;
+  }
+
+  // Whether an array holds another element; on More the cursor is at it.
+  Next nextElement(bool& first) {
+    int c = skipWhiteSpace();
+    if (c == kEof) {
+      fail("EOF while parsing a list");
+      return Next::Failed;
+    }
+    if (c == ']') return Next::End;
+    if (first) {
+      first = false;
+      return Next::More;
+    }
+    if (c != ',') {
+      fail("expected `,` or `]`");
+      return Next::Failed;
+    }
+    eat();
+    c = skipWhiteSpace();
+    if (c == ']') {
+      fail("trailing comma");
+      return Next::Failed;
+    }
+    if (c == kEof) {
+      fail("EOF while parsing a value");
+      return Next::Failed;
+    }
+    return Next::More;
+  }
+
+  bool readSequence(const Type& type, void* dest) {
+    int c = skipWhiteSpace();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c != '[') return failInvalidType(type);
+    if (!enter()) return false;
+    eat();
+    bool first = true;
+    while (true) {
+      Next n = nextElement(first);
+      if (n == Next::Failed) return false;
+      if (n == Next::End) break;
+      if (!readValue(*type.element, type.append(dest))) return false;
+    }
+    eat();
+    --depth_;
+    return true;
+  }
+
+  // A member's value: null leaves an optional member empty.
+  bool readMember(const Field& field, void* record) {
+    if (!field.required) {
+      if (skipWhiteSpace() == 'n') {
+        eat();
+        return parseIdent("ull");
+      }
+    }
+    return readValue(*field.type, field.slot(record));
+  }
+
+  bool readRecord(const Type& type, void* dest) {
+    int c = skipWhiteSpace();
+    if (c == kEof) return fail("EOF while parsing a value");
+    if (c != '{' && c != '[') return failInvalidType(type);
+    if (!enter()) return false;
+    eat();
+    const RecordInfo& info = type.record();
+    bool ok = c == '{' ? readObject(info, dest) : readArray(info, dest);
+    --depth_;
+    return ok;
+  }
+
+  bool parseColon() {
+    int c = skipWhiteSpace();
+    if (c == ':') {
+      eat();
+      return true;
+    }
+    if (c == kEof) return fail("EOF while parsing an object");
+    return fail("expected `:`");
+  }
+
+  // A record written as an object, after its consumed '{'.
+  bool readObject(const RecordInfo& info, void* dest) {
+    uint64_t seen = 0;
+    bool first = true;
+    while (true) {
+      int c = skipWhiteSpace();
+      if (c == '}') break;
+      if (c == ',' && !first) {
+        eat();
+        c = skipWhiteSpace();
+      } else if (c == kEof) {
+        return fail("EOF while parsing an object");
+      } else if (first) {
+        first = false;
+      } else {
+        return fail("expected `,` or `}`");
+      }
+      if (c != '"') {
+        if (c == '}') return fail("trailing comma");
+        if (c == kEof) return fail("EOF while parsing a value");
+        return fail("key must be a string");
+      }
+      eat();
+      std::string_view key;
+      if (!parseString(key)) return false;
+      const Field* field = nullptr;
+      uint64_t bit = 1;
+      for (const Field& candidate : info.fields) {
+        if (candidate.name == key) {
+          field = &candidate;
+          break;
+        }
+        bit <<= 1;
+      }
+      if (field == nullptr) {
+        if (!parseColon() || !skipValue()) return false;
+        continue;
+      }
+      if ((seen & bit) != 0) {
+        // Reported where the reader stands after looking past the name.
+        skipWhiteSpace();
+        return fail("duplicate field `" + std::string(field->name) + "`");
+      }
+      seen |= bit;
+      if (!parseColon() || !readMember(*field, dest)) return false;
+    }
+    // At the peeked '}': the first required member in table order that did
+    // not occur is reported there.
+    eat();
+    uint64_t bit = 1;
+    for (const Field& field : info.fields) {
+      if (field.required && (seen & bit) == 0) {
+        return fail("missing field `" + std::string(field.name) + "`");
+      }
+      bit <<= 1;
+    }
+    return true;
+  }
+
+  // A record written as an array of all its members in table order, after
+  // its consumed '['.
+  bool readArray(const RecordInfo& info, void* dest) {
+    bool first = true;
+    size_t index = 0;
+    for (const Field& field : info.fields) {
+      Next n = nextElement(first);
+      if (n == Next::Failed) return false;
+      if (n == Next::End) {
+        eat();
+        size_t count = info.fields.size();
+        return fail("invalid length " + std::to_string(index) +
+                    ", expected struct " + std::string(info.name) + " with " +
+                    std::to_string(count) +
+                    (count == 1 ? " element" : " elements"));
+      }
+      if (!readMember(field, dest)) return false;
+      ++index;
+    }
+    int c = skipWhiteSpace();
+    if (c == ']') {
+      eat();
+      return true;
+    }
+    if (c == kEof) return fail("EOF while parsing a list");
+    if (c == ',') {
+      eat();
+      if (skipWhiteSpace() == ']') return fail("trailing comma");
+    }
+    return fail("trailing characters");
+  }
+
+  // Skips one value of any shape without storing it. Open arrays and
+  // objects are tracked in a fixed bit stack (1 = object), which the depth
+  // limit bounds, so skipping never allocates.
+  bool skipValue() {
+    uint64_t frames[kMaxDepth / 64] = {};
+    size_t open = 0;
+    auto innermostIsObject = [&] {
+      size_t i = open - 1;
+      return ((frames[i / 64] >> (i % 64)) & 1) != 0;
+    };
+    while (true) {
+      int c = skipWhiteSpace();
+      bool opened = false;
+      switch (c) {
+        case kEof:
+          return fail("EOF while parsing a value");
+        case 'n':
+          eat();
+          if (!parseIdent("ull")) return false;
+          break;
+        case 't':
+          eat();
+          if (!parseIdent("rue")) return false;
+          break;
+        case 'f':
+          eat();
+          if (!parseIdent("alse")) return false;
+          break;
+        case '-':
+          eat();
+          if (!skipNumber()) return false;
+          break;
+        case '"':
+          eat();
+          if (!skipString()) return false;
+          break;
+        case '[':
+        case '{': {
+          if (!enter()) return false;
+          uint64_t mask = uint64_t{1} << (open % 64);
+          if (c == '{') {
+            frames[open / 64] |= mask;
+          } else {
+            frames[open / 64] &= ~mask;
+          }
+          ++open;
+          eat();
+          opened = true;
+          break;
+        }
+        default:
+          if (!isDigit(c)) return fail("expected value");
+          if (!skipNumber()) return false;
+          break;
+      }
+      bool acceptComma = true;
+      if (opened) {
+        acceptComma = false;
+      } else if (open == 0) {
+        return true;
+      }
+      // After a value (or just inside an opening bracket): a comma, or the
+      // innermost close, which may end further levels.
+      while (true) {
+        c = skipWhiteSpace();
+        bool object = innermostIsObject();
+        if (c == ',' && acceptComma) {
+          eat();
+          break;
+        }
+        if (c == (object ? '}' : ']')) {
+          eat();
+          --open;
+          --depth_;
+          if (open == 0) return true;
+          acceptComma = true;
+          continue;
+        }
+        if (c == kEof) {
+          return fail(object ? "EOF while parsing an object"
+                             : "EOF while parsing a list");
+        }
+        if (acceptComma) {
+          return fail(object ? "expected `,` or `}`" : "expected `,` or `]`");
+        }
+        break;
+      }
+      if (innermostIsObject()) {
+        c = skipWhiteSpace();
+        if (c == kEof) return fail("EOF while parsing an object");
+        if (c != '"') return fail("key must be a string");
+        eat();
+        if (!skipString() || !parseColon()) return false;
+      }
+    }
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  size_t pulled_ = 0;
+  size_t depth_ = 0;
+  std::string scratch_;
+  Error error_;
+};
+
+}  // namespace
+
+std::string Error::message() const {
+  return reason + " at line " + std::to_string(line) + " column " +
+         std::to_string(column);
+}
+
+Result<Unit, Error> readInto(std::string_view input, const Type& type,
+                             void* out) {
+  Reader reader(input);
+  if (!reader.readValue(type, out) || !reader.finish()) {
+    return Err(reader.takeError());
+  }
+  return Unit{};
+}
+
+}  // namespace platform::json

@@ -1,0 +1,210 @@
+// Schema-driven JSON reader: one pass over the bytes straight into plain
+// records described by field tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/result/result.h"
+
+namespace platform::json {
+
+// How a C++ destination is filled from JSON (RFC 8259).
+enum class Kind : uint8_t {
+  Bool,      // true / false
+  U64,       // a JSON integer from 0 to 2^64-1
+  I64,       // a JSON integer from -2^63 to 2^63-1
+  F64,       // any JSON number
+  String,    // a JSON string, unescaped and valid UTF-8
+  Sequence,  // a JSON array of one element type
+  Record,    // a JSON object of named members, or an array of its members
+};
+
+struct Field;
+
+// A record: the name its messages use ("struct <name>") and its members in
+// declaration order, which is also the order of its array form.
+struct RecordInfo {
+  std::string_view name;
+  std::span<const Field> fields;
+};
+
+// Describes one destination type. Records are reached through a function so
+// that a record may contain sequences of itself.
+struct Type {
+  Kind kind;
+  const Type* element = nullptr;              // Sequence
+  void* (*append)(void* sequence) = nullptr;  // Sequence: new last element
+  const RecordInfo& (*record)() = nullptr;    // Record
+};
+
+// One member of a record. `slot` returns where the member's value goes; for
+// an optional member it first makes the std::optional hold a value. A
+// required member must be present and not null; an optional one may be
+// missing or null, both of which leave it empty.
+struct Field {
+  std::string_view name;
+  const Type* type;
+  bool required;
+  void* (*slot)(void* record);
+};
+
+// Specialise for every record type R:
+//   template <> struct platform::json::Schema<R> {
+//     static constexpr std::string_view kName = "R";
+//     static constexpr platform::json::Field kFields[] = {
+//         platform::json::required<&R::id>("id"),
+//         platform::json::optional<&R::title>("title")};
+//   };
+template <typename R>
+struct Schema;
+
+namespace detail {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {
+  using Value = T;
+};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using Element = T;
+};
+
+template <typename M>
+struct MemberOf;
+template <typename C, typename M>
+struct MemberOf<M C::*> {
+  using Class = C;
+  using Member = M;
+};
+
+template <typename R>
+const RecordInfo& recordInfo() {
+  static_assert(std::size(Schema<R>::kFields) <= 64,
+                "a record has at most 64 members");
+  static constexpr RecordInfo kInfo{Schema<R>::kName,
+                                    std::span<const Field>(Schema<R>::kFields)};
+  return kInfo;
+}
+
+template <typename T>
+void* appendTo(void* sequence) {
+  auto& elements = *static_cast<std::vector<T>*>(sequence);
+  elements.emplace_back();
+  return &elements.back();
+}
+
+template <typename T>
+constexpr Type makeType();
+
+}  // namespace detail
+
+// The description of T: bool, uint64_t, int64_t, double, std::string,
+// std::vector of a described type, or a record with a Schema.
+template <typename T>
+inline constexpr Type kTypeOf = detail::makeType<T>();
+
+namespace detail {
+
+template <typename T>
+constexpr Type makeType() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return Type{Kind::Bool};
+  } else if constexpr (std::is_same_v<T, uint64_t>) {
+    return Type{Kind::U64};
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    return Type{Kind::I64};
+  } else if constexpr (std::is_same_v<T, double>) {
+    return Type{Kind::F64};
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return Type{Kind::String};
+  } else if constexpr (IsVector<T>::value) {
+    using E = typename IsVector<T>::Element;
+    return Type{Kind::Sequence, &kTypeOf<E>, &appendTo<E>};
+  } else {
+    static_assert(std::is_class_v<T>, "not a type the JSON reader fills");
+    return Type{Kind::Record, nullptr, nullptr, &recordInfo<T>};
+  }
+}
+
+template <auto M>
+void* requiredSlot(void* record) {
+  using Traits = MemberOf<decltype(M)>;
+  return &(static_cast<typename Traits::Class*>(record)->*M);
+}
+
+template <auto M>
+void* optionalSlot(void* record) {
+  using Traits = MemberOf<decltype(M)>;
+  auto& member = static_cast<typename Traits::Class*>(record)->*M;
+  member.emplace();
+  return &*member;
+}
+
+}  // namespace detail
+
+// A member that must be present and not null. `M` points to a data member
+// that is not a std::optional.
+template <auto M>
+constexpr Field required(std::string_view name) {
+  using Member = typename detail::MemberOf<decltype(M)>::Member;
+  static_assert(!detail::IsOptional<Member>::value,
+                "a required member is not a std::optional");
+  return Field{name, &kTypeOf<Member>, true, &detail::requiredSlot<M>};
+}
+
+// A member that may be missing or null. `M` points to a std::optional data
+// member, left empty in both cases.
+template <auto M>
+constexpr Field optional(std::string_view name) {
+  using Member = typename detail::MemberOf<decltype(M)>::Member;
+  static_assert(detail::IsOptional<Member>::value,
+                "an optional member is a std::optional");
+  using Value = typename detail::IsOptional<Member>::Value;
+  return Field{name, &kTypeOf<Value>, false, &detail::optionalSlot<M>};
+}
+
+// Why reading stopped, and where: `line` counts from 1; `column` is the
+// number of bytes read on that line, so it is the 1-based column of the
+// last byte the reader looked at (0 right after a line feed).
+struct Error {
+  std::string reason;  // e.g. "missing field `title`"
+  uint64_t line = 0;
+  uint64_t column = 0;
+
+  // The reason followed by " at line L column C".
+  std::string message() const;
+};
+
+// Reads one JSON document into `out`, a default-constructed object of the
+// type `type` describes. Leading and trailing JSON white space is allowed;
+// anything else after the value fails with "trailing characters". Members a
+// record does not name are skipped whatever their value, without being
+// stored. Arrays and objects nest at most 128 deep. No document tree is
+// built: strings are copied only into their destinations.
+Result<Unit, Error> readInto(std::string_view input, const Type& type,
+                             void* out);
+
+// readInto for a described type T.
+template <typename T>
+Result<T, Error> read(std::string_view input) {
+  T value{};
+  auto status = readInto(input, kTypeOf<T>, &value);
+  if (!status.ok()) return Err(std::move(status).error());
+  return value;
+}
+
+}  // namespace platform::json

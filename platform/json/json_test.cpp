@@ -1,0 +1,470 @@
+// Tests of the schema-driven JSON reader: values into records, and every
+// message with the exact position where reading stopped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/json_reader.h"
+
+namespace {
+
+struct Author {
+  std::optional<std::string> name;
+  std::optional<std::string> url;
+};
+
+struct Item {
+  std::string id;
+  std::optional<uint64_t> size;
+  std::optional<int64_t> offset;
+  std::optional<double> score;
+  std::optional<bool> flag;
+  std::optional<std::vector<std::string>> tags;
+  std::optional<Author> author;
+};
+
+struct Doc {
+  std::string title;
+  std::vector<Item> items;
+  std::optional<Author> author;
+};
+
+// A record that holds itself, to reach any nesting depth through a schema.
+struct Node {
+  std::optional<std::vector<Node>> children;
+};
+
+}  // namespace
+
+namespace platform::json {
+
+template <>
+struct Schema<Author> {
+  static constexpr std::string_view kName = "Author";
+  static constexpr Field kFields[] = {optional<&Author::name>("name"),
+                                      optional<&Author::url>("url")};
+};
+
+template <>
+struct Schema<Item> {
+  static constexpr std::string_view kName = "Item";
+  static constexpr Field kFields[] = {
+      required<&Item::id>("id"),         optional<&Item::size>("size"),
+      optional<&Item::offset>("offset"), optional<&Item::score>("score"),
+      optional<&Item::flag>("flag"),     optional<&Item::tags>("tags"),
+      optional<&Item::author>("author"),
+  };
+};
+
+template <>
+struct Schema<Doc> {
+  static constexpr std::string_view kName = "Doc";
+  static constexpr Field kFields[] = {required<&Doc::title>("title"),
+                                      required<&Doc::items>("items"),
+                                      optional<&Doc::author>("author")};
+};
+
+template <>
+struct Schema<Node> {
+  static constexpr std::string_view kName = "Node";
+  static constexpr Field kFields[] = {optional<&Node::children>("children")};
+};
+
+}  // namespace platform::json
+
+namespace {
+
+using platform::json::kTypeOf;
+using platform::json::Type;
+
+// Reads from an exact-size heap copy, so that ASan sees any read past the
+// end of the input.
+template <typename T>
+platform::Result<T, platform::json::Error> readExact(std::string_view input) {
+  auto copy = std::make_unique<char[]>(input.size());
+  std::copy(input.begin(), input.end(), copy.get());
+  return platform::json::read<T>(std::string_view(copy.get(), input.size()));
+}
+
+// The message of reading `input` as the type `target` names, or "ok".
+std::string outcome(std::string_view target, std::string_view input) {
+  auto message = [](const auto& result) {
+    return result.ok() ? std::string("ok") : result.error().message();
+  };
+  if (target == "doc") return message(readExact<Doc>(input));
+  if (target == "author") return message(readExact<Author>(input));
+  if (target == "node") return message(readExact<Node>(input));
+  if (target == "string") return message(readExact<std::string>(input));
+  if (target == "strings") {
+    return message(readExact<std::vector<std::string>>(input));
+  }
+  if (target == "u64") return message(readExact<uint64_t>(input));
+  if (target == "i64") return message(readExact<int64_t>(input));
+  if (target == "f64") return message(readExact<double>(input));
+  if (target == "bool") return message(readExact<bool>(input));
+  ADD_FAILURE() << "unknown target " << target;
+  return {};
+}
+
+struct MessageCase {
+  std::string_view target;
+  std::string_view input;
+  std::string_view message;
+};
+
+// Columns count the bytes of the line that the reader has looked at,
+// including a byte it only peeked at to see where a value ends.
+const MessageCase kMessageCases[] = {
+    // Input that ends early.
+    {"doc", "", "EOF while parsing a value at line 1 column 0"},
+    {"doc", "  \n ", "EOF while parsing a value at line 2 column 1"},
+    {"doc", "{", "EOF while parsing an object at line 1 column 1"},
+    {"doc", R"({"title")", "EOF while parsing an object at line 1 column 8"},
+    {"doc", R"({"title":"a",)",
+     "EOF while parsing a value at line 1 column 13"},
+    {"doc", R"({"title":)", "EOF while parsing a value at line 1 column 9"},
+    {"strings", "[", "EOF while parsing a list at line 1 column 1"},
+    {"strings", R"(["a")", "EOF while parsing a list at line 1 column 4"},
+    {"strings", R"(["a",)", "EOF while parsing a value at line 1 column 5"},
+    {"string", R"("abc)", "EOF while parsing a string at line 1 column 4"},
+    {"string", R"("a\)", "EOF while parsing a string at line 1 column 3"},
+    // All four hex digits are read before any is judged.
+    {"string", R"("\u12")", "EOF while parsing a string at line 1 column 6"},
+    {"string", R"("\uD800)", "EOF while parsing a string at line 1 column 7"},
+    {"u64", "-", "EOF while parsing a value at line 1 column 1"},
+    {"u64", "1.", "EOF while parsing a value at line 1 column 2"},
+    {"u64", "1e", "EOF while parsing a value at line 1 column 2"},
+    {"u64", "1e+", "EOF while parsing a value at line 1 column 3"},
+    {"bool", "tru", "EOF while parsing a value at line 1 column 3"},
+    {"string", "nul", "EOF while parsing a value at line 1 column 3"},
+    // Separators.
+    {"doc", R"({"title" 1)", "expected `:` at line 1 column 10"},
+    {"doc", R"({"title":"a" "items")",
+     "expected `,` or `}` at line 1 column 14"},
+    {"strings", R"(["a" "b"])", "expected `,` or `]` at line 1 column 6"},
+    {"doc", R"({"title":"a",})", "trailing comma at line 1 column 14"},
+    {"strings", R"(["a",])", "trailing comma at line 1 column 6"},
+    {"doc", R"({1:2})", "key must be a string at line 1 column 2"},
+    {"doc", R"({,})", "key must be a string at line 1 column 2"},
+    // Literals and values.
+    {"bool", "trux", "expected ident at line 1 column 4"},
+    {"author", R"({"name":nul})", "expected ident at line 1 column 12"},
+    {"string", "x", "expected value at line 1 column 1"},
+    {"doc", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+    {"doc", "hello {}", "expected value at line 1 column 1"},
+    // Strings.
+    {"string", R"("a\x")", "invalid escape at line 1 column 4"},
+    {"string", R"("\u12G4")", "invalid escape at line 1 column 7"},
+    {"string", R"("\uDC00")",
+     "lone leading surrogate in hex escape at line 1 column 7"},
+    {"string", R"("\uD800\u0041")",
+     "lone leading surrogate in hex escape at line 1 column 13"},
+    {"string", R"("\uD800")",
+     "unexpected end of hex escape at line 1 column 8"},
+    {"string", R"("\uD800\n")",
+     "unexpected end of hex escape at line 1 column 9"},
+    {"string", "\"a\tb\"",
+     "control character (\\u0000-\\u001F) found while parsing a string at "
+     "line 1 column 3"},
+    // A raw line feed inside a string is a control character on line 2.
+    {"string", "\"a\nb\"",
+     "control character (\\u0000-\\u001F) found while parsing a string at "
+     "line 2 column 0"},
+    {"string", "\"\xC3(\"", "invalid unicode code point at line 1 column 4"},
+    {"string", "\"\xED\xA0\x80\"",
+     "invalid unicode code point at line 1 column 5"},
+    {"string", "\"\xF4\x90\x80\x80\"",
+     "invalid unicode code point at line 1 column 6"},
+    {"string", "\"\xC0\xAF\"", "invalid unicode code point at line 1 column 4"},
+    // A malformed sequence is reported at the closing quote, after faults
+    // further on in the same string.
+    {"string", "\"\xFF\\q\"", "invalid escape at line 1 column 4"},
+    // Numbers.
+    {"u64", "01", "invalid number at line 1 column 2"},
+    {"u64", "-x", "invalid number at line 1 column 2"},
+    {"u64", "1.x", "invalid number at line 1 column 3"},
+    {"u64", "1ex", "invalid number at line 1 column 3"},
+    {"f64", "1e400", "number out of range at line 1 column 5"},
+    {"f64", "1e400 ", "number out of range at line 1 column 6"},
+    {"f64", "-2e308", "number out of range at line 1 column 6"},
+    {"f64", "1e99999999999", "number out of range at line 1 column 12"},
+    // Trailing text.
+    {"string", R"("a" x)", "trailing characters at line 1 column 5"},
+    {"string", "\"a\"\n\n  x", "trailing characters at line 3 column 3"},
+    {"doc", R"({"title":"t","items":[]}})",
+     "trailing characters at line 1 column 25"},
+    // Carriage returns do not start lines.
+    {"string", "\"a\"\r\r x", "trailing characters at line 1 column 7"},
+    // Wrong JSON types.
+    {"string", "true",
+     "invalid type: boolean `true`, expected a string at line 1 column 4"},
+    {"string", "false",
+     "invalid type: boolean `false`, expected a string at line 1 column 5"},
+    {"string", "null",
+     "invalid type: null, expected a string at line 1 column 4"},
+    {"string", "[",
+     "invalid type: sequence, expected a string at line 1 column 1"},
+    {"string", R"({"a":1})",
+     "invalid type: map, expected a string at line 1 column 1"},
+    {"string", "-12 ",
+     "invalid type: integer `-12`, expected a string at line 1 column 4"},
+    {"bool", "1",
+     "invalid type: integer `1`, expected a boolean at line 1 column 1"},
+    {"strings", R"("a")",
+     "invalid type: string \"a\", expected a sequence at line 1 column 3"},
+    {"strings", "[1]",
+     "invalid type: integer `1`, expected a string at line 1 column 3"},
+    {"u64", R"("5")",
+     "invalid type: string \"5\", expected u64 at line 1 column 3"},
+    {"u64", "1.5",
+     "invalid type: floating point `1.5`, expected u64 at line 1 column 3"},
+    {"u64", "-0",
+     "invalid type: floating point `-0.0`, expected u64 at line 1 column 2"},
+    {"u64", "1e20",
+     "invalid type: floating point `100000000000000000000.0`, expected u64 at "
+     "line 1 column 4"},
+    {"u64", "2.5e-8",
+     "invalid type: floating point `0.000000025`, expected u64 at line 1 "
+     "column 6"},
+    {"u64", "1.0",
+     "invalid type: floating point `1.0`, expected u64 at line 1 column 3"},
+    {"u64", "18446744073709551616",
+     "invalid type: floating point `18446744073709552000.0`, expected u64 at "
+     "line 1 column 20"},
+    {"u64", R"("a\"b\\c\td\u0001\u00e9")",
+     "invalid type: string \"a\\\"b\\\\c\\td\\u{1}\xC3\xA9\", expected u64 at "
+     "line 1 column 24"},
+    {"i64", "9223372036854775808",
+     "invalid value: integer `9223372036854775808`, expected i64 at line 1 "
+     "column 19"},
+    {"i64", "-9223372036854775809",
+     "invalid type: floating point `-9223372036854776000.0`, expected i64 at "
+     "line 1 column 20"},
+    {"author", R"("x")",
+     "invalid type: string \"x\", expected struct Author at line 1 column 3"},
+    {"doc", R"({"title":"t","items":[1 2]})",
+     "invalid type: integer `1`, expected struct Item at line 1 column 24"},
+    {"doc", R"({"title":null,"items":[]})",
+     "invalid type: null, expected a string at line 1 column 13"},
+    // The peeked line feed after a number moves the position to line 3.
+    {"doc", "{\n  \"title\": 5\n}",
+     "invalid type: integer `5`, expected a string at line 3 column 0"},
+    // Out-of-range values.
+    {"u64", "-1",
+     "invalid value: integer `-1`, expected u64 at line 1 column 2"},
+    {"doc", R"({"title":"t","items":[{"id":"a","size":-1}]})",
+     "invalid value: integer `-1`, expected u64 at line 1 column 42"},
+    // Records.
+    {"doc", "{}", "missing field `title` at line 1 column 2"},
+    {"doc", R"({"items":[]})", "missing field `title` at line 1 column 12"},
+    {"doc", R"({"title":"t"})", "missing field `items` at line 1 column 13"},
+    {"doc", R"({"title":"t","items":[{}]})",
+     "missing field `id` at line 1 column 24"},
+    // A duplicate is reported at the byte after the name.
+    {"author", R"({"name":"a","name":"b"})",
+     "duplicate field `name` at line 1 column 19"},
+    {"author", R"({"name":null,"name" :null})",
+     "duplicate field `name` at line 1 column 21"},
+    {"author", R"({"url":"a","url")",
+     "duplicate field `url` at line 1 column 16"},
+    {"author", R"(["a"])",
+     "invalid length 1, expected struct Author with 2 elements at line 1 "
+     "column 5"},
+    {"author", "[]",
+     "invalid length 0, expected struct Author with 2 elements at line 1 "
+     "column 2"},
+    {"doc", R"(["t"])",
+     "invalid length 1, expected struct Doc with 3 elements at line 1 column "
+     "5"},
+    {"author", R"(["a","b","c"])", "trailing characters at line 1 column 10"},
+    {"author", R"(["a","b",])", "trailing comma at line 1 column 10"},
+    {"author", R"(["a","b")", "EOF while parsing a list at line 1 column 8"},
+    {"author", R"(["a" "b"])", "expected `,` or `]` at line 1 column 6"},
+    // Skipped members are checked for shape only.
+    {"author", R"({"z":[1,]})", "expected value at line 1 column 9"},
+    {"author", R"({"z":}})", "expected value at line 1 column 6"},
+    {"author", R"({"z":{"a":1,}})", "key must be a string at line 1 column 13"},
+    {"author", R"({"z":{1:1}})", "key must be a string at line 1 column 7"},
+    {"author", R"({"z":{"a" 1}})", "expected `:` at line 1 column 11"},
+    {"author", R"({"z":[1 2]})", "expected `,` or `]` at line 1 column 9"},
+    {"author", R"({"z":[1}})", "expected `,` or `]` at line 1 column 8"},
+    {"author", R"({"z":{"a":1 "b":2}})",
+     "expected `,` or `}` at line 1 column 13"},
+    {"author", R"({"z":[)", "EOF while parsing a list at line 1 column 6"},
+    {"author", R"({"z":{)", "EOF while parsing an object at line 1 column 6"},
+    {"author", R"({"z":{"a")",
+     "EOF while parsing an object at line 1 column 9"},
+    {"author", R"({"z":)", "EOF while parsing a value at line 1 column 5"},
+    {"author", R"({"z":"a)", "EOF while parsing a string at line 1 column 7"},
+    {"author", R"({"z":"\q"})", "invalid escape at line 1 column 8"},
+    {"author", R"({"z":"\u12x4"})", "invalid escape at line 1 column 12"},
+    {"author", "{\"z\":\"a\x01\"}",
+     "control character (\\u0000-\\u001F) found while parsing a string at "
+     "line 1 column 8"},
+    {"author", R"({"z":-})", "invalid number at line 1 column 7"},
+    {"author", R"({"z":-)", "invalid number at line 1 column 6"},
+    {"author", R"({"z":1.})", "invalid number at line 1 column 8"},
+    {"author", R"({"z":1e})", "invalid number at line 1 column 8"},
+    {"author", R"({"z":01})", "invalid number at line 1 column 7"},
+    {"author", R"({"z":tx})", "expected ident at line 1 column 7"},
+    {"author", R"({"z":1} x)", "trailing characters at line 1 column 9"},
+};
+
+TEST(JsonReader, MessagesAndPositions) {
+  for (const MessageCase& c : kMessageCases) {
+    EXPECT_EQ(outcome(c.target, c.input), c.message)
+        << c.target << " <- " << c.input;
+  }
+}
+
+std::string repeat(std::string_view piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// 128 levels of arrays and objects are read; the 129th bracket fails where
+// it stands, both in a schema and in a skipped member.
+TEST(JsonReader, NestingLimit) {
+  // Each Node level is an object and an array: 64 of them are 128 levels.
+  std::string open = repeat(R"({"children":[)", 64);
+  std::string deepest = open + repeat("]}", 64);
+  EXPECT_EQ(outcome("node", deepest), "ok");
+  std::string tooDeep = open + "{}" + repeat("]}", 64);
+  EXPECT_EQ(outcome("node", tooDeep),
+            "recursion limit exceeded at line 1 column " +
+                std::to_string(open.size() + 1));
+
+  std::string skipped = R"({"z":)" + repeat("[", 127) + repeat("]", 127) + "}";
+  EXPECT_EQ(outcome("author", skipped), "ok");
+  std::string skippedTooDeep =
+      R"({"z":)" + repeat("[", 128) + repeat("]", 128) + "}";
+  EXPECT_EQ(outcome("author", skippedTooDeep),
+            "recursion limit exceeded at line 1 column 133");
+  std::string mixed =
+      R"({"z":)" + repeat(R"({"a":[)", 63) + "{}" + repeat("]}", 63) + "}";
+  EXPECT_EQ(outcome("author", mixed), "ok");
+  mixed = R"({"z":)" + repeat(R"({"a":[)", 64) + repeat("]}", 64) + "}";
+  EXPECT_EQ(outcome("author", mixed),
+            "recursion limit exceeded at line 1 column " +
+                std::to_string(5 + 63 * 6 + 6));
+
+  // A sequence of records counts too: Node, array, Node, ...
+  auto tree = readExact<Node>(R"({"children":[{},{"children":[{}]}]})");
+  ASSERT_TRUE(tree.ok()) << tree.error().message();
+  ASSERT_TRUE(tree->children.has_value());
+  ASSERT_EQ(tree->children->size(), 2u);
+  EXPECT_FALSE((*tree->children)[0].children.has_value());
+  ASSERT_TRUE((*tree->children)[1].children.has_value());
+  EXPECT_EQ((*tree->children)[1].children->size(), 1u);
+}
+
+TEST(JsonReader, ReadsRecordsFromObjectsAndArrays) {
+  auto doc = readExact<Doc>(R"( {
+    "items": [
+      {"id": "a", "size": 18446744073709551615, "offset": -9223372036854775808,
+       "score": -1.25e2, "flag": true, "tags": ["x", "", "x"],
+       "author": ["Ann", null], "unknown": {"deep": [1, "\uD800", {}]}},
+      ["b", null, 7, 0.5, false, null, {"url": "u"}],
+      {"id": "", "size": null, "tags": [], "author": null}
+    ],
+    "title": "T\u00e9\ud83d\ude00\"\\\/\b\f\n\r\t",
+    "author": {}
+  } )");
+  ASSERT_TRUE(doc.ok()) << doc.error().message();
+  EXPECT_EQ(doc->title, "T\xC3\xA9\xF0\x9F\x98\x80\"\\/\b\f\n\r\t");
+  ASSERT_TRUE(doc->author.has_value());
+  EXPECT_FALSE(doc->author->name.has_value());
+  ASSERT_EQ(doc->items.size(), 3u);
+
+  const Item& a = doc->items[0];
+  EXPECT_EQ(a.id, "a");
+  EXPECT_EQ(a.size, UINT64_MAX);
+  EXPECT_EQ(a.offset, INT64_MIN);
+  EXPECT_EQ(a.score, -125.0);
+  EXPECT_EQ(a.flag, true);
+  EXPECT_EQ(a.tags, (std::vector<std::string>{"x", "", "x"}));
+  ASSERT_TRUE(a.author.has_value());
+  EXPECT_EQ(a.author->name, "Ann");
+  EXPECT_FALSE(a.author->url.has_value());
+
+  const Item& b = doc->items[1];
+  EXPECT_EQ(b.id, "b");
+  EXPECT_FALSE(b.size.has_value());
+  EXPECT_EQ(b.offset, 7);
+  EXPECT_EQ(b.score, 0.5);
+  EXPECT_EQ(b.flag, false);
+  EXPECT_FALSE(b.tags.has_value());
+  ASSERT_TRUE(b.author.has_value());
+  EXPECT_EQ(b.author->url, "u");
+
+  const Item& c = doc->items[2];
+  EXPECT_EQ(c.id, "");
+  EXPECT_FALSE(c.size.has_value());
+  EXPECT_EQ(c.tags, std::vector<std::string>{});
+  EXPECT_FALSE(c.author.has_value());
+}
+
+TEST(JsonReader, ReadsNumbers) {
+  struct Case {
+    std::string_view input;
+    double value;
+  };
+  const Case cases[] = {
+      {"0", 0.0},
+      {"-0.0", -0.0},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1E+2", 100.0},
+      {"1e-99999999999", 0.0},
+      {"0.1", 0.1},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"2.2250738585072014e-308", 2.2250738585072014e-308},
+  };
+  for (const Case& c : cases) {
+    auto result = readExact<double>(c.input);
+    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error().message();
+    EXPECT_EQ(*result, c.value) << c.input;
+    EXPECT_EQ(std::signbit(*result), std::signbit(c.value)) << c.input;
+  }
+  auto big = readExact<uint64_t>(" 18446744073709551615 ");
+  ASSERT_TRUE(big.ok());
+  EXPECT_EQ(*big, UINT64_MAX);
+  EXPECT_EQ(outcome("f64", "1" + std::string(400, '0')),
+            "number out of range at line 1 column 401");
+  auto negative = readExact<int64_t>("-42");
+  ASSERT_TRUE(negative.ok());
+  EXPECT_EQ(*negative, -42);
+}
+
+TEST(JsonReader, ErrorCarriesLineAndColumn) {
+  auto result =
+      readExact<Doc>("{\n\"title\":\"t\",\n\"items\":[],\n\"title\":1}");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().reason, "duplicate field `title`");
+  EXPECT_EQ(result.error().line, 4u);
+  EXPECT_EQ(result.error().column, 8u);
+}
+
+// Every prefix of a valid document ends in a clean error with a position,
+// never a crash or a read past the end.
+TEST(JsonReader, EveryPrefixFailsCleanly) {
+  const std::string_view document = R"({"title":"t\u00e9\uD83D\uDE00","items":[
+    {"id":"1","size":12,"offset":-3,"score":1.5e3,"flag":false,
+     "tags":["a","b"],"author":["n","u"],"x":[{"y":[null,true,-1.0E+2]}]}]})";
+  ASSERT_EQ(outcome("doc", document), "ok");
+  for (size_t length = 0; length < document.size(); ++length) {
+    std::string message = outcome("doc", document.substr(0, length));
+    EXPECT_NE(message, "ok") << length;
+    EXPECT_NE(message.find(" at line "), std::string::npos) << message;
+  }
+}
+
+}  // namespace
