@@ -1,0 +1,281 @@
+// Readers for Media RSS elements into media objects.
+#include "feed/parser/mediarss/media_reader.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "feed/parser/util/dates.h"
+#include "platform/mediatype/mediatype.h"
+#include "platform/numbers/numbers.h"
+#include "platform/unicode/unicode.h"
+#include "platform/url/url.h"
+
+namespace feed::parser::mediarss {
+
+namespace {
+
+using platform::Err;
+using platform::Result;
+using platform::Unit;
+
+// Walks the direct children of `element`, handing each to `visit`, which
+// returns Result<Unit, FeedError>; the first failure, of the walk or of a
+// visit, ends it.
+template <typename Visit>
+Result<Unit, FeedError> forEachChild(xml::Element& element, Visit&& visit) {
+  xml::ChildIterator children = element.children();
+  for (;;) {
+    auto next = children.next();
+    if (!next) return Err(fromXml(std::move(next).error()));
+    std::optional<xml::Element>& child = next.value();
+    if (!child) return Unit{};
+    Result<Unit, FeedError> visited = visit(*child);
+    if (!visited) return visited;
+  }
+}
+
+// A `url` attribute as an absolute URL, or resolved against the element's
+// base URL when it is relative; nothing when neither works.
+std::optional<std::string> absoluteUrl(std::string_view value,
+                                       const xml::Element& element) {
+  auto parsed = platform::url::parse(value);
+  if (parsed) return std::move(parsed).value().href();
+  if (parsed.error() != platform::url::UrlError::RelativeUrlWithoutBase ||
+      !element.baseUri) {
+    return std::nullopt;
+  }
+  auto resolved = platform::url::parse(value, element.baseUri.get());
+  if (!resolved) return std::nullopt;
+  return std::move(resolved).value().href();
+}
+
+void readCredit(xml::Element& element, model::MediaObject& object) {
+  if (std::optional<std::string_view> text = element.text()) {
+    object.credits.push_back(model::MediaCredit{std::string(*text)});
+  }
+}
+
+}  // namespace
+
+Result<model::MediaObject, FeedError> readMediaGroup(xml::Element& group) {
+  model::MediaObject object;
+  auto walked = forEachChild(group, [&](xml::Element& child) {
+    return readMediaElement(child, object);
+  });
+  if (!walked) return Err(std::move(walked).error());
+  return object;
+}
+
+Result<Unit, FeedError> readMediaElement(xml::Element& element,
+                                         model::MediaObject& object) {
+  if (element.ns != xml::XmlNs::MediaRss) return Unit{};
+  const std::string& name = element.name;
+  if (name == "title" || name == "description") {
+    auto text = readMediaTextConstruct(element);
+    if (!text) return Err(std::move(text).error());
+    (name == "title" ? object.title : object.description) =
+        std::move(text).value();
+  } else if (name == "content") {
+    return readMediaContent(element, object);
+  } else if (name == "thumbnail") {
+    if (auto thumbnail = readMediaThumbnail(element)) {
+      object.thumbnails.push_back(std::move(*thumbnail));
+    }
+  } else if (name == "text") {
+    if (auto text = readMediaTimedText(element)) {
+      object.texts.push_back(std::move(*text));
+    }
+  } else if (name == "credit") {
+    readCredit(element, object);
+  } else if (name == "rating") {
+    // A rating applies to the contents read so far that carry none of
+    // their own; the object itself has no rating.
+    if (auto rating = readMediaRating(element)) {
+      for (model::MediaContent& content : object.content) {
+        if (!content.rating) content.rating = *rating;
+      }
+    }
+  } else if (name == "community") {
+    auto community = readMediaCommunity(element);
+    if (!community) return Err(std::move(community).error());
+    object.community = std::move(community).value();
+  }
+  return Unit{};
+}
+
+Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
+  std::string_view type = element.attribute("type").value_or("plain");
+  model::Text text;
+  if (type == "plain") {
+    text.contentType = platform::mediatype::fromKnown("text/plain");
+  } else if (type == "html") {
+    text.contentType = platform::mediatype::fromKnown("text/html");
+  } else {
+    return Err(FeedError::unsupportedContentType(std::string(type)));
+  }
+  auto markup = element.innerMarkup();
+  if (!markup) return Err(fromXml(std::move(markup).error()));
+  std::string content = std::move(markup).value();
+  std::string_view trimmed = platform::unicode::trimWhiteSpace(content);
+  text.content = trimmed.size() == content.size() ? std::move(content)
+                                                  : std::string(trimmed);
+  return text;
+}
+
+Result<Unit, FeedError> readMediaContent(xml::Element& element,
+                                         model::MediaObject& object) {
+  model::MediaContent content;
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    const std::string& value = attribute.value;
+    if (name == "url") {
+      content.url = absoluteUrl(value, element);
+    } else if (name == "type") {
+      if (auto type = platform::mediatype::parse(value)) {
+        content.contentType = std::move(*type);
+      }
+    } else if (name == "width") {
+      if (auto width = platform::numbers::parseUnsigned32(value)) {
+        content.width = *width;
+      }
+    } else if (name == "height") {
+      if (auto height = platform::numbers::parseUnsigned32(value)) {
+        content.height = *height;
+      }
+    } else if (name == "fileSize") {
+      if (auto size = platform::numbers::parseUnsigned64(value)) {
+        content.size = *size;
+      }
+    } else if (name == "duration") {
+      // Whole seconds only: clock forms such as 1:30 are not read here.
+      if (auto seconds = platform::numbers::parseUnsigned64(value)) {
+        content.duration = model::Duration{*seconds, 0};
+      }
+    }
+  }
+  if (!content.url) return Unit{};
+
+  auto walked = forEachChild(
+      element, [&](xml::Element& child) -> Result<Unit, FeedError> {
+        if (child.ns != xml::XmlNs::MediaRss) return Unit{};
+        const std::string& name = child.name;
+        if (name == "title" || name == "description") {
+          // The first title or description of the object wins over those
+          // inside its contents.
+          std::optional<model::Text>& slot =
+              name == "title" ? object.title : object.description;
+          if (slot) return Unit{};
+          auto text = readMediaTextConstruct(child);
+          if (!text) return Err(std::move(text).error());
+          slot = std::move(text).value();
+        } else if (name == "text") {
+          if (auto text = readMediaTimedText(child)) {
+            object.texts.push_back(std::move(*text));
+          }
+        } else if (name == "credit") {
+          readCredit(child, object);
+        } else if (name == "rating") {
+          content.rating = readMediaRating(child);
+        } else {
+          return readMediaElement(child, object);
+        }
+        return Unit{};
+      });
+  if (!walked) return walked;
+  object.content.push_back(std::move(content));
+  return Unit{};
+}
+
+std::optional<model::MediaThumbnail> readMediaThumbnail(
+    const xml::Element& element) {
+  std::optional<std::string> url;
+  model::MediaThumbnail thumbnail;
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    if (name == "url") {
+      url = attribute.value;
+    } else if (name == "width") {
+      if (auto width = platform::numbers::parseUnsigned32(attribute.value)) {
+        thumbnail.image.width = *width;
+      }
+    } else if (name == "height") {
+      if (auto height = platform::numbers::parseUnsigned32(attribute.value)) {
+        thumbnail.image.height = *height;
+      }
+    } else if (name == "time") {
+      if (auto time = util::parseDuration(attribute.value)) {
+        thumbnail.time = *time;
+      }
+    }
+  }
+  if (!url) return std::nullopt;
+  thumbnail.image.uri = std::move(*url);
+  return thumbnail;
+}
+
+std::optional<model::MediaText> readMediaTimedText(xml::Element& element) {
+  std::string_view type;  // empty: no choice, which reads as plain text
+  model::MediaText line;
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    if (name == "type") {
+      type = attribute.value;
+    } else if (name == "start") {
+      if (auto start = util::parseDuration(attribute.value)) {
+        line.startTime = *start;
+      }
+    } else if (name == "end") {
+      if (auto end = util::parseDuration(attribute.value)) {
+        line.endTime = *end;
+      }
+    }
+  }
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  line.text.contentType = platform::mediatype::fromKnown(
+      type == "html" ? "text/html" : "text/plain");
+  line.text.content = std::string(platform::unicode::trimWhiteSpace(*text));
+  return line;
+}
+
+std::optional<model::MediaRating> readMediaRating(xml::Element& element) {
+  std::string urn(element.attribute("scheme").value_or("urn:simple"));
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  return model::MediaRating{std::move(urn), std::string(*text)};
+}
+
+Result<model::MediaCommunity, FeedError> readMediaCommunity(
+    xml::Element& element) {
+  model::MediaCommunity community;
+  auto setCount = [](std::optional<uint64_t>& field,
+                     std::optional<std::string_view> value) {
+    if (!value) return;
+    if (auto count = platform::numbers::parseUnsigned64(*value)) {
+      field = *count;
+    }
+  };
+  auto walked = forEachChild(
+      element, [&](xml::Element& child) -> Result<Unit, FeedError> {
+        if (child.ns != xml::XmlNs::MediaRss) return Unit{};
+        if (child.name == "starRating") {
+          if (auto average = child.attribute("average")) {
+            if (auto value = platform::numbers::parseDouble(*average)) {
+              community.starsAvg = *value;
+            }
+          }
+          setCount(community.starsCount, child.attribute("count"));
+          setCount(community.starsMin, child.attribute("min"));
+          setCount(community.starsMax, child.attribute("max"));
+        } else if (child.name == "statistics") {
+          setCount(community.statsViews, child.attribute("views"));
+          setCount(community.statsFavorites, child.attribute("favorites"));
+        }
+        return Unit{};
+      });
+  if (!walked) return Err(std::move(walked).error());
+  return community;
+}
+
+}  // namespace feed::parser::mediarss

@@ -1,0 +1,70 @@
+// Readers for Media RSS elements (media:group, media:content and their
+// children) into media objects.
+#pragma once
+
+#include <optional>
+
+#include "feed/model/feed.h"
+#include "feed/parser/feed_error.h"
+#include "feed/xml/element_source.h"
+#include "platform/result/result.h"
+
+namespace feed::parser::mediarss {
+
+// The readers work on elements in the Media RSS namespace inside any item or
+// entry; they know nothing of the format around them. The caller keeps one
+// entry-level MediaObject for the elements outside groups and decides at the
+// end of the item whether to attach it.
+//
+// Failures are FeedError::Xml from the element reader and "unsupported
+// content type" from a title or description with an unknown `type`; every
+// malformed number, duration, URL or media type only leaves a field absent.
+
+// A media:group: a fresh object filled by readMediaElement from each Media
+// RSS child (other children are skipped). Always an object, possibly empty,
+// unless it fails.
+platform::Result<model::MediaObject, FeedError> readMediaGroup(
+    xml::Element& group);
+
+// Applies one Media RSS element to `object`: title and description replace,
+// content, thumbnail, text and credit append, rating is copied into every
+// content already present that has none, community replaces. Elements in
+// other namespaces and unknown names (a nested group included) are skipped.
+platform::Result<platform::Unit, FeedError> readMediaElement(
+    xml::Element& element, model::MediaObject& object);
+
+// media:title or media:description: `type` "plain" (the default) or "html";
+// the trimmed inner markup. Any other type fails with "unsupported content
+// type".
+platform::Result<model::Text, FeedError> readMediaTextConstruct(
+    xml::Element& element);
+
+// media:content: appended to `object` only when its `url` is an absolute URL
+// or resolves against the element's base URL; then its children are read
+// (titles and descriptions only while the object has none, a rating for this
+// content, other Media RSS children into `object`, so a nested content comes
+// before the content holding it). Without a usable url nothing is read.
+platform::Result<platform::Unit, FeedError> readMediaContent(
+    xml::Element& element, model::MediaObject& object);
+
+// media:thumbnail: nothing without `url` (kept as written); width, height and
+// time when they parse. Reads only attributes.
+std::optional<model::MediaThumbnail> readMediaThumbnail(
+    const xml::Element& element);
+
+// media:text: nothing without text; the trimmed text as text/html when the
+// last `type` is "html", else text/plain, with start and end times when they
+// parse. Never fails.
+std::optional<model::MediaText> readMediaTimedText(xml::Element& element);
+
+// media:rating: nothing without text; the text as written under `scheme`
+// ("urn:simple" when absent). Never fails.
+std::optional<model::MediaRating> readMediaRating(xml::Element& element);
+
+// media:community: star ratings and statistics from its starRating and
+// statistics children; every figure that does not parse stays absent.
+// Fails only with FeedError::Xml.
+platform::Result<model::MediaCommunity, FeedError> readMediaCommunity(
+    xml::Element& element);
+
+}  // namespace feed::parser::mediarss
