@@ -1,0 +1,198 @@
+// Readers for the Atom constructs: text, content, person, link, category,
+// image, generator.
+#include "feed/parser/atom/constructs.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "feed/parser/link.h"
+#include "platform/mediatype/mediatype.h"
+#include "platform/numbers/numbers.h"
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser::atom {
+
+namespace {
+
+using platform::Err;
+using platform::Result;
+
+const platform::url::Url* baseOf(const xml::Element& element) {
+  return element.baseUri.get();
+}
+
+std::string trimmed(std::string text) {
+  std::string_view view = platform::unicode::trimWhiteSpace(text);
+  if (view.size() == text.size()) return text;
+  return std::string(view);
+}
+
+// The text-construct types of RFC 4287 section 3.1.1, byte for byte: no
+// case folding and no trimming, so "TEXT" and "" are unsupported.
+std::optional<model::MediaType> textConstructType(
+    std::optional<std::string_view> type) {
+  if (!type || *type == "text") {
+    return platform::mediatype::fromKnown("text/plain");
+  }
+  if (*type == "html" || *type == "xhtml") {
+    return platform::mediatype::fromKnown("text/html");
+  }
+  return std::nullopt;
+}
+
+// The whole content as markup, trimmed.
+Result<std::string, FeedError> trimmedMarkup(xml::Element& element) {
+  auto markup = element.innerMarkup();
+  if (!markup) return Err(fromXml(std::move(markup).error()));
+  return trimmed(std::move(markup).value());
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+Result<model::Text, FeedError> readAtomText(xml::Element& element) {
+  std::optional<std::string_view> type = element.attribute("type");
+  std::optional<model::MediaType> contentType = textConstructType(type);
+  if (!contentType) {
+    return Err(FeedError::unsupportedContentType(std::string(*type)));
+  }
+  auto content = trimmedMarkup(element);
+  if (!content) return Err(std::move(content).error());
+  model::Text text;
+  text.contentType = std::move(*contentType);
+  text.content = std::move(content).value();
+  return text;
+}
+
+Result<model::Content, FeedError> readAtomContent(xml::Element& element) {
+  model::Content content;
+  // Out-of-line content (RFC 4287 section 4.1.3.2): the element is empty and
+  // `src` says where the content lives.
+  if (std::optional<std::string_view> src = element.attribute("src")) {
+    content.src = linkFromHref(*src, baseOf(element));
+  }
+  std::optional<std::string_view> type = element.attribute("type");
+
+  if (std::optional<model::MediaType> textType = textConstructType(type)) {
+    auto body = trimmedMarkup(element);
+    if (!body) return Err(std::move(body).error());
+    content.body = std::move(body).value();
+    content.contentType = std::move(*textType);
+    return content;
+  }
+
+  // XML media types (RFC 7303): the content is inline markup.
+  if (endsWith(*type, "+xml") || endsWith(*type, "/xml")) {
+    auto body = trimmedMarkup(element);
+    if (!body) return Err(std::move(body).error());
+    content.body = std::move(body).value();
+    content.contentType = platform::mediatype::fromKnown("text/xml");
+    return content;
+  }
+
+  std::optional<model::MediaType> mediaType = platform::mediatype::parse(*type);
+  if (!mediaType) {
+    return Err(FeedError::unsupportedContentType(std::string(*type)));
+  }
+  content.contentType = std::move(*mediaType);
+  // Inline content of another media type is text (base64 for binary types,
+  // section 4.1.3.3); an element without text is out-of-line content and
+  // keeps no body.
+  if (std::optional<std::string_view> text = element.text()) {
+    content.body = std::string(*text);
+  }
+  return content;
+}
+
+Result<model::Person, FeedError> readAtomPerson(xml::Element& element) {
+  model::Person person;
+  person.name = "unknown";
+  xml::ChildIterator children = element.children();
+  for (;;) {
+    auto next = children.next();
+    if (!next) return Err(fromXml(std::move(next).error()));
+    std::optional<xml::Element>& child = next.value();
+    if (!child) break;
+    const std::string& name = child->name;
+    if (name != "name" && name != "uri" && name != "email") continue;
+    std::optional<std::string_view> text = child->text();
+    if (name == "name") {
+      if (text) person.name = std::string(*text);
+    } else {
+      std::optional<std::string>& field =
+          name == "uri" ? person.uri : person.email;
+      if (text) {
+        field = std::string(*text);
+      } else {
+        field.reset();
+      }
+    }
+  }
+  return person;
+}
+
+std::optional<model::Link> readAtomLink(const xml::Element& element) {
+  std::optional<std::string_view> href = element.attribute("href");
+  if (!href) return std::nullopt;
+  model::Link link = linkFromHref(*href, baseOf(element));
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    if (name == "rel") {
+      link.rel = attribute.value;
+    } else if (name == "type") {
+      link.mediaType = attribute.value;
+    } else if (name == "title") {
+      link.title = attribute.value;
+    } else if (name == "hreflang") {
+      link.hrefLang = attribute.value;
+    } else if (name == "length") {
+      link.length = platform::numbers::parseUnsigned64(attribute.value);
+    }
+  }
+  if (!link.rel) link.rel = "alternate";
+  return link;
+}
+
+std::optional<model::Category> readAtomCategory(const xml::Element& element) {
+  std::optional<std::string_view> term = element.attribute("term");
+  if (!term) return std::nullopt;
+  model::Category category;
+  category.term = std::string(platform::unicode::trimWhiteSpace(*term));
+  if (std::optional<std::string_view> scheme = element.attribute("scheme")) {
+    category.scheme = std::string(*scheme);
+  }
+  if (std::optional<std::string_view> label = element.attribute("label")) {
+    category.label = std::string(*label);
+  }
+  return category;
+}
+
+std::optional<model::Image> readAtomImage(xml::Element& element) {
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  model::Image image;
+  image.uri = resolveHref(*text, baseOf(element));
+  return image;
+}
+
+std::optional<model::Generator> readAtomGenerator(xml::Element& element) {
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  model::Generator generator;
+  generator.content = std::string(platform::unicode::trimWhiteSpace(*text));
+  for (const xml::Attribute& attribute : element.attributes) {
+    if (attribute.name == "uri") {
+      generator.uri = attribute.value;
+    } else if (attribute.name == "version") {
+      generator.version = attribute.value;
+    }
+  }
+  return generator;
+}
+
+}  // namespace feed::parser::atom

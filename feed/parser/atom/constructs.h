@@ -1,0 +1,63 @@
+// Readers for the Atom constructs of RFC 4287: text, content, person, link,
+// category, image, generator.
+#pragma once
+
+#include <optional>
+
+#include "feed/model/feed.h"
+#include "feed/parser/feed_error.h"
+#include "feed/xml/element_source.h"
+#include "platform/result/result.h"
+
+namespace feed::parser::atom {
+
+// Each reader consumes the element's content (or only its attributes) and
+// never looks at the element's own name or namespace: the caller has chosen
+// the reader. The readers are shared with the RSS readers, which meet Atom
+// elements inside RSS channels and items.
+
+// A text construct (RFC 4287 section 3.1): `type` absent or "text" gives
+// text/plain, "html" and "xhtml" give text/html, compared byte for byte. The
+// content is the whole inner markup, trimmed of Unicode white space (xhtml
+// keeps its wrapping div). Any other `type` fails with "unsupported content
+// type"; a broken document fails with FeedError::Xml.
+platform::Result<model::Text, FeedError> readAtomText(xml::Element& element);
+
+// An atom:content element (RFC 4287 section 4.1.3). Text types are read as
+// readAtomText does; a type ending in "+xml" or "/xml" gives the trimmed
+// inner markup as text/xml; any other type must parse as a media type and
+// gives the first text chunk unchanged. A `src` attribute (out-of-line
+// content, section 4.1.3.2) becomes `src` as a Link resolved against the
+// element's base URL, whatever the type; out-of-line content of a media type
+// has no body. Fails with "unsupported content type" for a type that is none
+// of these, and with FeedError::Xml for a broken document.
+platform::Result<model::Content, FeedError> readAtomContent(
+    xml::Element& element);
+
+// A person construct (RFC 4287 section 3.2): children `name`, `uri` and
+// `email` in any namespace, each by its first text chunk, untrimmed. The name
+// stays "unknown" when no child gives one; a later empty `uri` or `email`
+// clears an earlier one. Fails only with FeedError::Xml.
+platform::Result<model::Person, FeedError> readAtomPerson(
+    xml::Element& element);
+
+// An atom:link: nothing without `href`; otherwise the href resolved against
+// the element's base URL and trimmed, with rel (default "alternate"), type,
+// title, hreflang and length (unsigned decimal; absent when it does not
+// parse). Reads only attributes; never fails.
+std::optional<model::Link> readAtomLink(const xml::Element& element);
+
+// An atom:category: nothing without `term`; the term trimmed, scheme and
+// label as written. Reads only attributes; never fails.
+std::optional<model::Category> readAtomCategory(const xml::Element& element);
+
+// An atom:icon or atom:logo: nothing without text; otherwise the text as an
+// absolute URL, or resolved against the element's base URL, or as written
+// (not trimmed). Never fails.
+std::optional<model::Image> readAtomImage(xml::Element& element);
+
+// An atom:generator: nothing without text; the name trimmed, `uri` and
+// `version` as written. Never fails.
+std::optional<model::Generator> readAtomGenerator(xml::Element& element);
+
+}  // namespace feed::parser::atom
