@@ -1,0 +1,146 @@
+// Date, time and duration readers for feed values: each repairs the text
+// with a short ordered table of rewrites and hands it to a strict parser.
+#include "feed/parser/util/dates.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>  // std::errc
+
+#include "feed/model/feed.h"
+#include "feed/parser/util/rewrite.h"
+#include "platform/datetime/datetime.h"
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser::util {
+
+namespace {
+
+std::optional<model::Timestamp> toTimestamp(
+    std::optional<platform::datetime::Instant> instant) {
+  if (!instant) return std::nullopt;
+  return model::Timestamp{instant->seconds, instant->nanos};
+}
+
+// The value of a run of decimal digits of any script; nothing when it does
+// not fit 64 bits.
+std::optional<uint64_t> digitValue(std::string_view digits) {
+  uint64_t value = 0;
+  size_t pos = 0;
+  while (pos < digits.size()) {
+    const int digit = platform::unicode::decimalDigitValue(
+        platform::unicode::decodeUtf8(digits, pos));
+    if (digit < 0) return std::nullopt;
+    if (value >
+        (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(digit)) /
+            10) {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+// truncate((v / 10^k) * 1000) in single precision, where the fraction has k
+// digits of value v: float rounding can make it 1000 (0.9999999999 gives
+// 1000), which the caller carries into the seconds. A not-a-number result
+// (a fraction so long that both v and 10^k overflow) counts as 0.
+uint64_t fractionMilliseconds(std::string_view fraction) {
+  std::string ascii;  // from_chars reads ASCII digits only
+  ascii.reserve(fraction.size());
+  size_t digits = 0;
+  for (size_t pos = 0; pos < fraction.size(); ++digits) {
+    const int d = platform::unicode::decimalDigitValue(
+        platform::unicode::decodeUtf8(fraction, pos));
+    ascii.push_back(static_cast<char>('0' + (d < 0 ? 0 : d)));
+  }
+  // Digit strings beyond the float range read as infinity.
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  float value = 0;
+  if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), value).ec ==
+      std::errc::result_out_of_range) {
+    value = kInfinity;
+  }
+  const std::string power = "1e" + std::to_string(digits);
+  float scale = 0;
+  if (std::from_chars(power.data(), power.data() + power.size(), scale).ec ==
+      std::errc::result_out_of_range) {
+    scale = kInfinity;
+  }
+  const float ms = value / scale * 1000.0f;
+  if (!(ms > 0)) return 0;
+  if (ms >= 18446744073709551616.0f) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  return static_cast<uint64_t>(ms);
+}
+
+bool addTo(uint64_t& total, uint64_t value) {
+  if (value > std::numeric_limits<uint64_t>::max() - total) return false;
+  total += value;
+  return true;
+}
+
+bool multiplyAdd(uint64_t& total, uint64_t value, uint64_t factor) {
+  if (factor != 0 && value > std::numeric_limits<uint64_t>::max() / factor) {
+    return false;
+  }
+  return addTo(total, value * factor);
+}
+
+std::optional<model::Duration> toDuration(const DurationMatch& match) {
+  uint64_t seconds = 0;
+  const std::string_view parts[] = {match.hours, match.minutes, match.seconds};
+  constexpr uint64_t kFactors[] = {3600, 60, 1};
+  for (size_t i = 0; i < 3; ++i) {
+    if (parts[i].empty()) continue;
+    const auto value = digitValue(parts[i]);
+    if (!value || !multiplyAdd(seconds, *value, kFactors[i])) {
+      return std::nullopt;
+    }
+  }
+  uint64_t ms = match.fraction ? fractionMilliseconds(*match.fraction) : 0;
+  if (!addTo(seconds, ms / 1000)) return std::nullopt;
+  return model::Duration{seconds, static_cast<uint32_t>(ms % 1000 * 1'000'000)};
+}
+
+}  // namespace
+
+std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
+  std::string repaired(platform::unicode::trimWhiteSpace(text));
+  applyRewrites(rfc3339Fixups(), repaired);
+  return toTimestamp(platform::datetime::parseRfc3339(
+      platform::unicode::trimWhiteSpace(repaired)));
+}
+
+std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
+  if (auto timestamp = parseRfc3339Timestamp(text)) return timestamp;
+
+  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  std::string repaired(trimmed);
+  applyRewrites(rfc2822Fixups(), repaired);
+  if (auto instant = platform::datetime::parseRfc2822(repaired)) {
+    return toTimestamp(instant);
+  }
+
+  // The last attempt starts again from the trimmed text, not from the output
+  // of the RFC 2822 repairs.
+  repaired.assign(trimmed);
+  applyRewrites(fallbackFixups(), repaired);
+  return toTimestamp(
+      platform::datetime::parseWithFormat(repaired, "%d %b %Y %H:%M:%S %z"));
+}
+
+std::optional<model::Duration> parseDuration(std::string_view text) {
+  // Minutes and seconds come before a bare number: podcast feeds often write
+  // "5:30", which must not read as 5 seconds.
+  if (auto match = findDurationHms(text)) return toDuration(*match);
+  if (auto match = findDurationMinutesSeconds(text)) return toDuration(*match);
+  if (auto match = findDurationSeconds(text)) return toDuration(*match);
+  return std::nullopt;
+}
+
+}  // namespace feed::parser::util
