@@ -111,9 +111,10 @@ struct ElementSource::State {
 };
 
 void ElementSource::State::fill(Event& event) {
-  const px::Encoding encoding = tokenizer.encoding();
   for (;;) {
     auto next = tokenizer.next();
+    // Read after `next`: a declaration of a byte input may change it.
+    const px::Encoding encoding = tokenizer.encoding();
     if (!next) {
       event.kind = EventKind::Error;
       event.error = XmlError::parser(next.error().message());

@@ -119,6 +119,17 @@ PullError escapeError(size_t start, size_t end, std::string_view what) {
                                      std::string(what)};
 }
 
+// "'" + what + rest, built by appending (GCC 12 misreports the operator+
+// chain at -O3 as an overlapping copy).
+PullError quotedError(std::string_view what, std::string_view rest) {
+  std::string message;
+  message.reserve(1 + what.size() + rest.size());
+  message.push_back('\'');
+  message.append(what);
+  message.append(rest);
+  return {PullErrorKind::Escape, std::move(message)};
+}
+
 // Expands the character reference whose text after "&#" is `digits`
 // (occupying bytes [start, end) of the chunk) into `out`.
 Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
@@ -141,10 +152,9 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
     } else if (hex && c >= 'A' && c <= 'F') {
       d = static_cast<uint32_t>(c - 'A' + 10);
     } else {
-      return Err(PullError(PullErrorKind::Escape,
-                           "'" + std::string(characterAt(digits, i)) +
-                               (hex ? "' is not a valid hexadecimal character"
-                                    : "' is not a valid decimal character")));
+      return Err(quotedError(characterAt(digits, i),
+                             hex ? "' is not a valid hexadecimal character"
+                                 : "' is not a valid decimal character"));
     }
     value = value * (hex ? 16 : 10) + d;
     if (value > 0xFFFFFFFFULL) {
@@ -158,8 +168,7 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
   }
   if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
     return Err(
-        PullError(PullErrorKind::Escape,
-                  "'" + std::to_string(value) + "' is not a valid codepoint"));
+        quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
   appendUtf8(out, static_cast<uint32_t>(value));
   return Unit{};
