@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
@@ -54,6 +55,43 @@ void readCredit(xml::Element& element, model::MediaObject& object) {
   if (std::optional<std::string_view> text = element.text()) {
     object.credits.push_back(model::MediaCredit{std::string(*text)});
   }
+}
+
+// The attributes of a media:content; nothing when it has no usable url,
+// in which case neither it nor its children are read.
+std::optional<model::MediaContent> contentFromAttributes(
+    const xml::Element& element) {
+  model::MediaContent content;
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    const std::string& value = attribute.value;
+    if (name == "url") {
+      content.url = absoluteUrl(value, element);
+    } else if (name == "type") {
+      if (auto type = platform::mediatype::parse(value)) {
+        content.contentType = std::move(*type);
+      }
+    } else if (name == "width") {
+      if (auto width = platform::numbers::parseUnsigned32(value)) {
+        content.width = *width;
+      }
+    } else if (name == "height") {
+      if (auto height = platform::numbers::parseUnsigned32(value)) {
+        content.height = *height;
+      }
+    } else if (name == "fileSize") {
+      if (auto size = platform::numbers::parseUnsigned64(value)) {
+        content.size = *size;
+      }
+    } else if (name == "duration") {
+      // Whole seconds only: clock forms such as 1:30 are not read here.
+      if (auto seconds = platform::numbers::parseUnsigned64(value)) {
+        content.duration = model::Duration{*seconds, 0};
+      }
+    }
+  }
+  if (!content.url) return std::nullopt;
+  return content;
 }
 
 }  // namespace
@@ -125,65 +163,55 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
 
 Result<Unit, FeedError> readMediaContent(xml::Element& element,
                                          model::MediaObject& object) {
-  model::MediaContent content;
-  for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
-    const std::string& value = attribute.value;
-    if (name == "url") {
-      content.url = absoluteUrl(value, element);
-    } else if (name == "type") {
-      if (auto type = platform::mediatype::parse(value)) {
-        content.contentType = std::move(*type);
+  std::optional<model::MediaContent> outer = contentFromAttributes(element);
+  if (!outer) return Unit{};
+
+  // Contents may nest without bound, so they are walked with a stack of
+  // open contents instead of by recursion: a content is appended when its
+  // end tag is reached, which puts a nested one before its container.
+  struct Open {
+    xml::ChildIterator children;
+    model::MediaContent content;
+  };
+  std::vector<Open> open;
+  open.push_back(Open{element.children(), std::move(*outer)});
+  while (!open.empty()) {
+    auto next = open.back().children.next();
+    if (!next) return Err(fromXml(std::move(next).error()));
+    if (!next.value()) {
+      object.content.push_back(std::move(open.back().content));
+      open.pop_back();
+      continue;
+    }
+    xml::Element& child = *next.value();
+    if (child.ns != xml::XmlNs::MediaRss) continue;
+    const std::string& name = child.name;
+    if (name == "content") {
+      if (auto nested = contentFromAttributes(child)) {
+        open.push_back(Open{child.children(), std::move(*nested)});
       }
-    } else if (name == "width") {
-      if (auto width = platform::numbers::parseUnsigned32(value)) {
-        content.width = *width;
+    } else if (name == "title" || name == "description") {
+      // The first title or description of the object wins over those
+      // inside its contents.
+      std::optional<model::Text>& slot =
+          name == "title" ? object.title : object.description;
+      if (slot) continue;
+      auto text = readMediaTextConstruct(child);
+      if (!text) return Err(std::move(text).error());
+      slot = std::move(text).value();
+    } else if (name == "text") {
+      if (auto text = readMediaTimedText(child)) {
+        object.texts.push_back(std::move(*text));
       }
-    } else if (name == "height") {
-      if (auto height = platform::numbers::parseUnsigned32(value)) {
-        content.height = *height;
-      }
-    } else if (name == "fileSize") {
-      if (auto size = platform::numbers::parseUnsigned64(value)) {
-        content.size = *size;
-      }
-    } else if (name == "duration") {
-      // Whole seconds only: clock forms such as 1:30 are not read here.
-      if (auto seconds = platform::numbers::parseUnsigned64(value)) {
-        content.duration = model::Duration{*seconds, 0};
-      }
+    } else if (name == "credit") {
+      readCredit(child, object);
+    } else if (name == "rating") {
+      open.back().content.rating = readMediaRating(child);
+    } else {
+      auto applied = readMediaElement(child, object);
+      if (!applied) return applied;
     }
   }
-  if (!content.url) return Unit{};
-
-  auto walked = forEachChild(
-      element, [&](xml::Element& child) -> Result<Unit, FeedError> {
-        if (child.ns != xml::XmlNs::MediaRss) return Unit{};
-        const std::string& name = child.name;
-        if (name == "title" || name == "description") {
-          // The first title or description of the object wins over those
-          // inside its contents.
-          std::optional<model::Text>& slot =
-              name == "title" ? object.title : object.description;
-          if (slot) return Unit{};
-          auto text = readMediaTextConstruct(child);
-          if (!text) return Err(std::move(text).error());
-          slot = std::move(text).value();
-        } else if (name == "text") {
-          if (auto text = readMediaTimedText(child)) {
-            object.texts.push_back(std::move(*text));
-          }
-        } else if (name == "credit") {
-          readCredit(child, object);
-        } else if (name == "rating") {
-          content.rating = readMediaRating(child);
-        } else {
-          return readMediaElement(child, object);
-        }
-        return Unit{};
-      });
-  if (!walked) return walked;
-  object.content.push_back(std::move(content));
   return Unit{};
 }
 

@@ -173,6 +173,31 @@ TEST(MediaContent, Children) {
   checkCases(std::begin(cases), std::end(cases));
 }
 
+// Contents nest without bound in hostile documents; reading them must not
+// use the call stack per level. The innermost comes first.
+TEST(MediaContent, DeepNesting) {
+  constexpr int kLevels = 100000;
+  std::string xml = "<item" + std::string(kMediaNs) + ">";
+  for (int i = 0; i < kLevels; ++i) {
+    xml +=
+        "<media:content url=\"http://example.com/" + std::to_string(i) + "\">";
+  }
+  for (int i = 0; i < kLevels; ++i) xml += "</media:content>";
+  xml += "</item>";
+  Doc doc(xml);
+  ASSERT_TRUE(doc.ok());
+  xml::ChildIterator children = doc.root().children();
+  auto first = children.next();
+  ASSERT_TRUE(first && first.value());
+  model::MediaObject object;
+  auto read = readMediaElement(*first.value(), object);
+  ASSERT_TRUE(read) << read.error().message();
+  ASSERT_EQ(object.content.size(), static_cast<size_t>(kLevels));
+  EXPECT_EQ(object.content.front().url,
+            "http://example.com/" + std::to_string(kLevels - 1));
+  EXPECT_EQ(object.content.back().url, "http://example.com/0");
+}
+
 TEST(MediaRating, CopiedIntoEarlierContents) {
   model::MediaRating adult{"urn:simple", "adult"};
   model::MediaRating own{"urn:mpaa", "pg"};
