@@ -1,0 +1,262 @@
+// The JSON Feed reader: the document's members read by table into plain
+// records, then mapped onto the feed model.
+#include "feed/parser/json/json_feed_reader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "feed/parser/link.h"
+#include "feed/parser/util/dates.h"
+#include "platform/json/json_reader.h"
+#include "platform/mediatype/mediatype.h"
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser::json {
+namespace {
+
+// The JSON Feed objects exactly as the document spells them.
+
+struct JsonAuthor {
+  std::optional<std::string> name;
+  std::optional<std::string> url;
+};
+
+struct JsonAttachment {
+  std::string url;
+  std::string mimeType;
+  std::optional<std::string> title;
+  std::optional<uint64_t> sizeInBytes;
+};
+
+struct JsonItem {
+  std::string id;
+  std::optional<std::string> url;
+  std::optional<std::string> externalUrl;
+  std::optional<std::string> title;
+  std::optional<std::string> contentHtml;
+  std::optional<std::string> contentText;
+  std::optional<std::string> summary;
+  std::optional<std::string> datePublished;
+  std::optional<std::string> dateModified;
+  std::optional<JsonAuthor> author;
+  std::optional<std::vector<std::string>> tags;
+  std::optional<std::vector<JsonAttachment>> attachments;
+};
+
+struct JsonFeed {
+  std::string version;
+  std::string title;
+  std::optional<std::string> homePageUrl;
+  std::optional<std::string> feedUrl;
+  std::optional<std::string> description;
+  std::optional<std::string> icon;
+  std::optional<std::string> favicon;
+  std::optional<JsonAuthor> author;
+  std::vector<JsonItem> items;
+};
+
+}  // namespace
+}  // namespace feed::parser::json
+
+namespace platform::json {
+
+// The members this reader knows, in the order of each record's array form.
+// Version 1.1 additions ("authors", "language") and the members the model
+// has no place for (images, "next_url", "hubs", "expired") are skipped.
+
+template <>
+struct Schema<feed::parser::json::JsonAuthor> {
+  using R = feed::parser::json::JsonAuthor;
+  static constexpr std::string_view kName = "JsonAuthor";
+  static constexpr Field kFields[] = {
+      optional<&R::name>("name"),
+      optional<&R::url>("url"),
+  };
+};
+
+template <>
+struct Schema<feed::parser::json::JsonAttachment> {
+  using R = feed::parser::json::JsonAttachment;
+  static constexpr std::string_view kName = "JsonAttachment";
+  static constexpr Field kFields[] = {
+      required<&R::url>("url"),
+      required<&R::mimeType>("mime_type"),
+      optional<&R::title>("title"),
+      optional<&R::sizeInBytes>("size_in_bytes"),
+  };
+};
+
+template <>
+struct Schema<feed::parser::json::JsonItem> {
+  using R = feed::parser::json::JsonItem;
+  static constexpr std::string_view kName = "JsonItem";
+  static constexpr Field kFields[] = {
+      required<&R::id>("id"),
+      optional<&R::url>("url"),
+      optional<&R::externalUrl>("external_url"),
+      optional<&R::title>("title"),
+      optional<&R::contentHtml>("content_html"),
+      optional<&R::contentText>("content_text"),
+      optional<&R::summary>("summary"),
+      optional<&R::datePublished>("date_published"),
+      optional<&R::dateModified>("date_modified"),
+      optional<&R::author>("author"),
+      optional<&R::tags>("tags"),
+      optional<&R::attachments>("attachments"),
+  };
+};
+
+template <>
+struct Schema<feed::parser::json::JsonFeed> {
+  using R = feed::parser::json::JsonFeed;
+  static constexpr std::string_view kName = "JsonFeed";
+  static constexpr Field kFields[] = {
+      required<&R::version>("version"),
+      required<&R::title>("title"),
+      optional<&R::homePageUrl>("home_page_url"),
+      optional<&R::feedUrl>("feed_url"),
+      optional<&R::description>("description"),
+      optional<&R::icon>("icon"),
+      optional<&R::favicon>("favicon"),
+      optional<&R::author>("author"),
+      required<&R::items>("items"),
+  };
+};
+
+}  // namespace platform::json
+
+namespace feed::parser::json {
+namespace {
+
+// The "version" of JSON Feed 1; version 1.1's URI extends it, so a prefix
+// test accepts both.
+constexpr std::string_view kVersion1 = "https://jsonfeed.org/version/1";
+
+std::string trimmed(std::string_view text) {
+  return std::string(platform::unicode::trimWhiteSpace(text));
+}
+
+model::Text plainText(std::string_view text) {
+  model::Text out;
+  out.contentType = platform::mediatype::fromKnown("text/plain");
+  out.content = trimmed(text);
+  return out;
+}
+
+std::optional<model::Text> optionalPlainText(
+    const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return plainText(*text);
+}
+
+// The length is that of the text as written, before trimming.
+std::optional<model::Content> content(const std::optional<std::string>& text,
+                                      std::string_view mediaType) {
+  if (!text) return std::nullopt;
+  model::Content out;
+  out.body = trimmed(*text);
+  out.contentType = platform::mediatype::fromKnown(mediaType);
+  out.length = text->size();
+  return out;
+}
+
+model::Image image(std::string uri) {
+  model::Image out;
+  out.uri = std::move(uri);
+  return out;
+}
+
+// An author without a name gives no person, whatever its URL.
+void appendAuthor(std::optional<JsonAuthor>& author,
+                  std::vector<model::Person>& people) {
+  if (!author || !author->name) return;
+  model::Person person;
+  person.name = trimmed(*author->name);
+  person.uri = std::move(author->url);
+  people.push_back(std::move(person));
+}
+
+void appendLink(const std::optional<std::string>& href,
+                std::vector<model::Link>& links) {
+  if (href) links.push_back(linkFromHref(*href, nullptr));
+}
+
+std::optional<model::Timestamp> timestamp(
+    const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return util::parseRfc3339Timestamp(*text);
+}
+
+model::Entry readEntry(JsonItem& item) {
+  model::Entry entry;
+  entry.id = std::move(item.id);
+  appendLink(item.url, entry.links);
+  appendLink(item.externalUrl, entry.links);
+  entry.title = optionalPlainText(item.title);
+  entry.content = content(item.contentHtml, "text/html");
+  entry.summary = optionalPlainText(item.summary);
+  // The plain-text content fills whichever of content and summary is
+  // still empty, in that order.
+  if (auto text = content(item.contentText, "text/plain")) {
+    if (!entry.content) {
+      entry.content = std::move(text);
+    } else if (!entry.summary) {
+      entry.summary = plainText(*text->body);
+    }
+  }
+  entry.published = timestamp(item.datePublished);
+  entry.updated = timestamp(item.dateModified);
+  appendAuthor(item.author, entry.authors);
+  if (item.tags) {
+    entry.categories.reserve(item.tags->size());
+    for (const std::string& tag : *item.tags) {
+      model::Category category;
+      category.term = trimmed(tag);
+      entry.categories.push_back(std::move(category));
+    }
+  }
+  if (item.attachments) {
+    for (JsonAttachment& attachment : *item.attachments) {
+      model::Link link;
+      link.href = trimmed(resolveHref(attachment.url, nullptr));
+      link.mediaType = std::move(attachment.mimeType);
+      link.title = std::move(attachment.title);
+      link.length = attachment.sizeInBytes;
+      entry.links.push_back(std::move(link));
+    }
+  }
+  return entry;
+}
+
+}  // namespace
+
+platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
+  auto read = platform::json::read<JsonFeed>(input);
+  if (!read.ok()) return platform::Err(FeedError::json(read.error().message()));
+  JsonFeed& document = read.value();
+  if (document.version.size() < kVersion1.size() ||
+      document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
+    return platform::Err(
+        FeedError::unsupportedVersion(std::move(document.version)));
+  }
+
+  model::Feed feed(model::FeedType::JSON);
+  feed.title = plainText(document.title);
+  appendLink(document.homePageUrl, feed.links);
+  appendLink(document.feedUrl, feed.links);
+  feed.description = optionalPlainText(document.description);
+  // JSON Feed's "icon" is the large image, its "favicon" the small one.
+  if (document.icon) feed.logo = image(std::move(*document.icon));
+  if (document.favicon) feed.icon = image(std::move(*document.favicon));
+  appendAuthor(document.author, feed.authors);
+  feed.entries.reserve(document.items.size());
+  for (JsonItem& item : document.items) {
+    feed.entries.push_back(readEntry(item));
+  }
+  return feed;
+}
+
+}  // namespace feed::parser::json
