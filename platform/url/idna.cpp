@@ -367,7 +367,7 @@ bool punycodeEncode(std::u32string_view label, std::string& out) {
   return true;
 }
 
-bool toAscii(std::u32string_view domain, std::string& out) {
+bool toAscii(std::u32string_view domain, std::string& out, bool checkBidi) {
   // Processing step 1: map.
   std::u32string mapped;
   mapped.reserve(domain.size());
@@ -419,7 +419,8 @@ bool toAscii(std::u32string_view domain, std::string& out) {
   }
   // CheckBidi applies to every label once any label holds R, AL or AN.
   bool bidiDomain = false;
-  for (char32_t cp : labels) {
+  for (size_t i = 0; checkBidi && i < labels.size(); ++i) {
+    char32_t cp = labels[i];
     if (cp < 0x590) continue;
     uint8_t b = bidiClass(cp);
     if (b == kR || b == kAL || b == kAN) {

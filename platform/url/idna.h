@@ -11,8 +11,10 @@ namespace platform::url::idna {
 // UseSTD3ASCIIRules and VerifyDnsLength off, CheckBidi and CheckJoiners on,
 // nontransitional processing. Appends the ASCII result to `out` and returns
 // true, or returns false when any error was recorded (`out` then holds
-// unspecified text).
-bool toAscii(std::u32string_view domain, std::string& out);
+// unspecified text). `checkBidi` false skips the RFC 5893 rule, only to
+// compare with implementations that skip it.
+bool toAscii(std::u32string_view domain, std::string& out,
+             bool checkBidi = true);
 
 // RFC 3492 encoding of `label` (without the "xn--" prefix), appended to `out`.
 // Fails only on overflow, which labels of sane length never reach.
