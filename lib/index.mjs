@@ -6,4 +6,3 @@ const addon = require('./index.js');
 
 export const parse = addon.parse;
 export const FeedType = addon.FeedType;
-export default addon;

@@ -212,7 +212,13 @@
     at = 0;
     textAt = 0;
     try {
-      return feed();
+      const result = feed();
+      // The native side and this walk read the same layout; a mismatch
+      // is a defect of the addon, never of the document.
+      if (at !== numbers.length || textAt !== strings.length) {
+        throw new Error('feedloom: the flattened feed was not read to its end');
+      }
+      return result;
     } finally {
       strings = '';
       numbers = null;

@@ -1,0 +1,211 @@
+// Types of feedloom: parse() and the objects it returns.
+//
+// Every object is a fresh plain object. An optional property is left out
+// when the document gives no value (it is never null); a list is always an
+// array, empty when there is nothing.
+
+/** The five feed formats; each value equals its key. */
+export declare const FeedType: {
+  readonly Atom: 'Atom';
+  readonly JSON: 'JSON';
+  readonly RSS0: 'RSS0';
+  readonly RSS1: 'RSS1';
+  readonly RSS2: 'RSS2';
+};
+
+/** The format a document was read as: Atom 1.0, JSON Feed, RSS 0.9x, RSS 1.0 or RSS 2.0. */
+export type FeedType = 'Atom' | 'JSON' | 'RSS0' | 'RSS1' | 'RSS2';
+
+/** A human-readable text. */
+export interface Text {
+  /** How `content` is to be read, for example "text/plain" or "text/html". */
+  contentType: string;
+  src?: string;
+  content: string;
+}
+
+export interface Person {
+  name: string;
+  uri?: string;
+  email?: string;
+}
+
+export interface Link {
+  href: string;
+  rel?: string;
+  mediaType?: string;
+  hrefLang?: string;
+  title?: string;
+  /** Size of the target in bytes. */
+  length?: number;
+}
+
+export interface Category {
+  term: string;
+  scheme?: string;
+  label?: string;
+}
+
+/** The full content of an entry. */
+export interface Content {
+  body?: string;
+  contentType: string;
+  /** Size in bytes. */
+  length?: number;
+  src?: Link;
+}
+
+export interface Image {
+  uri: string;
+  title?: string;
+  link?: Link;
+  width?: number;
+  height?: number;
+  description?: string;
+}
+
+export interface Generator {
+  content: string;
+  uri?: string;
+  version?: string;
+}
+
+export interface MediaRating {
+  urn: string;
+  value: string;
+}
+
+/** One media file. */
+export interface MediaContent {
+  /** An absolute URL. */
+  url?: string;
+  contentType?: string;
+  height?: number;
+  width?: number;
+  /** Running time in whole seconds. */
+  duration?: number;
+  /** Size in bytes. */
+  size?: number;
+  rating?: MediaRating;
+}
+
+export interface MediaThumbnail {
+  image: Image;
+  /** Offset into the media in milliseconds. */
+  time?: number;
+}
+
+/** One timed text line. */
+export interface MediaText {
+  text: Text;
+  /** Milliseconds. */
+  startTime?: number;
+  /** Milliseconds. */
+  endTime?: number;
+}
+
+export interface MediaCommunity {
+  starsAvg?: number;
+  starsCount?: number;
+  starsMin?: number;
+  starsMax?: number;
+  statsViews?: number;
+  statsFavorites?: number;
+}
+
+export interface MediaCredit {
+  entity: string;
+}
+
+/** One group of media attached to an entry. */
+export interface MediaObject {
+  title?: Text;
+  content: MediaContent[];
+  /** Running time in milliseconds. */
+  duration?: number;
+  thumbnails: MediaThumbnail[];
+  texts: MediaText[];
+  description?: Text;
+  community?: MediaCommunity;
+  credits: MediaCredit[];
+}
+
+export interface Entry {
+  id: string;
+  title?: Text;
+  updated?: Date;
+  authors: Person[];
+  content?: Content;
+  links: Link[];
+  summary?: Text;
+  categories: Category[];
+  contributors: Person[];
+  published?: Date;
+  source?: string;
+  rights?: Text;
+  media: MediaObject[];
+}
+
+export interface Feed {
+  feedType: FeedType;
+  id: string;
+  title?: Text;
+  updated?: Date;
+  authors: Person[];
+  description?: Text;
+  links: Link[];
+  categories: Category[];
+  contributors: Person[];
+  generator?: Generator;
+  icon?: Image;
+  language?: string;
+  logo?: Image;
+  published?: Date;
+  rating?: MediaRating;
+  rights?: Text;
+  /** Time to live in minutes. */
+  ttl?: number;
+  entries: Entry[];
+}
+
+/** Names of the Node-API status codes, the `code` of a thrown error. */
+export type ErrorCode =
+  | 'Ok'
+  | 'InvalidArg'
+  | 'ObjectExpected'
+  | 'StringExpected'
+  | 'NameExpected'
+  | 'FunctionExpected'
+  | 'NumberExpected'
+  | 'BooleanExpected'
+  | 'ArrayExpected'
+  | 'GenericFailure'
+  | 'Cancelled'
+  | 'EscapeCalledTwice'
+  | 'HandleScopeMismatch'
+  | 'CallbackScopeMismatch'
+  | 'QueueFull'
+  | 'Closing'
+  | 'BigintExpected'
+  | 'DateExpected'
+  | 'ArrayBufferExpected'
+  | 'DetachableArraybufferExpected'
+  | 'WouldDeadlock'
+  | 'NoExternalBuffersAllowed'
+  | 'Unknown';
+
+/**
+ * What parse() throws: "GenericFailure" with the parser's message for a
+ * document that is not a readable feed, "StringExpected" for an argument
+ * that is not a string.
+ */
+export interface FeedError extends Error {
+  code: ErrorCode;
+}
+
+/**
+ * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
+ * `source` is the URI the document was fetched from; relative links resolve
+ * against it. Throws a FeedError.
+ */
+export declare function parse(content: string, source?: string | null): Feed;
