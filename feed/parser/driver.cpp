@@ -1,13 +1,111 @@
-// Placeholder driver; completed with the readers.
+// The parse driver: sniffs JSON or XML, dispatches on the root element,
+// fills missing identifiers.
 #include "feed/parser/driver.h"
 
-namespace feed::parser {
+#include <cstring>
+#include <memory>
+#include <utility>
 
-platform::Result<model::Feed, FeedError> parseFeed(
-    std::string_view input, std::optional<std::string_view> source) {
-  (void)input;
-  (void)source;
+#include "feed/parser/atom/atom_reader.h"
+#include "feed/parser/ids.h"
+#include "feed/parser/json/json_feed_reader.h"
+#include "feed/xml/element_source.h"
+
+namespace feed::parser {
+namespace {
+
+// Format detection looks at this many leading bytes and nothing more.
+constexpr size_t kSniffWindowBytes = 8192;
+
+enum class Sniffed { Neither, Json, Xml };
+
+// The first '{' or '<' in the window decides; nothing before it (white
+// space, a byte-order mark, stray text) is interpreted.
+Sniffed sniff(std::string_view input) {
+  std::string_view window = input.substr(0, kSniffWindowBytes);
+  for (char c : window) {
+    if (c == '{') return Sniffed::Json;
+    if (c == '<') return Sniffed::Xml;
+  }
+  return Sniffed::Neither;
+}
+
+using FeedResult = platform::Result<model::Feed, FeedError>;
+
+FeedResult readXml(std::string_view input,
+                   std::optional<std::string_view> source) {
+  auto opened = xml::ElementSource::open(input, source);
+  if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
+  std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
+
+  // Whatever goes wrong before the root element is complete, the document
+  // simply has no feed root: the XML error itself is not reported.
+  auto found = elements->root();
+  if (!found || !found.value()) return platform::Err(FeedError::noFeedRoot());
+  xml::Element root = std::move(*found.value());
+
+  auto setDefault = [&](xml::XmlNs ns) {
+    if (elements->defaultNamespace() == xml::XmlNs::Other) {
+      elements->setDefaultNamespace(ns);
+    }
+  };
+
+  const std::string& name = root.name;
+  if (name == "feed") {
+    setDefault(xml::XmlNs::Atom);
+    return atom::readAtomFeed(root);
+  }
+  if (name == "entry") {
+    setDefault(xml::XmlNs::Atom);
+    return atom::readAtomEntryDocument(root);
+  }
+  if (name == "rss") {
+    std::optional<std::string_view> version = root.attribute("version");
+    if (!version) return platform::Err(FeedError::noFeedRoot());
+    bool rss0 = *version == "0.91" || *version == "0.92";
+    if (!rss0 && *version != "2.0")
+      return platform::Err(FeedError::noFeedRoot());
+    setDefault(xml::XmlNs::Rss10);
+    // The RSS 2.0 and 0.9x reader is not part of this build: such a
+    // document has no feed root this module can read.
+    return platform::Err(FeedError::noFeedRoot());
+  }
+  if (name == "RDF") {
+    setDefault(xml::XmlNs::Rss10);
+    // Likewise for the RSS 1.0 reader.
+    return platform::Err(FeedError::noFeedRoot());
+  }
   return platform::Err(FeedError::noFeedRoot());
+}
+
+void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
+  if (feed.id.empty()) feed.id = generateId(feed.links, feed.title, source);
+  for (model::Entry& entry : feed.entries) {
+    if (entry.id.empty()) {
+      entry.id = generateId(entry.links, entry.title, source);
+    }
+  }
+}
+
+}  // namespace
+
+FeedResult parseFeed(std::string_view input,
+                     std::optional<std::string_view> source) {
+  FeedResult result = platform::Err(FeedError::noFeedRoot());
+  switch (sniff(input)) {
+    case Sniffed::Neither:
+      return result;
+    case Sniffed::Json:
+      // The JSON reader starts at the first byte, so leading white space is
+      // its business (and a byte-order mark its error).
+      result = json::readJsonFeed(input);
+      break;
+    case Sniffed::Xml:
+      result = readXml(input, source);
+      break;
+  }
+  if (result) fillIds(result.value(), source);
+  return result;
 }
 
 }  // namespace feed::parser
