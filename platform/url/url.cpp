@@ -633,6 +633,14 @@ class Builder {
 
   Result<Url, UrlError> run();
 
+  // The common feed link: "http://" or "https://", a lower-case ASCII
+  // domain that does not end in a number, no port or credentials, and a
+  // path, query and fragment that need no percent-encoding and hold no dot
+  // segments or backslashes. Such an input is its own serialisation (plus
+  // "/" for an empty path): one scan, one allocation. Anything else gives
+  // nullopt and goes through the state machine.
+  static std::optional<Url> fastPath(std::string_view input);
+
  private:
   enum class State : uint8_t {
     NoScheme,
@@ -1169,23 +1177,95 @@ Result<Url, UrlError> Builder::run() {
   }
 }
 
+std::optional<Url> Builder::fastPath(std::string_view in) {
+  size_t n = in.size();
+  size_t hostStart;
+  uint8_t kind;
+  if (n >= 8 && std::memcmp(in.data(), "https://", 8) == 0) {
+    hostStart = 8;
+    kind = kHttps;
+  } else if (n >= 7 && std::memcmp(in.data(), "http://", 7) == 0) {
+    hostStart = 7;
+    kind = kHttp;
+  } else {
+    return std::nullopt;
+  }
+  size_t i = hostStart;
+  while (i < n && (classOf(in[i]) & kLowerDomain)) ++i;
+  size_t hostEnd = i;
+  if (hostEnd == hostStart || (i < n && in[i] != '/')) return std::nullopt;
+  if (endsInNumber(in.substr(hostStart, hostEnd - hostStart))) {
+    return std::nullopt;
+  }
+  // Path segments: stop at anything the path state would change.
+  if (i < n) {
+    size_t slash = i;  // the '/' before the current segment
+    for (++i; i <= n; ++i) {
+      char c = i < n ? in[i] : '\0';
+      if (i == n || c == '/' || c == '?' || c == '#') {
+        std::string_view seg = in.substr(slash + 1, i - slash - 1);
+        if (!seg.empty() && (seg[0] == '.' || seg[0] == '%') &&
+            (isSingleDot(seg) || isDoubleDot(seg))) {
+          return std::nullopt;
+        }
+        if (i == n || c != '/') break;
+        slash = i;
+        continue;
+      }
+      if ((classOf(c) & kPathSet) || c == '\\') return std::nullopt;
+    }
+  }
+  size_t queryStart = Url::kNone, fragmentStart = Url::kNone;
+  if (i < n && in[i] == '?') {
+    queryStart = i;
+    for (++i; i < n && in[i] != '#'; ++i) {
+      if (classOf(in[i]) & kSpecialQuerySet) return std::nullopt;
+    }
+  }
+  if (i < n) {
+    fragmentStart = i;
+    for (++i; i < n; ++i) {
+      if (classOf(in[i]) & kFragmentSet) return std::nullopt;
+    }
+  }
+  if (n >= Url::kNone / 4) return std::nullopt;
+  Url u;
+  if (hostEnd == n) {
+    u.href_.reserve(n + 1);  // the empty path serialises as "/"
+    u.href_.assign(in);
+    u.href_ += '/';
+  } else {
+    u.href_.assign(in);
+  }
+  u.schemeKind_ = kind;
+  u.hasHost_ = true;
+  u.schemeEnd_ = static_cast<uint32_t>(hostStart - 3);
+  u.usernameEnd_ = u.passwordEnd_ = u.hostStart_ =
+      static_cast<uint32_t>(hostStart);
+  u.hostEnd_ = u.pathStart_ = static_cast<uint32_t>(hostEnd);
+  u.queryStart_ = static_cast<uint32_t>(queryStart);
+  u.fragmentStart_ = static_cast<uint32_t>(fragmentStart);
+  return u;
+}
+
 Result<Url, UrlError> parse(std::string_view input, const Url* base) {
   // Strip leading and trailing C0 control or space.
   size_t begin = 0, end = input.size();
   while (begin < end && static_cast<uint8_t>(input[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<uint8_t>(input[end - 1]) <= 0x20) --end;
   input = input.substr(begin, end - begin);
+  if (std::optional<Url> fast = Builder::fastPath(input))
+    return *std::move(fast);
   // Remove ASCII tab or newline anywhere.
   std::string cleaned;
-  for (char c : input) {
-    if (c == '\t' || c == '\n' || c == '\r') {
-      cleaned.reserve(input.size());
-      for (char d : input) {
-        if (d != '\t' && d != '\n' && d != '\r') cleaned += d;
-      }
-      input = cleaned;
-      break;
+  if (std::memchr(input.data(), '\t', input.size()) != nullptr ||
+      std::memchr(input.data(), '\n', input.size()) != nullptr ||
+      std::memchr(input.data(), '\r', input.size()) != nullptr) {
+    cleaned.reserve(input.size());
+    for (char d : input) {
+      if (d != '\t' && d != '\n' && d != '\r') cleaned += d;
     }
+    input = cleaned;
   }
   return Builder(input, base).run();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,6 +15,19 @@
 #include <vector>
 
 #include "platform/url/idna.h"
+
+// Counts heap allocations, to check the one-allocation parse of plain links.
+namespace {
+size_t gAllocations = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  std::abort();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace platform::url {
 namespace {
@@ -586,6 +600,71 @@ TEST(UrlParse, PrefixesNeverCrash) {
         ASSERT_TRUE(again.ok()) << r->href();
         EXPECT_EQ(again->href(), r->href());
       }
+    }
+  }
+}
+
+// Plain http(s) links take a one-pass path; every other input takes the
+// state machine. Both must give the same URL, so each row is also parsed
+// with a tab inserted, which the fast path never accepts and the state
+// machine removes. `oneAllocation` rows are the ones the fast path takes.
+struct FastPathCase {
+  const char* input;
+  const char* href;
+  bool oneAllocation;
+};
+
+TEST(UrlParse, FastPathMatchesStateMachine) {
+  const FastPathCase cases[] = {
+      {"https://example.com/feeds/all.atom.xml",
+       "https://example.com/feeds/all.atom.xml", true},
+      {"http://www.example.org", "http://www.example.org/", true},
+      {"https://a.example/p?x=1&y=%20#frag!",
+       "https://a.example/p?x=1&y=%20#frag!", true},
+      {"https://xn--bcher-kva.example/b%C3%BCcher",
+       "https://xn--bcher-kva.example/b%C3%BCcher", true},
+      {"https://a..b/x/feed-item", "https://a..b/x/feed-item", true},
+      {"https://example.com/a.b/.c/..d/%2", "https://example.com/a.b/.c/..d/%2",
+       true},
+      {"https://example.com/a/#x?y", "https://example.com/a/#x?y", true},
+      // Each of these needs the state machine.
+      {"https://Example.com/", "https://example.com/", false},
+      {"https://example.com:443/", "https://example.com/", false},
+      {"https://example.com:8080/", "https://example.com:8080/", false},
+      {"https://example.com?q", "https://example.com/?q", false},
+      {"https://example.com#f", "https://example.com/#f", false},
+      {"https://example.com/a/./b/../c", "https://example.com/a/c", false},
+      {"https://example.com/a/%2E%2e", "https://example.com/", false},
+      {"https://example.com/.", "https://example.com/", false},
+      {"https://example.com/a\\b", "https://example.com/a/b", false},
+      {"https://example.com/a b", "https://example.com/a%20b", false},
+      {"https://example.com/?a'b", "https://example.com/?a%27b", false},
+      {"https://example.com/#a`b", "https://example.com/#a%60b", false},
+      {"https://1.2.3.4/", "https://1.2.3.4/", false},
+      {"https://example.0x10/", nullptr, false},
+      {"https://u@example.com/", "https://u@example.com/", false},
+      {"http://example.com/\xC3\xA9", "http://example.com/%C3%A9", false},
+  };
+  for (const FastPathCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::string input(c.input);
+    std::string tabbed = input.substr(0, 1) + "\t" + input.substr(1);
+    size_t before = gAllocations;
+    Result<Url, UrlError> r = parse(input);
+    size_t allocations = gAllocations - before;
+    Result<Url, UrlError> slow = parse(tabbed);
+    if (c.href == nullptr) {
+      EXPECT_FALSE(r.ok());
+      EXPECT_FALSE(slow.ok());
+      continue;
+    }
+    ASSERT_TRUE(r.ok() && slow.ok());
+    EXPECT_EQ(r->href(), c.href);
+    EXPECT_EQ(components(*r), components(*slow));
+    EXPECT_EQ(r->hasQuery(), slow->hasQuery());
+    EXPECT_EQ(r->hasFragment(), slow->hasFragment());
+    if (c.oneAllocation) {
+      EXPECT_EQ(allocations, 1u);
     }
   }
 }
