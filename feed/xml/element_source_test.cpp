@@ -196,6 +196,21 @@ TEST(ElementSource, DefaultNamespaceDoesNotChangeTheRoot) {
   EXPECT_EQ((*entry)->depth, 2u);
 }
 
+TEST(ElementSource, AttributeLookupIsByQualifiedName) {
+  Doc doc = openDoc(
+      "<r xmlns:atom=\"http://www.w3.org/2005/Atom\" atom:href=\"p\" "
+      "Href=\"c\" href=\"h\" version=\"2.0 \"/>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  const Element& element = **root;
+  EXPECT_EQ(element.attribute("href"), "h");
+  EXPECT_EQ(element.attribute("atom:href"), "p");
+  EXPECT_EQ(element.attribute("Href"), "c");
+  EXPECT_EQ(element.attribute("version"), "2.0 ");
+  EXPECT_EQ(element.attribute("xmlns:atom"), "http://www.w3.org/2005/Atom");
+  EXPECT_EQ(element.attribute("hre"), std::nullopt);
+}
+
 // Reads the root's first child and calls `text` on it, then renders the
 // rest of the root's children: what `text` left behind is skipped.
 std::string firstChildText(std::string_view text) {
