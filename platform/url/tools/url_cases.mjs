@@ -125,7 +125,7 @@ function noise(s) {
 const fixedBases = ['http://example.com/a/b/c?q#f', 'https://user:pass@h.example:8080/dir/file',
   'file:///C:/dir/file', 'file://host/share/x', 'file:///', 'foo://h/p/q',
   'foo:/p/q', 'sc:opaque?x', 'mailto:x@y', 'http://[::1]/', 'data:text/plain,hi',
-  'non-spec:/.//p', 'ws://w/', 'ftp://f/x/y/'];
+  'web+x:/.//p', 'ws://w/', 'ftp://f/x/y/'];
 const generatedBases = [];
 
 function run(input, base) {
