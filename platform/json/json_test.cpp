@@ -194,6 +194,8 @@ const MessageCase kMessageCases[] = {
     {"f64", "1e400 ", "number out of range at line 1 column 6"},
     {"f64", "-2e308", "number out of range at line 1 column 6"},
     {"f64", "1e99999999999", "number out of range at line 1 column 12"},
+    {"f64", "1.7976931348623159e308",
+     "number out of range at line 1 column 22"},
     // Trailing text.
     {"string", R"("a" x)", "trailing characters at line 1 column 5"},
     {"string", "\"a\"\n\n  x", "trailing characters at line 3 column 3"},
@@ -240,6 +242,9 @@ const MessageCase kMessageCases[] = {
     {"u64", R"("a\"b\\c\td\u0001\u00e9")",
      "invalid type: string \"a\\\"b\\\\c\\td\\u{1}\xC3\xA9\", expected u64 at "
      "line 1 column 24"},
+    {"u64", R"(" \u00a0\u0301'")",
+     "invalid type: string \" \\u{a0}\\u{301}'\", expected u64 at line 1 "
+     "column 16"},
     {"i64", "9223372036854775808",
      "invalid value: integer `9223372036854775808`, expected i64 at line 1 "
      "column 19"},
@@ -427,6 +432,11 @@ TEST(JsonReader, ReadsNumbers) {
       {"123456789012345678901234567890", 1.2345678901234568e29},
       {"1.7976931348623157e308", 1.7976931348623157e308},
       {"2.2250738585072014e-308", 2.2250738585072014e-308},
+      {"4.9e-324", 4.9e-324},
+      {"2e-324", 0.0},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"9007199254740993", 9007199254740992.0},
+      {"9007199254740993.0000000000000000001", 9007199254740994.0},
   };
   for (const Case& c : cases) {
     auto result = readExact<double>(c.input);
