@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 
 namespace platform::xml {
 namespace {
+
+// Appends the parts one by one (GCC 12 misreads a long operator+ chain at
+// -O3 as an overlapping copy).
+void append(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) out.append(part);
+}
 
 // Walks `doc` (from an exact-size heap copy, so that ASan sees over-reads)
 // and renders every token; an error ends the trace with "ERR:" and its text.
@@ -26,7 +33,7 @@ std::string trace(std::string_view doc, bool withNs = false,
     auto token = tokenizer.next();
     if (!out.empty()) out += ' ';
     if (!token) {
-      out += "ERR:" + token.error().message();
+      append(out, {"ERR:", token.error().message()});
       // Errors are sticky.
       auto again = tokenizer.next();
       EXPECT_FALSE(again.ok());
@@ -38,14 +45,14 @@ std::string trace(std::string_view doc, bool withNs = false,
     const Token& t = *token;
     switch (t.kind) {
       case TokenKind::StartTag:
-        out += "<" + std::string(t.name);
+        append(out, {"<", t.name});
         for (const RawAttribute& a : tokenizer.attributes()) {
-          out += " " + std::string(a.name) + "=" + std::string(a.value);
+          append(out, {" ", a.name, "=", a.value});
           if (a.malformed) out += "!";
         }
         if (withNs) {
           if (t.ns == NsResolution::Bound) {
-            out += " {" + std::string(t.nsUri) + "}";
+            append(out, {" {", t.nsUri, "}"});
           } else {
             out +=
                 t.ns == NsResolution::Unbound ? " {unbound}" : " {undeclared}";
@@ -54,25 +61,25 @@ std::string trace(std::string_view doc, bool withNs = false,
         out += ">";
         break;
       case TokenKind::EndTag:
-        out += "</" + std::string(t.name) + ">";
+        append(out, {"</", t.name, ">"});
         break;
       case TokenKind::Text:
-        out += "T[" + std::string(t.content) + "]";
+        append(out, {"T[", t.content, "]"});
         break;
       case TokenKind::CData:
-        out += "C[" + std::string(t.content) + "]";
+        append(out, {"C[", t.content, "]"});
         break;
       case TokenKind::Comment:
-        out += "#[" + std::string(t.content) + "]";
+        append(out, {"#[", t.content, "]"});
         break;
       case TokenKind::Declaration:
-        out += "?xml[" + std::string(t.content) + "]";
+        append(out, {"?xml[", t.content, "]"});
         break;
       case TokenKind::ProcessingInstruction:
-        out += "?[" + std::string(t.content) + "]";
+        append(out, {"?[", t.content, "]"});
         break;
       case TokenKind::DocType:
-        out += "D[" + std::string(t.content) + "]";
+        append(out, {"D[", t.content, "]"});
         break;
       case TokenKind::End:
         out += "END";
