@@ -52,18 +52,20 @@ std::string_view localName(std::string_view qname) {
 
 enum class EventKind : uint8_t { Start, End, Text, DocumentEnd, Error };
 
-// One event of the element reader. Its strings keep their capacity from
-// event to event, so skipping content allocates nothing once warmed up.
+// One event of the element reader. Names and attributes stay raw views of
+// the input until a reader asks for them: content that is skipped is never
+// decoded into strings. Buffers keep their capacity from event to event, so
+// skipping allocates nothing once warmed up.
 struct Event {
   EventKind kind = EventKind::DocumentEnd;
-  std::string name;  // Start, End: local name
+  px::Encoding encoding = px::Encoding::Utf8;
+  std::string_view rawName;  // Start, End: the qualified name as written
   // Start: the class of a bound namespace URI; when `usesDefault` the class
   // is the source's default namespace at the moment the event is taken, so
   // that a default set while the event waits in the lookahead still applies.
   XmlNs boundNs = XmlNs::Other;
   bool usesDefault = true;
-  std::vector<Attribute> attributes;  // Start: the first `attributeCount`
-  size_t attributeCount = 0;
+  std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
   std::string_view text;  // Text: into the input or `textBuffer`
   std::string textBuffer;
   std::string decodeBuffer;
@@ -99,7 +101,9 @@ struct ElementSource::State {
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
-  Element makeElement(ElementSource* source, const Event& event) const;
+  Element makeElement(ElementSource* source, const Event& event);
+  std::string_view localNameOf(const Event& event);
+  bool decodeAttribute(const Event& event, const px::RawAttribute& raw);
 
   px::Tokenizer tokenizer;
   Event slots[2];
@@ -108,7 +112,35 @@ struct ElementSource::State {
   std::vector<BaseEntry> baseStack;
   XmlNs defaultNs = XmlNs::Other;
   std::string nameBuffer;
+  // The attribute last decoded by `decodeAttribute`.
+  std::string attributeName;
+  std::string attributeValue;
+  std::string attributeScratch;
 };
+
+std::string_view ElementSource::State::localNameOf(const Event& event) {
+  // An undecodable name becomes empty.
+  auto name = px::decode(event.encoding, event.rawName, nameBuffer);
+  return name ? localName(*name) : std::string_view();
+}
+
+bool ElementSource::State::decodeAttribute(const Event& event,
+                                           const px::RawAttribute& raw) {
+  // An attribute whose name or value cannot be decoded is dropped.
+  auto name = px::decode(event.encoding, raw.name, nameBuffer);
+  if (!name) return false;
+  attributeName.assign(*name);
+  auto value = px::decode(event.encoding, raw.value, attributeScratch);
+  if (!value) return false;
+  // A value with a bad entity reference keeps its references as written.
+  auto unescaped = px::unescape(*value, attributeValue);
+  if (!unescaped) {
+    attributeValue.assign(*value);
+  } else if (unescaped->data() != attributeValue.data()) {
+    attributeValue.assign(*unescaped);
+  }
+  return true;
+}
 
 void ElementSource::State::fill(Event& event) {
   for (;;) {
@@ -125,12 +157,11 @@ void ElementSource::State::fill(Event& event) {
       case px::TokenKind::StartTag:
         fillStart(event, token);
         return;
-      case px::TokenKind::EndTag: {
+      case px::TokenKind::EndTag:
         event.kind = EventKind::End;
-        auto name = px::decode(encoding, token.name, nameBuffer);
-        event.name.assign(name ? localName(*name) : std::string_view());
+        event.encoding = encoding;
+        event.rawName = token.name;
         return;
-      }
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
@@ -179,39 +210,29 @@ void ElementSource::State::fillStart(Event& event, const px::Token& token) {
       event.usesDefault = false;
     }
   }
-  // An undecodable name becomes empty.
-  auto name = px::decode(encoding, token.name, nameBuffer);
-  event.name.assign(name ? localName(*name) : std::string_view());
-
-  event.attributeCount = 0;
+  event.encoding = encoding;
+  event.rawName = token.name;
+  // Malformed attributes (a duplicate, for example) are dropped.
+  event.attributes.clear();
   for (const px::RawAttribute& raw : tokenizer.attributes()) {
-    if (raw.malformed) continue;
-    auto attrName = px::decode(encoding, raw.name, nameBuffer);
-    if (!attrName) continue;
-    if (event.attributes.size() == event.attributeCount) {
-      event.attributes.emplace_back();
-    }
-    Attribute& attr = event.attributes[event.attributeCount];
-    attr.name.assign(*attrName);
-    auto value = px::decode(encoding, raw.value, event.decodeBuffer);
-    if (!value) continue;
-    // A value with a bad entity reference keeps its references as written.
-    auto unescaped = px::unescape(*value, event.textBuffer);
-    attr.value.assign(unescaped ? *unescaped : *value);
-    ++event.attributeCount;
+    if (!raw.malformed) event.attributes.push_back(raw);
   }
 }
 
 std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
-  const Attribute* base = nullptr;
-  for (size_t i = 0; i < event.attributeCount; ++i) {
-    if (event.attributes[i].name == "xml:base") {
-      base = &event.attributes[i];
+  // Decoding leaves ASCII bytes as they are and turns no other byte into
+  // ASCII, so the raw name can be compared. A repeated xml:base is
+  // malformed and already dropped, so the first one is the only one.
+  const px::RawAttribute* raw = nullptr;
+  for (const px::RawAttribute& attr : event.attributes) {
+    if (attr.name == "xml:base") {
+      raw = &attr;
       break;
     }
   }
-  if (base == nullptr) return std::nullopt;
-  auto absolute = platform::url::parse(base->value);
+  if (raw == nullptr || !decodeAttribute(event, *raw)) return std::nullopt;
+  const std::string& value = attributeValue;
+  auto absolute = platform::url::parse(value);
   if (absolute) {
     baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
                                     std::move(absolute).value())});
@@ -223,7 +244,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
   // A relative value resolves against the enclosing base; with none, or
   // when resolution fails, it is ignored.
   if (baseStack.empty()) return std::nullopt;
-  auto resolved = platform::url::parse(base->value, baseStack.back().url.get());
+  auto resolved = platform::url::parse(value, baseStack.back().url.get());
   if (resolved) {
     baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
                                     std::move(resolved).value())});
@@ -232,15 +253,17 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
 }
 
 Element ElementSource::State::makeElement(ElementSource* source,
-                                          const Event& event) const {
+                                          const Event& event) {
   Element element;
-  element.name = event.name;
+  element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
-  element.attributes.assign(
-      event.attributes.begin(),
-      event.attributes.begin() +
-          static_cast<std::ptrdiff_t>(event.attributeCount));
+  element.attributes.reserve(event.attributes.size());
+  for (const px::RawAttribute& raw : event.attributes) {
+    if (decodeAttribute(event, raw)) {
+      element.attributes.push_back({attributeName, attributeValue});
+    }
+  }
   if (!baseStack.empty()) element.baseUri = baseStack.back().url;
   element.source_ = source;
   return element;
@@ -318,7 +341,7 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         if (level == 0) return markup;
         --level;
         markup += "</";
-        markup += event.name;
+        markup += state.localNameOf(event);
         markup += '>';
         break;
       case EventKind::Text:
@@ -326,12 +349,13 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         break;
       case EventKind::Start:
         markup += '<';
-        markup += event.name;
-        for (size_t i = 0; i < event.attributeCount; ++i) {
+        markup += state.localNameOf(event);
+        for (const px::RawAttribute& raw : event.attributes) {
+          if (!state.decodeAttribute(event, raw)) continue;
           markup += ' ';
-          markup += event.attributes[i].name;
+          markup += state.attributeName;
           markup += "=\"";
-          markup += event.attributes[i].value;
+          markup += state.attributeValue;
           markup += '"';
         }
         markup += '>';
