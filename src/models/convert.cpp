@@ -21,27 +21,20 @@ constexpr const char* kStringFailure = "Failed to create napi string";
 Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
   napi_value value;
   napi_status status;
-  switch (encoded.width) {
-    case TextWidth::Ascii:
-      status = napi_create_string_latin1(env, encoded.bytes.data(),
-                                         encoded.bytes.size(), &value);
-      break;
-    case TextWidth::Latin1: {
-      const std::string latin1 = transcodeLatin1(encoded);
-      status =
-          napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
-      break;
-    }
-    case TextWidth::Utf16:
-    default: {
-      const std::u16string utf16 = transcodeUtf16(encoded);
-      status =
-          napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
-      break;
-    }
+  if (encoded.width == TextWidth::Ascii) {
+    status = napi_create_string_latin1(env, encoded.bytes.data(),
+                                       encoded.bytes.size(), &value);
+  } else if (encoded.width == TextWidth::Latin1) {
+    const std::string latin1 = transcodeLatin1(encoded);
+    status =
+        napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
+  } else {
+    const std::u16string utf16 = transcodeUtf16(encoded);
+    status = napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
   }
-  if (status != napi_ok)
+  if (status != napi_ok) {
     return platform::Err(BindingError(status, kStringFailure));
+  }
   return value;
 }
 

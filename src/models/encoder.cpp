@@ -411,26 +411,46 @@ EncodedFeed encodeFeed(const Feed& feed) {
 }
 
 std::string transcodeLatin1(const EncodedFeed& encoded) {
-  std::string out;
-  out.reserve(encoded.units);
-  forEachCodePoint(encoded.bytes, [&out](char32_t c) {
-    out.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+  std::string out(encoded.units, '\0');
+  char* q = out.data();
+  forEachCodePoint(encoded.bytes, [&q](char32_t c) {
+    *q++ = static_cast<char>(static_cast<unsigned char>(c));
   });
   return out;
 }
 
 std::u16string transcodeUtf16(const EncodedFeed& encoded) {
-  std::u16string out;
-  out.reserve(encoded.units);
-  forEachCodePoint(encoded.bytes, [&out](char32_t c) {
-    if (c > 0xFFFF) {
-      const char32_t v = c - 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
+  // Sized up front and written through a pointer: this runs over every
+  // byte of the feed's text, so no per-unit capacity check.
+  std::u16string out(encoded.units, u'\0');
+  char16_t* q = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(encoded.bytes.data());
+  const auto* end = p + encoded.bytes.size();
+  while (p < end) {
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        for (int i = 0; i < 8; ++i) q[i] = p[i];
+        p += 8;
+        q += 8;
+        continue;
+      }
     }
-  });
+    if (*p < 0x80) {
+      *q++ = *p++;
+      continue;
+    }
+    const Decoded d = decodeUtf8(p, end);
+    p += d.length;
+    if (d.codePoint > 0xFFFF) {
+      const char32_t v = d.codePoint - 0x10000;
+      *q++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *q++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      *q++ = static_cast<char16_t>(d.codePoint);
+    }
+  }
   return out;
 }
 
