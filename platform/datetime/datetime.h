@@ -82,9 +82,10 @@ std::optional<std::string> formatRfc3339(Instant instant);
 // "+hhmm"/"-hhmm" or one of UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT or
 // a single military letter (read as -0000, that is UTC, as section 4.3 says).
 // Names are case-insensitive (RFC 2234 literals); comments and folding white
-// space are allowed where the grammar allows them. Four-digit years must be
-// 1900 or later, and a day name must be the day of the date. Nothing for any
-// other text.
+// space are allowed where the grammar allows them. Years of four or more
+// digits must lie in 1900 (section 3.3) to 9999 (which keeps every instant
+// within the range of RFC 3339 texts), and a day name must be the day of the
+// date. Nothing for any other text.
 std::optional<Instant> parseRfc2822(std::string_view text);
 
 // Reads `text` by a strptime-style `format`, which must consume the whole

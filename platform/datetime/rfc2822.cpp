@@ -197,7 +197,8 @@ std::optional<Instant> parseRfc2822(std::string_view text) {
   gap = skipCfws(text, pos);
   if (!gap || gap->empty) return std::nullopt;
 
-  // year = 4*DIGIT / obs-year (2*DIGIT). Nine digits bound the arithmetic.
+  // year = 4*DIGIT / obs-year (2*DIGIT); leading zeros are allowed, up to
+  // nine digits in all.
   const auto yearRun = readDigits(text, pos, 9);
   if (!yearRun || yearRun->length < 2) return std::nullopt;
   int64_t year = yearRun->value;
@@ -205,7 +206,7 @@ std::optional<Instant> parseRfc2822(std::string_view text) {
     year += year < 50 ? 2000 : 1900;
   } else if (yearRun->length == 3) {
     year += 1900;
-  } else if (year < 1900) {
+  } else if (year < 1900 || year > 9999) {
     return std::nullopt;
   }
   gap = skipCfws(text, pos);
