@@ -13,6 +13,12 @@ if(FEED_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Coverage feedback for libFuzzer needs every library instrumented, not
+# only the fuzz target itself.
+if(FEED_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Core libraries: warnings, no exceptions, no RTTI needs.
 function(feed_core_target target)
   target_compile_options(${target} PRIVATE ${FEED_WARNINGS} -fno-exceptions)
