@@ -67,14 +67,14 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
 
   std::optional<std::string_view> sourceView;
   if (*source) sourceView = **source;
-  auto feed = feed::parser::parseFeed(*content, sourceView);
-  if (!feed) {
+  auto parsed = feed::parser::parseFeed(*content, sourceView);
+  if (!parsed) {
     return platform::Err(
-        BindingError(napi_generic_failure, feed.error().message()));
+        BindingError(napi_generic_failure, parsed.error().message()));
   }
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertFeed(env, *builder, *feed);
+  return models::convertFeed(env, *builder, *parsed);
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
