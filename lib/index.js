@@ -1,20 +1,33 @@
 // The package entry (CommonJS): the native addon's exports, { FeedType, parse }.
 'use strict';
 
+const fs = require('node:fs');
 const path = require('node:path');
 
-function loadAddon() {
-  const build = path.join(__dirname, '..', 'build');
-  // `npm install` builds Release; `cmake-js compile -D` builds Debug.
+// `npm install` builds build/Release; `cmake-js compile -D` builds
+// build/Debug. When both exist, the one built last is loaded, so a fresh
+// Debug build is what the tests run against.
+function addonPath() {
+  let newest = null;
+  let newestTime = -Infinity;
   for (const config of ['Release', 'Debug']) {
+    const file = path.join(__dirname, '..', 'build', config, 'feedloom.node');
+    let stat;
     try {
-      return require(path.join(build, config, 'feedloom.node'));
-    } catch (error) {
-      if (error.code !== 'MODULE_NOT_FOUND') throw error;
+      stat = fs.statSync(file);
+    } catch {
+      continue;
+    }
+    if (stat.mtimeMs > newestTime) {
+      newest = file;
+      newestTime = stat.mtimeMs;
     }
   }
-  throw new Error(
-    'feedloom: the native addon is not built (run `npm install` or `npx cmake-js compile`)');
+  if (newest === null) {
+    throw new Error(
+      'feedloom: the native addon is not built (run `npm install` or `npx cmake-js compile`)');
+  }
+  return newest;
 }
 
-module.exports = loadAddon();
+module.exports = require(addonPath());
