@@ -60,9 +60,9 @@ Result<std::string> describeObject(napi_env env, napi_value value) {
   status = napi_coerce_to_string(env, text, &coerced);
   if (status != napi_ok)
     return platform::Err(takeException(env, status, kLookup));
-  auto json_text = readKnownString(env, coerced, kLookup);
-  if (!json_text) return platform::Err(std::move(json_text).error());
-  return "Object " + *json_text;
+  auto jsonText = readKnownString(env, coerced, kLookup);
+  if (!jsonText) return platform::Err(std::move(jsonText).error());
+  return "Object " + *jsonText;
 }
 
 Result<std::string> describeFunction(napi_env env, napi_value value) {
