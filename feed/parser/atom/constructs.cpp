@@ -2,6 +2,7 @@
 // image, generator.
 #include "feed/parser/atom/constructs.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -1,6 +1,7 @@
 // Readers for Media RSS elements into media objects.
 #include "feed/parser/mediarss/media_reader.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
