@@ -1,5 +1,4 @@
-// The schema-driven JSON reader (RFC 8259): white space, literals, numbers
-// and strings read in one pass, records filled through their field tables.
+// The JSON reader (RFC 8259): one pass over the bytes into tabled records.
 #include "platform/json/json_reader.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Schema-driven JSON reader: one pass over the bytes straight into plain
-// records described by field tables.
+// Schema-driven JSON reader: JSON read straight into records by field tables.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// Tests of the schema-driven JSON reader: values into records, and every
-// message with the exact position where reading stopped.
+// Tests of the JSON reader: values, records, and messages with positions.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,4 @@
-// The JSON Feed reader: the document's members read by table into plain
-// records, then mapped onto the feed model.
+// The JSON Feed reader: members read by table, then mapped to the model.
 #include "feed/parser/json/json_feed_reader.h"
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// Tests of the JSON Feed reader: member mapping, version check, errors with
-// positions, and every JSON document of the shared corpus.
+// Tests of the JSON Feed reader: mapping, version, errors and the corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
