@@ -72,6 +72,9 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
   }
+  // The feed owns copies of its texts: the document can go before the
+  // conversion allocates its own buffers.
+  std::string().swap(*content);
   auto builder = builderOf(env);
   if (!builder) return builder;
   return models::convertFeed(env, *builder, *parsed);
