@@ -72,6 +72,12 @@ std::optional<std::string> formatRfc2822(dt::Instant instant) {
 // Every instant read must survive its own text forms.
 void checkRoundTrips(dt::Instant instant) {
   check(instant.nanos < 1'000'000'000, "nanoseconds out of range");
+  // Years 0000 to 9999, give or take the largest offsets (RFC 2822 allows
+  // 99:59), so that every instant has 64-bit milliseconds.
+  constexpr int64_t kSlack = 5 * 86'400;
+  check(instant.seconds >= -62'167'219'200 - kSlack &&
+            instant.seconds < 253'402'300'800 + kSlack,
+        "instant outside years 0000 to 9999");
   if (const auto text = dt::formatRfc3339(instant)) {
     const auto back = dt::parseRfc3339(*text);
     check(back && *back == instant, "RFC 3339 text does not read back");
