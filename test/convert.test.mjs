@@ -351,3 +351,35 @@ test('media counts beyond the JavaScript number kinds are clamped', () => {
     credits: [],
   }], 'media');
 });
+
+test('every prefix of a document gives a feed or a GenericFailure, nothing else', () => {
+  const documents = [
+    JSON.stringify({
+      version: V1,
+      title: 'caf\u00e9',
+      home_page_url: 'https://example.org/',
+      items: [{ id: '1', title: '\ud83d\ude00', tags: ['a'], date_published: '2020-01-02T03:04:05Z',
+        attachments: [{ url: 'https://example.org/a', mime_type: 'a/b', size_in_bytes: 5 }] }],
+    }),
+    `<feed xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/">
+      <title>T\u00e9</title><id>f</id><updated>2020-01-02T03:04:05Z</updated>
+      <entry><id>e</id><title type="html">&lt;b&gt;x&lt;/b&gt;</title><link href="/a" length="7"/>
+        <media:content url="http://example.org/v.mp4" duration="90" width="2" height="1"/>
+      </entry></feed>`,
+  ];
+  for (const text of documents) {
+    for (let end = 0; end <= text.length; end++) {
+      let feed;
+      try {
+        feed = parse(text.slice(0, end), 'https://example.org/feed');
+      } catch (error) {
+        assert.ok(error instanceof Error);
+        assert.equal(error.code, 'GenericFailure', `prefix of ${end}: ${error.message}`);
+        continue;
+      }
+      assert.equal(typeof feed.id, 'string');
+      assert.ok(Array.isArray(feed.entries));
+      assert.equal(JSON.stringify(feed).includes(':null'), false, `prefix of ${end}`);
+    }
+  }
+});
