@@ -556,8 +556,10 @@ std::optional<UrlError> parseHost(std::string_view input, bool special,
     appendEncoded(out, input, kC0ControlSet);
     return std::nullopt;
   }
-  // Common case: a lower-case ASCII domain needs neither decoding nor
-  // mapping; write it in place and check it there.
+  // Common case: a lower-case ASCII domain needs no decoding, mapping or
+  // forbidden code point check. Other ASCII domains are only lower-cased:
+  // the domain parser skips ToASCII for them, so "xn--" labels stay as
+  // written even when their Punycode is invalid.
   bool simple = true;
   bool ascii = true;
   for (char c : input) {
@@ -593,8 +595,9 @@ std::optional<UrlError> parseHost(std::string_view input, bool special,
     }
   }
   bool decodedAscii = true;
-  for (char c : decoded)
+  for (char c : decoded) {
     decodedAscii = decodedAscii && static_cast<uint8_t>(c) < 0x80;
+  }
   if (decodedAscii) {
     for (char& c : decoded) c = toLowerAscii(c);
     return finishDomain(decoded, out);
