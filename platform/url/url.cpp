@@ -509,7 +509,7 @@ bool parseIpv6(std::string_view s, std::string& out) {
     }
     bool started = false;
     for (int shift = 12; shift >= 0; shift -= 4) {
-      unsigned digit = (piece >> shift) & 15u;
+      unsigned digit = (static_cast<unsigned>(piece) >> shift) & 15u;
       if (digit != 0 || started || shift == 0) {
         out += "0123456789abcdef"[digit];
         started = true;
