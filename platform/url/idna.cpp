@@ -3,6 +3,7 @@
 #include "platform/url/idna.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -111,15 +112,23 @@ std::u32string toNfc(std::u32string_view text) {
   std::u32string d;
   d.reserve(text.size());
   for (char32_t cp : text) decompose(cp, d);
-  // Canonical ordering: stable sort of each run of non-starters by class.
-  for (size_t i = 1; i < d.size(); ++i) {
-    uint8_t c = combiningClass(d[i]);
-    if (c == 0) continue;
-    size_t j = i;
-    while (j > 0 && combiningClass(d[j - 1]) > c) {
-      std::swap(d[j], d[j - 1]);
-      --j;
+  // Canonical ordering: stable sort of each run of non-starters by class
+  // (a sort, not insertion, so that long runs of marks stay n log n).
+  for (size_t i = 0; i < d.size();) {
+    if (combiningClass(d[i]) == 0) {
+      ++i;
+      continue;
     }
+    size_t j = i + 1;
+    while (j < d.size() && combiningClass(d[j]) != 0) ++j;
+    if (j - i > 1) {
+      std::stable_sort(d.begin() + static_cast<std::ptrdiff_t>(i),
+                       d.begin() + static_cast<std::ptrdiff_t>(j),
+                       [](char32_t a, char32_t b) {
+                         return combiningClass(a) < combiningClass(b);
+                       });
+    }
+    i = j;
   }
   std::u32string out;
   out.reserve(d.size());
@@ -255,6 +264,11 @@ bool labelValid(std::u32string_view label, bool checkNfc) {
 // ---- Punycode (RFC 3492 section 5)
 // -------------------------------------------
 
+// Punycode coding is quadratic in the label length (RFC 3492 inserts code
+// points one by one), so labels beyond this many code points fail instead of
+// costing seconds. DNS labels hold at most 63 octets; no real host is near.
+constexpr size_t kMaxPunycodeLabel = 4096;
+
 constexpr uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700,
                    kInitialBias = 72, kInitialN = 128;
 
@@ -284,6 +298,7 @@ int decodeDigit(char c) {
 
 bool punycodeDecode(std::string_view label, std::u32string& out) {
   out.clear();
+  if (label.size() > kMaxPunycodeLabel) return false;
   size_t delimiter = label.rfind('-');
   size_t pos = 0;
   if (delimiter != std::string_view::npos) {
@@ -322,6 +337,7 @@ bool punycodeDecode(std::string_view label, std::u32string& out) {
 }
 
 bool punycodeEncode(std::u32string_view label, std::string& out) {
+  if (label.size() > kMaxPunycodeLabel) return false;
   uint32_t n = kInitialN, delta = 0, bias = kInitialBias;
   uint32_t basic = 0;
   for (char32_t cp : label) {

@@ -17,12 +17,13 @@ bool toAscii(std::u32string_view domain, std::string& out,
              bool checkBidi = true);
 
 // RFC 3492 encoding of `label` (without the "xn--" prefix), appended to `out`.
-// Fails only on overflow, which labels of sane length never reach.
+// Fails on overflow and on labels of more than 4096 code points, whose
+// quadratic coding would be a denial of service.
 bool punycodeEncode(std::u32string_view label, std::string& out);
 
 // RFC 3492 decoding of `label` (without the "xn--" prefix) into `out`.
-// Fails on a non-ASCII or invalid digit, overflow, or a result that is not a
-// Unicode scalar value.
+// Fails on a non-ASCII or invalid digit, overflow, a result that is not a
+// Unicode scalar value, or more than 4096 input bytes.
 bool punycodeDecode(std::string_view label, std::u32string& out);
 
 }  // namespace platform::url::idna

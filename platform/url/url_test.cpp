@@ -688,6 +688,32 @@ TEST(UrlParse, FastPathMatchesStateMachine) {
   }
 }
 
+// Long non-ASCII labels stay fast: marks are reordered by a sort, and
+// Punycode labels of more than 4096 code points fail.
+TEST(UrlParse, LongInternationalLabels) {
+  auto repeat = [](std::string_view unit, size_t count) {
+    std::string s;
+    for (size_t i = 0; i < count; ++i) s += unit;
+    return s;
+  };
+  // U+0316 (class 220) and U+0301 (class 230), alternating.
+  std::string marks = "a" + repeat("\xCC\x96\xCC\x81", 2000);
+  Result<Url, UrlError> r = parseExact("http://" + marks + "/");
+  ASSERT_TRUE(r.ok()) << message(r.error());
+  EXPECT_EQ(r->host().substr(0, 4), "xn--");
+  Result<Url, UrlError> again = parseExact(r->href());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->href(), r->href());
+
+  Result<Url, UrlError> fits =
+      parseExact("http://" + repeat("\xC3\xA9", 4096) + "/");
+  EXPECT_TRUE(fits.ok());
+  Result<Url, UrlError> tooLong =
+      parseExact("http://" + repeat("\xC3\xA9", 4097) + "/");
+  ASSERT_FALSE(tooLong.ok());
+  EXPECT_EQ(tooLong.error(), UrlError::InvalidInternationalDomainName);
+}
+
 struct PunycodeCase {
   std::u32string unicode;
   const char* encoded;
