@@ -143,11 +143,13 @@ TEST(WhiteSpace, TrimmingAgreesWithTheProperty) {
   std::string text;
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    text = " ";
+    // push_back rather than += "x": g++ 12 at -O3 warns (-Wrestrict) about
+    // the inlined memcpy of a one-character append after appendUtf8.
+    text.assign(1, ' ');
     appendUtf8(text, cp);
-    text += "x";
+    text.push_back('x');
     appendUtf8(text, cp);
-    text += " ";
+    text.push_back(' ');
     std::string_view expected =
         isWhiteSpace(cp) ? std::string_view("x")
                          : std::string_view(text).substr(1, text.size() - 2);
