@@ -479,7 +479,7 @@ class Reader {
   // surrogate pair (RFC 8259 section 7). A string destination is UTF-8, so
   // a surrogate that is not part of a pair is refused.
   bool parseUnicodeEscape() {
-    uint32_t first;
+    uint32_t first = 0;
     if (!decodeHex4(first)) return false;
     if (first >= 0xDC00 && first <= 0xDFFF) {
       return fail("lone leading surrogate in hex escape");
@@ -494,7 +494,7 @@ class Reader {
       eat();
       if (c != expected) return fail("unexpected end of hex escape");
     }
-    uint32_t second;
+    uint32_t second = 0;
     if (!decodeHex4(second)) return false;
     if (second < 0xDC00 || second > 0xDFFF) {
       return fail("lone leading surrogate in hex escape");
