@@ -10,6 +10,8 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/unicode/unicode.h"
+
 namespace platform::json {
 namespace {
 
@@ -79,24 +81,6 @@ size_t utf8SequenceLength(const uint8_t* p, size_t available) {
     if (p[i] < 0x80 || p[i] > 0xBF) return 0;
   }
   return length;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Decodes one code point of well-formed UTF-8 at `p`; returns its length.
@@ -171,7 +155,7 @@ std::string quoteForMessage(std::string_view text) {
       out.append(hex, end);
       out += "}";
     } else {
-      appendUtf8(out, cp);
+      platform::unicode::appendUtf8(out, cp);
     }
   }
   out += "\"";
@@ -485,7 +469,7 @@ class Reader {
       return fail("lone leading surrogate in hex escape");
     }
     if (first < 0xD800 || first > 0xDBFF) {
-      appendUtf8(scratch_, first);
+      platform::unicode::appendUtf8(scratch_, first);
       return true;
     }
     for (char expected : {'\\', 'u'}) {
@@ -499,8 +483,8 @@ class Reader {
     if (second < 0xDC00 || second > 0xDFFF) {
       return fail("lone leading surrogate in hex escape");
     }
-    appendUtf8(scratch_,
-               0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
+    platform::unicode::appendUtf8(
+        scratch_, 0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
     return true;
   }
 

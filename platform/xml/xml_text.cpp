@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/unicode/unicode.h"
+
 namespace platform::xml {
 
 namespace {
@@ -66,24 +68,6 @@ constexpr std::array<uint16_t, 32> kWindows1252High = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 bool allAscii(std::string_view bytes) {
   const char* p = bytes.data();
@@ -170,7 +154,7 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
-  appendUtf8(out, static_cast<uint32_t>(value));
+  platform::unicode::appendUtf8(out, static_cast<uint32_t>(value));
   return Unit{};
 }
 
@@ -252,9 +236,9 @@ std::optional<std::string_view> decode(Encoding encoding, std::string_view raw,
         if (b < 0x80) {
           scratch.push_back(c);
         } else if (b < 0xA0) {
-          appendUtf8(scratch, kWindows1252High[b - 0x80]);
+          platform::unicode::appendUtf8(scratch, kWindows1252High[b - 0x80]);
         } else {
-          appendUtf8(scratch, b);
+          platform::unicode::appendUtf8(scratch, b);
         }
       }
       return std::string_view(scratch);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "feed/parser/atom/constructs.h"
+#include "feed/parser/children.h"
 #include "feed/parser/mediarss/media_reader.h"
 #include "feed/parser/util/dates.h"
 
@@ -19,22 +20,6 @@ namespace {
 using platform::Err;
 using platform::Result;
 using platform::Unit;
-
-// Walks the direct children of `element`, handing each to `visit`, which
-// returns Result<Unit, FeedError>; the first failure, of the walk or of a
-// visit, ends it.
-template <typename Visit>
-Result<Unit, FeedError> forEachChild(xml::Element& element, Visit&& visit) {
-  xml::ChildIterator children = element.children();
-  for (;;) {
-    auto next = children.next();
-    if (!next) return Err(fromXml(std::move(next).error()));
-    std::optional<xml::Element>& child = next.value();
-    if (!child) return Unit{};
-    Result<Unit, FeedError> visited = visit(*child);
-    if (!visited) return visited;
-  }
-}
 
 // `id`: the first text chunk exactly as written; an element without text
 // keeps the earlier value.

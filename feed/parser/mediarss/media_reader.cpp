@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "feed/parser/children.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/numbers/numbers.h"
@@ -20,22 +21,6 @@ namespace {
 using platform::Err;
 using platform::Result;
 using platform::Unit;
-
-// Walks the direct children of `element`, handing each to `visit`, which
-// returns Result<Unit, FeedError>; the first failure, of the walk or of a
-// visit, ends it.
-template <typename Visit>
-Result<Unit, FeedError> forEachChild(xml::Element& element, Visit&& visit) {
-  xml::ChildIterator children = element.children();
-  for (;;) {
-    auto next = children.next();
-    if (!next) return Err(fromXml(std::move(next).error()));
-    std::optional<xml::Element>& child = next.value();
-    if (!child) return Unit{};
-    Result<Unit, FeedError> visited = visit(*child);
-    if (!visited) return visited;
-  }
-}
 
 // A `url` attribute as an absolute URL, or resolved against the element's
 // base URL when it is relative; nothing when neither works.
