@@ -100,3 +100,14 @@ test('identifiers are filled after reading', () => {
   // A white-space id is not empty.
   assert.equal(a.entries[3].id, ' ');
 });
+
+test('a string document is never decoded again in its declared encoding', () => {
+  const labels = ['ISO-8859-1', 'windows-1252', 'UTF-16', 'shift_jis', 'koi8-r', 'no-such-label'];
+  for (const label of labels) {
+    const doc = `<?xml version="1.0" encoding="${label}"?>`
+      + '<feed xmlns="http://www.w3.org/2005/Atom"><title>caf\u00e9 \u65e5\u672c</title></feed>';
+    assert.deepEqual(parse(doc).title, { contentType: 'text/plain', content: 'caf\u00e9 \u65e5\u672c' }, label);
+  }
+  // A leading byte-order mark is skipped by the XML reader.
+  assert.equal(parse('\uFEFF' + atom).title.content, 'A');
+});
