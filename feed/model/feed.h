@@ -1,4 +1,5 @@
-// The feed model: the records every format reader fills and the binding converts.
+// The feed model: the records every format reader fills and the binding
+// converts.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ struct MediaRating {
 
 struct Text {
   MediaType contentType;
-  std::optional<std::string> src;  // never set by a reader; kept for the JS shape
+  std::optional<std::string>
+      src;  // never set by a reader; kept for the JS shape
   std::string content;
 };
 
@@ -142,7 +144,8 @@ struct Entry {
   std::vector<Category> categories;
   std::vector<Person> contributors;
   std::optional<Timestamp> published;
-  std::optional<std::string> source;  // never set by a reader; kept for the JS shape
+  std::optional<std::string>
+      source;  // never set by a reader; kept for the JS shape
   std::optional<Text> rights;
   std::vector<MediaObject> media;
 };

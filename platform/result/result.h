@@ -1,4 +1,5 @@
-// Result<T, E>: a value or an error, the return type of every fallible core operation.
+// Result<T, E>: a value or an error, the return type of every fallible core
+// operation.
 #pragma once
 
 #include <cassert>
@@ -28,7 +29,8 @@ class [[nodiscard]] Result {
   using error_type = E;
 
   Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  template <typename F, typename = std::enable_if_t<std::is_constructible_v<E, F>>>
+  template <typename F,
+            typename = std::enable_if_t<std::is_constructible_v<E, F>>>
   Result(Err<F> err) : data_(std::in_place_index<1>, std::move(err.error)) {}
 
   bool ok() const { return data_.index() == 0; }
