@@ -181,3 +181,15 @@ test('non-ASCII text and lone surrogates in the document are read', () => {
     content: 'caf\u00e9 \ud83d\ude00 \ufffd!',
   });
 });
+
+test('feedType of every format is the matching FeedType member', () => {
+  const cases = [
+    ['Atom', '<feed xmlns="http://www.w3.org/2005/Atom"><id>a</id></feed>'],
+    ['JSON', doc],
+  ];
+  for (const [member, text] of cases) {
+    const feed = parse(text);
+    assert.equal(feed.feedType, FeedType[member], member);
+    assert.equal(feed.feedType, member, member);
+  }
+});
