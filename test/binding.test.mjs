@@ -182,7 +182,7 @@ test('non-ASCII text and lone surrogates in the document are read', () => {
   });
 });
 
-test('feedType of every format is the matching FeedType member', () => {
+test('feedType is the FeedType member of the format read', () => {
   const cases = [
     ['Atom', '<feed xmlns="http://www.w3.org/2005/Atom"><id>a</id></feed>'],
     ['JSON', doc],
