@@ -186,7 +186,7 @@ void Tokenizer::parseAttributes(std::string_view text) {
       attr.malformed = true;
     }
     if (!attr.malformed) {
-      // XML 1.0 section 3.1, "Unique Att Spec": a repeated name makes the
+      // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
       // later attribute malformed; the first one stays.
       for (const RawAttribute& earlier : attributes_) {
         if (!earlier.malformed && earlier.name == attr.name) {
