@@ -9,11 +9,11 @@ namespace feed::parser {
 
 std::string resolveHref(std::string_view href, const platform::url::Url* base) {
   auto absolute = platform::url::parse(href);
-  if (absolute) return std::move(absolute).value().href();
+  if (absolute) return std::move(absolute).value().takeHref();
   if (absolute.error() == platform::url::UrlError::RelativeUrlWithoutBase &&
       base != nullptr) {
     auto resolved = platform::url::parse(href, base);
-    if (resolved) return std::move(resolved).value().href();
+    if (resolved) return std::move(resolved).value().takeHref();
   }
   return std::string(href);
 }

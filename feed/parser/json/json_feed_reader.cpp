@@ -134,31 +134,37 @@ namespace {
 // test accepts both.
 constexpr std::string_view kVersion1 = "https://jsonfeed.org/version/1";
 
-std::string trimmed(std::string_view text) {
-  return std::string(platform::unicode::trimWhiteSpace(text));
+// `text` trimmed, reusing its storage: most texts need no trimming at all.
+std::string trimmed(std::string text) {
+  std::string_view kept = platform::unicode::trimWhiteSpace(text);
+  if (kept.size() != text.size()) {
+    size_t front = static_cast<size_t>(kept.data() - text.data());
+    text.erase(front + kept.size());
+    text.erase(0, front);
+  }
+  return text;
 }
 
-model::Text plainText(std::string_view text) {
+model::Text plainText(std::string text) {
   model::Text out;
   out.contentType = platform::mediatype::fromKnown("text/plain");
-  out.content = trimmed(text);
+  out.content = trimmed(std::move(text));
   return out;
 }
 
-std::optional<model::Text> optionalPlainText(
-    const std::optional<std::string>& text) {
+std::optional<model::Text> optionalPlainText(std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  return plainText(*text);
+  return plainText(std::move(*text));
 }
 
 // The length is that of the text as written, before trimming.
-std::optional<model::Content> content(const std::optional<std::string>& text,
+std::optional<model::Content> content(std::optional<std::string>& text,
                                       std::string_view mediaType) {
   if (!text) return std::nullopt;
   model::Content out;
-  out.body = trimmed(*text);
-  out.contentType = platform::mediatype::fromKnown(mediaType);
   out.length = text->size();
+  out.body = trimmed(std::move(*text));
+  out.contentType = platform::mediatype::fromKnown(mediaType);
   return out;
 }
 
@@ -173,7 +179,7 @@ void appendAuthor(std::optional<JsonAuthor>& author,
                   std::vector<model::Person>& people) {
   if (!author || !author->name) return;
   model::Person person;
-  person.name = trimmed(*author->name);
+  person.name = trimmed(std::move(*author->name));
   person.uri = std::move(author->url);
   people.push_back(std::move(person));
 }
@@ -203,7 +209,7 @@ model::Entry readEntry(JsonItem& item) {
     if (!entry.content) {
       entry.content = std::move(text);
     } else if (!entry.summary) {
-      entry.summary = plainText(*text->body);
+      entry.summary = plainText(*std::move(text->body));
     }
   }
   entry.published = timestamp(item.datePublished);
@@ -211,9 +217,9 @@ model::Entry readEntry(JsonItem& item) {
   appendAuthor(item.author, entry.authors);
   if (item.tags) {
     entry.categories.reserve(item.tags->size());
-    for (const std::string& tag : *item.tags) {
+    for (std::string& tag : *item.tags) {
       model::Category category;
-      category.term = trimmed(tag);
+      category.term = trimmed(std::move(tag));
       entry.categories.push_back(std::move(category));
     }
   }
@@ -243,7 +249,7 @@ platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
   }
 
   model::Feed feed(model::FeedType::JSON);
-  feed.title = plainText(document.title);
+  feed.title = plainText(std::move(document.title));
   appendLink(document.homePageUrl, feed.links);
   appendLink(document.feedUrl, feed.links);
   feed.description = optionalPlainText(document.description);
