@@ -211,9 +211,11 @@ TEST(ElementSource, AttributeLookupIsByQualifiedName) {
   EXPECT_EQ(element.attribute("hre"), std::nullopt);
 }
 
-// Reads the root's first child and calls `text` on it, then renders the
-// rest of the root's children: what `text` left behind is skipped.
-std::string firstChildText(std::string_view text) {
+// Opens `text`, hands the root's first child to `consume` (which renders
+// what it read, or an error starting "ERR:"), then renders the names of the
+// root's remaining children: what `consume` left behind is skipped.
+template <typename Consume>
+std::string firstChildThenRest(std::string_view text, Consume&& consume) {
   Doc doc = openDoc(text);
   auto root = doc.source->root();
   if (!root) return "ERR:" + root.error().message();
@@ -222,14 +224,22 @@ std::string firstChildText(std::string_view text) {
   auto first = children.next();
   if (!first) return "ERR:" + first.error().message();
   if (!*first) return "no child";
-  auto value = (*first)->text();
-  std::string out = value ? "[" + std::string(*value) + "]" : "none";
+  std::string out = consume(**first);
+  if (out.rfind("ERR:", 0) == 0) return out;
   for (;;) {
     auto next = children.next();
     if (!next) return out + " ERR:" + next.error().message();
     if (!*next) return out;
     out += " " + (*next)->name;
   }
+}
+
+// The first child's text in brackets, or "none".
+std::string firstChildText(std::string_view text) {
+  return firstChildThenRest(text, [](Element& child) {
+    auto value = child.text();
+    return value ? "[" + std::string(*value) + "]" : std::string("none");
+  });
 }
 
 TEST(ElementSource, Text) {
@@ -267,26 +277,13 @@ TEST(ElementSource, TextViewOutlivesTheNextLookahead) {
   EXPECT_EQ(*value, "a&b");
 }
 
-// The inner markup of the root's first child, then the rest of the root's
-// children.
+// The first child's inner markup in brackets.
 std::string firstChildMarkup(std::string_view text) {
-  Doc doc = openDoc(text);
-  auto root = doc.source->root();
-  if (!root) return "ERR:" + root.error().message();
-  if (!*root) return "no root";
-  ChildIterator children = (*root)->children();
-  auto first = children.next();
-  if (!first) return "ERR:" + first.error().message();
-  if (!*first) return "no child";
-  auto markup = (*first)->innerMarkup();
-  if (!markup) return "ERR:" + markup.error().message();
-  std::string out = "[" + *markup + "]";
-  for (;;) {
-    auto next = children.next();
-    if (!next) return out + " ERR:" + next.error().message();
-    if (!*next) return out;
-    out += " " + (*next)->name;
-  }
+  return firstChildThenRest(text, [](Element& child) {
+    auto markup = child.innerMarkup();
+    if (!markup) return "ERR:" + markup.error().message();
+    return "[" + *markup + "]";
+  });
 }
 
 TEST(ElementSource, InnerMarkup) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unicode/unicode.h"
 #include "platform/url/idna.h"
 
 // Counts heap allocations, to check the one-allocation parse of plain links.
@@ -85,23 +86,7 @@ class JsonReader {
       ++pos_;
     }
   }
-  static void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+
   std::optional<uint32_t> hex4() {
     if (pos_ + 4 > s_.size()) return std::nullopt;
     uint32_t v = 0;
@@ -161,7 +146,7 @@ class JsonReader {
             }
           }
           if (*cp >= 0xD800 && *cp <= 0xDFFF) *cp = 0xFFFD;
-          appendUtf8(out, *cp);
+          platform::unicode::appendUtf8(out, *cp);
           break;
         }
         default:
