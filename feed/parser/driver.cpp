@@ -9,6 +9,8 @@
 #include "feed/parser/atom/atom_reader.h"
 #include "feed/parser/ids.h"
 #include "feed/parser/json/json_feed_reader.h"
+#include "feed/parser/rss1/rss1_reader.h"
+#include "feed/parser/rss2/rss2_reader.h"
 #include "feed/xml/element_source.h"
 
 namespace feed::parser {
@@ -66,14 +68,14 @@ FeedResult readXml(std::string_view input,
     if (!rss0 && *version != "2.0")
       return platform::Err(FeedError::noFeedRoot());
     setDefault(xml::XmlNs::Rss10);
-    // The RSS 2.0 and 0.9x reader is not part of this build: such a
-    // document has no feed root this module can read.
-    return platform::Err(FeedError::noFeedRoot());
+    // 0.91 and 0.92 are read exactly like 2.0; only the type differs.
+    FeedResult feed = rss2::readRss2Feed(root);
+    if (feed && rss0) feed.value().feedType = model::FeedType::RSS0;
+    return feed;
   }
   if (name == "RDF") {
     setDefault(xml::XmlNs::Rss10);
-    // Likewise for the RSS 1.0 reader.
-    return platform::Err(FeedError::noFeedRoot());
+    return rss1::readRss1Feed(root);
   }
   return platform::Err(FeedError::noFeedRoot());
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "feed/model/feed.h"
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 #include "platform/result/result.h"
 
 namespace feed::parser {

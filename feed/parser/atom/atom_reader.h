@@ -2,7 +2,7 @@
 #pragma once
 
 #include "feed/model/feed.h"
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 

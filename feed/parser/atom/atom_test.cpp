@@ -13,7 +13,7 @@
 
 #include "feed/parser/atom/atom_reader.h"
 #include "feed/parser/atom/constructs.h"
-#include "feed/parser/mediarss/model_dump_testing.h"
+#include "feed/parser/common/model_dump_testing.h"
 
 namespace feed::parser::atom {
 namespace {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "feed/parser/link.h"
+#include "feed/parser/common/fields.h"
+#include "feed/parser/common/link.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/numbers/numbers.h"
 #include "platform/unicode/unicode.h"
@@ -21,12 +22,6 @@ using platform::Result;
 
 const platform::url::Url* baseOf(const xml::Element& element) {
   return element.baseUri.get();
-}
-
-std::string trimmed(std::string text) {
-  std::string_view view = platform::unicode::trimWhiteSpace(text);
-  if (view.size() == text.size()) return text;
-  return std::string(view);
 }
 
 // The text-construct types of RFC 4287 section 3.1.1, byte for byte: no
@@ -46,7 +41,7 @@ std::optional<model::MediaType> textConstructType(
 Result<std::string, FeedError> trimmedMarkup(xml::Element& element) {
   auto markup = element.innerMarkup();
   if (!markup) return Err(fromXml(std::move(markup).error()));
-  return trimmed(std::move(markup).value());
+  return common::trimmed(std::move(markup).value());
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -75,7 +70,7 @@ Result<model::Content, FeedError> readAtomContent(xml::Element& element) {
   // Out-of-line content (RFC 4287 section 4.1.3.2): the element is empty and
   // `src` says where the content lives.
   if (std::optional<std::string_view> src = element.attribute("src")) {
-    content.src = linkFromHref(*src, baseOf(element));
+    content.src = common::linkFromHref(*src, baseOf(element));
   }
   std::optional<std::string_view> type = element.attribute("type");
 
@@ -140,7 +135,7 @@ Result<model::Person, FeedError> readAtomPerson(xml::Element& element) {
 std::optional<model::Link> readAtomLink(const xml::Element& element) {
   std::optional<std::string_view> href = element.attribute("href");
   if (!href) return std::nullopt;
-  model::Link link = linkFromHref(*href, baseOf(element));
+  model::Link link = common::linkFromHref(*href, baseOf(element));
   for (const xml::Attribute& attribute : element.attributes) {
     const std::string& name = attribute.name;
     if (name == "rel") {
@@ -177,7 +172,7 @@ std::optional<model::Image> readAtomImage(xml::Element& element) {
   std::optional<std::string_view> text = element.text();
   if (!text) return std::nullopt;
   model::Image image;
-  image.uri = resolveHref(*text, baseOf(element));
+  image.uri = common::resolveHref(*text, baseOf(element));
   return image;
 }
 
@@ -194,6 +189,34 @@ std::optional<model::Generator> readAtomGenerator(xml::Element& element) {
     }
   }
   return generator;
+}
+
+Result<platform::Unit, FeedError> readAtomTextInto(
+    xml::Element& element, std::optional<model::Text>& field) {
+  auto text = readAtomText(element);
+  if (!text) return Err(std::move(text).error());
+  field = std::move(text).value();
+  return platform::Unit{};
+}
+
+Result<platform::Unit, FeedError> readAtomPersonInto(
+    xml::Element& element, std::vector<model::Person>& people) {
+  auto person = readAtomPerson(element);
+  if (!person) return Err(std::move(person).error());
+  people.push_back(std::move(person).value());
+  return platform::Unit{};
+}
+
+void readAtomLinkOrCategory(const xml::Element& element,
+                            std::vector<model::Link>& links,
+                            std::vector<model::Category>& categories) {
+  if (element.name == "link") {
+    if (auto link = readAtomLink(element)) links.push_back(std::move(*link));
+  } else if (element.name == "category") {
+    if (auto category = readAtomCategory(element)) {
+      categories.push_back(std::move(*category));
+    }
+  }
 }
 
 }  // namespace feed::parser::atom

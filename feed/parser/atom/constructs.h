@@ -3,9 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "feed/model/feed.h"
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 
@@ -59,5 +60,19 @@ std::optional<model::Image> readAtomImage(xml::Element& element);
 // An atom:generator: nothing without text; the name trimmed, `uri` and
 // `version` as written. Never fails.
 std::optional<model::Generator> readAtomGenerator(xml::Element& element);
+
+// readAtomText into `field`, replacing what was there; fails as it does.
+platform::Result<platform::Unit, FeedError> readAtomTextInto(
+    xml::Element& element, std::optional<model::Text>& field);
+
+// readAtomPerson appended to `people`; fails as it does.
+platform::Result<platform::Unit, FeedError> readAtomPersonInto(
+    xml::Element& element, std::vector<model::Person>& people);
+
+// An atom:link appended to `links` when it has an href, an atom:category to
+// `categories` when it has a term; any other name is skipped.
+void readAtomLinkOrCategory(const xml::Element& element,
+                            std::vector<model::Link>& links,
+                            std::vector<model::Category>& categories);
 
 }  // namespace feed::parser::atom

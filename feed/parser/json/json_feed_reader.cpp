@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "feed/parser/link.h"
+#include "feed/parser/common/fields.h"
+#include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/json/json_reader.h"
 #include "platform/mediatype/mediatype.h"
-#include "platform/unicode/unicode.h"
 
 namespace feed::parser::json {
 namespace {
@@ -134,23 +134,8 @@ namespace {
 // test accepts both.
 constexpr std::string_view kVersion1 = "https://jsonfeed.org/version/1";
 
-// `text` trimmed, reusing its storage: most texts need no trimming at all.
-std::string trimmed(std::string text) {
-  std::string_view kept = platform::unicode::trimWhiteSpace(text);
-  if (kept.size() != text.size()) {
-    size_t front = static_cast<size_t>(kept.data() - text.data());
-    text.erase(front + kept.size());
-    text.erase(0, front);
-  }
-  return text;
-}
-
-model::Text plainText(std::string text) {
-  model::Text out;
-  out.contentType = platform::mediatype::fromKnown("text/plain");
-  out.content = trimmed(std::move(text));
-  return out;
-}
+using common::plainText;
+using common::trimmed;
 
 std::optional<model::Text> optionalPlainText(std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -186,7 +171,7 @@ void appendAuthor(std::optional<JsonAuthor>& author,
 
 void appendLink(const std::optional<std::string>& href,
                 std::vector<model::Link>& links) {
-  if (href) links.push_back(linkFromHref(*href, nullptr));
+  if (href) links.push_back(common::linkFromHref(*href, nullptr));
 }
 
 std::optional<model::Timestamp> timestamp(
@@ -226,7 +211,7 @@ model::Entry readEntry(JsonItem& item) {
   if (item.attachments) {
     for (JsonAttachment& attachment : *item.attachments) {
       model::Link link;
-      link.href = trimmed(resolveHref(attachment.url, nullptr));
+      link.href = trimmed(common::resolveHref(attachment.url, nullptr));
       link.mediaType = std::move(attachment.mimeType);
       link.title = std::move(attachment.title);
       link.length = attachment.sizeInBytes;

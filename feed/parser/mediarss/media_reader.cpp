@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "feed/parser/children.h"
+#include "feed/parser/common/children.h"
+#include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/numbers/numbers.h"
 #include "platform/unicode/unicode.h"
-#include "platform/url/url.h"
 
 namespace feed::parser::mediarss {
 
@@ -21,21 +21,6 @@ namespace {
 using platform::Err;
 using platform::Result;
 using platform::Unit;
-
-// A `url` attribute as an absolute URL, or resolved against the element's
-// base URL when it is relative; nothing when neither works.
-std::optional<std::string> absoluteUrl(std::string_view value,
-                                       const xml::Element& element) {
-  auto parsed = platform::url::parse(value);
-  if (parsed) return std::move(parsed).value().href();
-  if (parsed.error() != platform::url::UrlError::RelativeUrlWithoutBase ||
-      !element.baseUri) {
-    return std::nullopt;
-  }
-  auto resolved = platform::url::parse(value, element.baseUri.get());
-  if (!resolved) return std::nullopt;
-  return std::move(resolved).value().href();
-}
 
 void readCredit(xml::Element& element, model::MediaObject& object) {
   if (std::optional<std::string_view> text = element.text()) {
@@ -52,7 +37,7 @@ std::optional<model::MediaContent> contentFromAttributes(
     const std::string& name = attribute.name;
     const std::string& value = attribute.value;
     if (name == "url") {
-      content.url = absoluteUrl(value, element);
+      content.url = common::absoluteUrl(value, element.baseUri.get());
     } else if (name == "type") {
       if (auto type = platform::mediatype::parse(value)) {
         content.contentType = std::move(*type);
@@ -84,7 +69,7 @@ std::optional<model::MediaContent> contentFromAttributes(
 
 Result<model::MediaObject, FeedError> readMediaGroup(xml::Element& group) {
   model::MediaObject object;
-  auto walked = forEachChild(group, [&](xml::Element& child) {
+  auto walked = common::forEachChild(group, [&](xml::Element& child) {
     return readMediaElement(child, object);
   });
   if (!walked) return Err(std::move(walked).error());
@@ -270,7 +255,7 @@ Result<model::MediaCommunity, FeedError> readMediaCommunity(
       field = *count;
     }
   };
-  auto walked = forEachChild(
+  auto walked = common::forEachChild(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns != xml::XmlNs::MediaRss) return Unit{};
         if (child.name == "starRating") {
@@ -290,6 +275,30 @@ Result<model::MediaCommunity, FeedError> readMediaCommunity(
       });
   if (!walked) return Err(std::move(walked).error());
   return community;
+}
+
+Result<Unit, FeedError> MediaCollector::read(xml::Element& child) {
+  if (child.ns != xml::XmlNs::MediaRss) return Unit{};
+  if (child.name == "group") {
+    auto group = readMediaGroup(child);
+    if (!group) return Err(std::move(group).error());
+    groups_.push_back(std::move(group).value());
+    return Unit{};
+  }
+  return readMediaElement(child, entryObject_);
+}
+
+void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
+                                KeepEntryMedia keep) {
+  const model::MediaObject& o = entryObject_;
+  const bool kept = keep == KeepEntryMedia::WithContent
+                        ? !o.content.empty()
+                        : o.title || o.description || !o.content.empty() ||
+                              !o.thumbnails.empty() || !o.texts.empty();
+  media.reserve(media.size() + groups_.size() + (kept ? 1 : 0));
+  for (model::MediaObject& group : groups_) media.push_back(std::move(group));
+  groups_.clear();
+  if (kept) media.push_back(std::move(entryObject_));
 }
 
 }  // namespace feed::parser::mediarss

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "feed/model/feed.h"
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 
@@ -66,5 +67,33 @@ std::optional<model::MediaRating> readMediaRating(xml::Element& element);
 // Fails only with FeedError::Xml.
 platform::Result<model::MediaCommunity, FeedError> readMediaCommunity(
     xml::Element& element);
+
+// Which entry-level media objects an item or entry keeps.
+enum class KeepEntryMedia : uint8_t {
+  WithContent,   // Atom: only with at least one media content
+  WithAnyMedia,  // RSS: with a title, a description, or a content,
+                 // thumbnail or text
+};
+
+// The Media RSS children of one item or entry: each group becomes a media
+// object of its own, every other element goes into one entry-level object
+// that the item's own readers (enclosures, iTunes) may add to as well.
+class MediaCollector {
+ public:
+  // Reads one child of the item or entry; children outside the Media RSS
+  // namespace are skipped. Fails as readMediaGroup and readMediaElement do.
+  platform::Result<platform::Unit, FeedError> read(xml::Element& child);
+
+  // The entry-level object under construction.
+  model::MediaObject& entryObject() { return entryObject_; }
+
+  // Appends the groups in document order, then the entry-level object when
+  // `keep` says it is worth keeping.
+  void finishInto(std::vector<model::MediaObject>& media, KeepEntryMedia keep);
+
+ private:
+  std::vector<model::MediaObject> groups_;
+  model::MediaObject entryObject_;
+};
 
 }  // namespace feed::parser::mediarss

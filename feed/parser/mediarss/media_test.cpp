@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "feed/parser/common/model_dump_testing.h"
 #include "feed/parser/mediarss/media_reader.h"
-#include "feed/parser/mediarss/model_dump_testing.h"
 
 namespace feed::parser::mediarss {
 namespace {

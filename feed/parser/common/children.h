@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 
-namespace feed::parser {
+namespace feed::parser::common {
 
 // Hands each direct child of `element` to `visit`, which returns
 // Result<Unit, FeedError>. The first failure, of the walk (an element-reader
@@ -27,4 +27,4 @@ platform::Result<platform::Unit, FeedError> forEachChild(xml::Element& element,
   }
 }
 
-}  // namespace feed::parser
+}  // namespace feed::parser::common

@@ -1,11 +1,11 @@
 // linkFromHref and the normalise-or-keep rule for hrefs.
-#include "feed/parser/link.h"
+#include "feed/parser/common/link.h"
 
 #include <string>
 
 #include "platform/unicode/unicode.h"
 
-namespace feed::parser {
+namespace feed::parser::common {
 
 std::string resolveHref(std::string_view href, const platform::url::Url* base) {
   auto absolute = platform::url::parse(href);
@@ -16,6 +16,19 @@ std::string resolveHref(std::string_view href, const platform::url::Url* base) {
     if (resolved) return std::move(resolved).value().takeHref();
   }
   return std::string(href);
+}
+
+std::optional<std::string> absoluteUrl(std::string_view value,
+                                       const platform::url::Url* base) {
+  auto parsed = platform::url::parse(value);
+  if (parsed) return std::move(parsed).value().takeHref();
+  if (parsed.error() != platform::url::UrlError::RelativeUrlWithoutBase ||
+      base == nullptr) {
+    return std::nullopt;
+  }
+  auto resolved = platform::url::parse(value, base);
+  if (!resolved) return std::nullopt;
+  return std::move(resolved).value().takeHref();
 }
 
 model::Link linkFromHref(std::string_view href,
@@ -31,4 +44,4 @@ model::Link linkFromHref(std::string_view href,
   return link;
 }
 
-}  // namespace feed::parser
+}  // namespace feed::parser::common

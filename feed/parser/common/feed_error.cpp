@@ -1,7 +1,7 @@
 // Display texts of FeedError.
-#include "feed/parser/feed_error.h"
+#include "feed/parser/common/feed_error.h"
 
-namespace feed::parser {
+namespace feed::parser::common {
 
 std::string FeedError::message() const {
   switch (kind_) {
@@ -27,4 +27,4 @@ std::string FeedError::message() const {
   return "unable to parse feed";
 }
 
-}  // namespace feed::parser
+}  // namespace feed::parser::common

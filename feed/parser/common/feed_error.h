@@ -8,7 +8,7 @@
 
 #include "feed/xml/xml_error.h"
 
-namespace feed::parser {
+namespace feed::parser::common {
 
 // Why a well-formed document is not a feed.
 enum class ParseFailureKind : uint8_t {
@@ -74,4 +74,11 @@ inline FeedError fromXml(xml::XmlError error) {
   return FeedError::xml(std::move(error));
 }
 
+}  // namespace feed::parser::common
+
+// The parser's error is part of the driver's interface too.
+namespace feed::parser {
+using common::FeedError;
+using common::fromXml;
+using common::ParseFailureKind;
 }  // namespace feed::parser

@@ -1,10 +1,10 @@
 // Tests of linkFromHref: normalised absolute hrefs, resolution,
 // kept-as-written.
-#include "feed/parser/link.h"
+#include "feed/parser/common/link.h"
 
 #include <gtest/gtest.h>
 
-namespace feed::parser {
+namespace feed::parser::common {
 namespace {
 
 TEST(LinkFromHref, NormalisesResolvesOrKeeps) {
@@ -42,4 +42,4 @@ TEST(LinkFromHref, NormalisesResolvesOrKeeps) {
 }
 
 }  // namespace
-}  // namespace feed::parser
+}  // namespace feed::parser::common

@@ -1,0 +1,125 @@
+// Single RSS 2.0 elements: contacts, categories, generator, image,
+// enclosure.
+#include "feed/parser/rss2/elements.h"
+
+#include <string>
+#include <utility>
+
+#include "feed/parser/common/children.h"
+#include "feed/parser/common/link.h"
+#include "platform/mediatype/mediatype.h"
+#include "platform/numbers/numbers.h"
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser::rss2 {
+
+namespace {
+
+using platform::Err;
+using platform::Result;
+using platform::Unit;
+
+// The RSS 2.0 limits of a channel image (88 by 31 by default).
+constexpr uint32_t kMaxImageWidth = 144;
+constexpr uint32_t kMaxImageHeight = 400;
+
+std::optional<std::string> textOf(xml::Element& element) {
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+// A size within 1..max; anything else leaves `field` as it was.
+void readSize(xml::Element& element, uint32_t max,
+              std::optional<uint32_t>& field) {
+  std::optional<std::string_view> text = element.text();
+  if (!text) return;
+  std::optional<uint32_t> value = platform::numbers::parseUnsigned32(*text);
+  if (value && *value >= 1 && *value <= max) field = *value;
+}
+
+}  // namespace
+
+std::optional<model::Person> readRoleContact(std::string_view role,
+                                             xml::Element& element) {
+  std::optional<std::string> email = textOf(element);
+  if (!email) return std::nullopt;
+  model::Person person;
+  person.name = std::string(platform::unicode::trimWhiteSpace(role));
+  person.email = std::move(email);
+  return person;
+}
+
+std::optional<model::Category> readRssCategory(xml::Element& element) {
+  std::optional<std::string_view> domain = element.attribute("domain");
+  model::Category category;
+  if (domain) category.scheme = std::string(*domain);
+  auto markup = element.innerMarkup();
+  if (!markup) return std::nullopt;
+  category.term =
+      std::string(platform::unicode::trimWhiteSpace(markup.value()));
+  return category;
+}
+
+std::optional<model::Generator> readRssGenerator(xml::Element& element) {
+  std::optional<std::string_view> uri;
+  for (const xml::Attribute& attribute : element.attributes) {
+    if (attribute.name == "uri") uri = attribute.value;
+  }
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  model::Generator generator;
+  generator.content = std::string(platform::unicode::trimWhiteSpace(*text));
+  if (uri) generator.uri = std::string(*uri);
+  return generator;
+}
+
+Result<std::optional<model::Image>, FeedError> readRssImage(
+    xml::Element& element) {
+  model::Image image;
+  auto walked = common::forEachChild(
+      element, [&](xml::Element& child) -> Result<Unit, FeedError> {
+        if (child.ns != xml::XmlNs::Rss10) return Unit{};
+        const std::string& name = child.name;
+        if (name == "url") {
+          if (std::optional<std::string> url = textOf(child)) {
+            image.uri = std::move(*url);
+          }
+        } else if (name == "title") {
+          image.title = textOf(child);
+        } else if (name == "link") {
+          if (std::optional<std::string_view> href = child.text()) {
+            image.link = common::linkFromHref(*href, child.baseUri.get());
+          }
+        } else if (name == "width") {
+          readSize(child, kMaxImageWidth, image.width);
+        } else if (name == "height") {
+          readSize(child, kMaxImageHeight, image.height);
+        } else if (name == "description") {
+          image.description = textOf(child);
+        }
+        return Unit{};
+      });
+  if (!walked) return Err(std::move(walked).error());
+  if (image.uri.empty()) return std::optional<model::Image>();
+  return std::optional<model::Image>(std::move(image));
+}
+
+void readRssEnclosure(const xml::Element& element, model::MediaObject& media) {
+  model::MediaContent content;
+  for (const xml::Attribute& attribute : element.attributes) {
+    const std::string& name = attribute.name;
+    if (name == "url") {
+      content.url = common::absoluteUrl(attribute.value, element.baseUri.get());
+    } else if (name == "type") {
+      if (auto type = platform::mediatype::parse(attribute.value)) {
+        content.contentType = std::move(*type);
+      }
+    } else if (name == "length") {
+      content.size = platform::numbers::parseUnsigned64(attribute.value);
+    }
+  }
+  if (content.url) media.content.push_back(std::move(content));
+}
+
+}  // namespace feed::parser::rss2

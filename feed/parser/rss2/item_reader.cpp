@@ -1,0 +1,99 @@
+// The RSS 2.0 and 0.9x item: its children mapped to entry fields, with the
+// media of enclosures, Media RSS and iTunes collected alongside.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
+#include "feed/parser/common/link.h"
+#include "feed/parser/content/content_module.h"
+#include "feed/parser/dublincore/dublin_core.h"
+#include "feed/parser/itunes/itunes_reader.h"
+#include "feed/parser/mediarss/media_reader.h"
+#include "feed/parser/rss2/elements.h"
+#include "feed/parser/rss2/rss2_reader.h"
+#include "platform/unicode/unicode.h"
+
+namespace feed::parser::rss2 {
+
+namespace {
+
+using platform::Err;
+using platform::Result;
+using platform::Unit;
+
+Result<Unit, FeedError> readRssItemChild(xml::Element& child,
+                                         model::Entry& entry,
+                                         model::MediaObject& itemMedia) {
+  const std::string& name = child.name;
+  if (name == "title") {
+    entry.title = common::readPlainTextElement(child);
+  } else if (name == "link") {
+    if (std::optional<std::string_view> href = child.text()) {
+      entry.links.push_back(common::linkFromHref(*href, child.baseUri.get()));
+    }
+  } else if (name == "description") {
+    auto summary = common::readHtmlTextElement(child);
+    if (!summary) return Err(std::move(summary).error());
+    entry.summary = std::move(summary).value();
+  } else if (name == "author") {
+    if (auto author = readRoleContact("author", child)) {
+      entry.authors.push_back(std::move(*author));
+    }
+  } else if (name == "category") {
+    if (auto category = readRssCategory(child)) {
+      entry.categories.push_back(std::move(*category));
+    }
+  } else if (name == "guid") {
+    // Whether or not it is a permalink, the guid identifies the item.
+    if (std::optional<std::string_view> text = child.text()) {
+      entry.id = std::string(platform::unicode::trimWhiteSpace(*text));
+    }
+  } else if (name == "pubDate") {
+    entry.published = common::readRssDate(child);
+  } else if (name == "enclosure") {
+    readRssEnclosure(child, itemMedia);
+  }
+  return Unit{};
+}
+
+Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
+                                      mediarss::MediaCollector& media) {
+  switch (child.ns) {
+    case xml::XmlNs::Rss10:
+      return readRssItemChild(child, entry, media.entryObject());
+    case xml::XmlNs::DublinCore:
+      dublincore::readRss2ItemElement(child, entry);
+      return Unit{};
+    case xml::XmlNs::ContentModule: {
+      if (child.name != "encoded") return Unit{};
+      auto content = content::readRss2Encoded(child);
+      if (!content) return Err(std::move(content).error());
+      entry.content = std::move(content).value();
+      return Unit{};
+    }
+    case xml::XmlNs::MediaRss:
+      return media.read(child);
+    case xml::XmlNs::ITunes:
+      return itunes::readItunesItemElement(child, media.entryObject());
+    default:
+      return Unit{};
+  }
+}
+
+}  // namespace
+
+Result<model::Entry, FeedError> readRss2Item(xml::Element& item) {
+  model::Entry entry;
+  mediarss::MediaCollector media;
+  auto walked = common::forEachChild(item, [&](xml::Element& child) {
+    return readItemChild(child, entry, media);
+  });
+  if (!walked) return Err(std::move(walked).error());
+  media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
+  return entry;
+}
+
+}  // namespace feed::parser::rss2

@@ -1,0 +1,29 @@
+// Readers for RSS 2.0, 0.91 and 0.92 documents (the RSS 2.0 specification of
+// the RSS Advisory Board, and Netscape's and UserLand's 0.91 and 0.92) into
+// the feed model.
+#pragma once
+
+#include "feed/model/feed.h"
+#include "feed/parser/common/feed_error.h"
+#include "feed/xml/element_source.h"
+#include "platform/result/result.h"
+
+namespace feed::parser::rss2 {
+
+// The readers expect the element reader's default namespace to be the RSS
+// namespace, so that the unprefixed elements of an RSS document count as
+// RSS. They generate no identifiers.
+
+// The root `rss` element: reads the first `channel` child (in any
+// namespace) and nothing after its end tag. The feed has type RSS2 (the
+// caller changes it for 0.9x); every entry gets the channel's `updated`.
+// Fails with "no root element" when there is no channel, and with the first
+// failure of the element reader, an item, the image or an iTunes owner.
+platform::Result<model::Feed, FeedError> readRss2Feed(xml::Element& root);
+
+// One `item`: title, links, description as text/html summary, authors,
+// categories, guid as id, dates, enclosures, content:encoded, Dublin Core
+// creator and date, Media RSS and iTunes media.
+platform::Result<model::Entry, FeedError> readRss2Item(xml::Element& item);
+
+}  // namespace feed::parser::rss2
