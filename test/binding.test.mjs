@@ -186,6 +186,9 @@ test('feedType is the FeedType member of the format read', () => {
   const cases = [
     ['Atom', '<feed xmlns="http://www.w3.org/2005/Atom"><id>a</id></feed>'],
     ['JSON', doc],
+    ['RSS0', '<rss version="0.91"><channel><title>a</title></channel></rss>'],
+    ['RSS1', '<RDF xmlns="http://purl.org/rss/1.0/"><channel><title>a</title></channel></RDF>'],
+    ['RSS2', '<rss version="2.0"><channel><title>a</title></channel></rss>'],
   ];
   for (const [member, text] of cases) {
     const feed = parse(text);

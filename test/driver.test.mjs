@@ -51,6 +51,10 @@ test('sniffing picks JSON or XML by the first { or <', () => {
 test('root dispatch', () => {
   assert.equal(parse(atom).feedType, 'Atom');
   assert.equal(parse(atom.replace('<feed xmlns=', '<a:feed xmlns:a="http://www.w3.org/2005/Atom" xmlns=').replace('</feed>', '</a:feed>')).feedType, 'Atom');
+  const rdf = '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns="http://purl.org/rss/1.0/">'
+    + '<channel><title>R</title></channel></rdf:RDF>';
+  assert.equal(parse(rdf).feedType, 'RSS1');
+  assert.equal(parse('x<rss version="2.0"><channel><title>S</title></channel></rss>').title.content, 'S');
   const entryDoc = parse('<entry xmlns="http://www.w3.org/2005/Atom"><id>urn:x</id><title>Only</title></entry>');
   assert.equal(entryDoc.feedType, 'Atom');
   assert.equal(entryDoc.entries.length, 1);
