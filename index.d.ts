@@ -131,6 +131,7 @@ export interface MediaObject {
 }
 
 export interface Entry {
+  /** RSS 2.0: the guid; generated when the document gives none. */
   id: string;
   title?: Text;
   updated?: Date;
@@ -161,9 +162,10 @@ export interface Feed {
   language?: string;
   logo?: Image;
   published?: Date;
+  /** RSS: `itunes:explicit` when it says true (urn "itunes"). */
   rating?: MediaRating;
   rights?: Text;
-  /** Time to live in minutes. */
+  /** RSS 2.0 and 0.9x: time to live in minutes. */
   ttl?: number;
   entries: Entry[];
 }
