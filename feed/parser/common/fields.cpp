@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/unicode/unicode.h"
@@ -63,6 +64,30 @@ platform::Result<model::Text, FeedError> readHtmlTextElement(
   auto markup = element.innerMarkup();
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   return htmlText(std::move(markup).value());
+}
+
+std::optional<std::string> readTextCopy(xml::Element& element) {
+  std::optional<std::string_view> text = element.text();
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+bool readRssImageChild(xml::Element& child, model::Image& image) {
+  const std::string& name = child.name;
+  if (name == "url") {
+    if (std::optional<std::string> url = readTextCopy(child)) {
+      image.uri = std::move(*url);
+    }
+  } else if (name == "title") {
+    image.title = readTextCopy(child);
+  } else if (name == "link") {
+    if (std::optional<std::string_view> href = child.text()) {
+      image.link = linkFromHref(*href, child.baseUri.get());
+    }
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::optional<model::Text> readPlainFirstText(xml::Element& element) {

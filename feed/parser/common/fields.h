@@ -45,6 +45,15 @@ std::optional<model::Text> readPlainTextElement(xml::Element& element);
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element);
 
+// A copy of the element's first text chunk as written; nothing without text.
+std::optional<std::string> readTextCopy(xml::Element& element);
+
+// The children that RSS 1.0 and RSS 2.0 images share: `url` (its text as
+// written, when there is text), `title` (replaced by the text) and `link`
+// (a link resolved against the element's base URL, when there is text).
+// Returns false, and reads nothing, for any other name.
+bool readRssImageChild(xml::Element& child, model::Image& image);
+
 // The element's first text chunk trimmed, as text/plain; nothing without
 // text.
 std::optional<model::Text> readPlainFirstText(xml::Element& element);

@@ -7,6 +7,7 @@
 
 #include "feed/parser/atom/constructs.h"
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
 #include "feed/parser/util/dates.h"
 #include "platform/unicode/unicode.h"
 
@@ -17,12 +18,6 @@ namespace {
 using platform::Err;
 using platform::Result;
 using platform::Unit;
-
-std::optional<std::string> textOf(xml::Element& element) {
-  std::optional<std::string_view> text = element.text();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
 
 std::string trimmedCopy(std::string_view text) {
   return std::string(platform::unicode::trimWhiteSpace(text));
@@ -83,7 +78,7 @@ Result<Unit, FeedError> readItunesItemElement(xml::Element& element,
       media.thumbnails.push_back(std::move(thumbnail));
     }
   } else if (name == "author") {
-    if (std::optional<std::string> text = textOf(element)) {
+    if (std::optional<std::string> text = common::readTextCopy(element)) {
       media.credits.push_back(model::MediaCredit{std::move(*text)});
     }
   } else if (name == "duration") {
@@ -104,9 +99,9 @@ Result<std::optional<model::Person>, FeedError> readItunesOwner(
       owner, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns != xml::XmlNs::ITunes) return Unit{};
         if (child.name == "name") {
-          name = textOf(child);
+          name = common::readTextCopy(child);
         } else if (child.name == "email") {
-          email = textOf(child);
+          email = common::readTextCopy(child);
         }
         return Unit{};
       });

@@ -26,12 +26,6 @@ void appendLink(xml::Element& element, std::vector<model::Link>& links) {
   }
 }
 
-std::optional<std::string> textOf(xml::Element& element) {
-  std::optional<std::string_view> text = element.text();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 Result<Unit, FeedError> readChannel(xml::Element& channel, model::Feed& feed) {
   return common::forEachChild(
       channel, [&](xml::Element& child) -> Result<Unit, FeedError> {
@@ -56,18 +50,9 @@ Result<std::optional<model::Image>, FeedError> readImage(
   model::Image image;
   auto walked = common::forEachChild(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
-        if (child.ns != xml::XmlNs::Rss10) return Unit{};
-        const std::string& name = child.name;
-        if (name == "url") {
-          if (std::optional<std::string> url = textOf(child)) {
-            image.uri = std::move(*url);
-          }
-        } else if (name == "link") {
-          if (std::optional<std::string_view> href = child.text()) {
-            image.link = common::linkFromHref(*href, child.baseUri.get());
-          }
-        } else if (name == "title") {
-          image.title = textOf(child);
+        // Width, height and description are not part of an RSS 1.0 image.
+        if (child.ns == xml::XmlNs::Rss10) {
+          common::readRssImageChild(child, image);
         }
         return Unit{};
       });

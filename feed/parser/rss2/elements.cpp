@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/numbers/numbers.h"
@@ -23,12 +24,6 @@ using platform::Unit;
 constexpr uint32_t kMaxImageWidth = 144;
 constexpr uint32_t kMaxImageHeight = 400;
 
-std::optional<std::string> textOf(xml::Element& element) {
-  std::optional<std::string_view> text = element.text();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 // A size within 1..max; anything else leaves `field` as it was.
 void readSize(xml::Element& element, uint32_t max,
               std::optional<uint32_t>& field) {
@@ -42,7 +37,7 @@ void readSize(xml::Element& element, uint32_t max,
 
 std::optional<model::Person> readRoleContact(std::string_view role,
                                              xml::Element& element) {
-  std::optional<std::string> email = textOf(element);
+  std::optional<std::string> email = common::readTextCopy(element);
   if (!email) return std::nullopt;
   model::Person person;
   person.name = std::string(platform::unicode::trimWhiteSpace(role));
@@ -80,23 +75,14 @@ Result<std::optional<model::Image>, FeedError> readRssImage(
   auto walked = common::forEachChild(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns != xml::XmlNs::Rss10) return Unit{};
+        if (common::readRssImageChild(child, image)) return Unit{};
         const std::string& name = child.name;
-        if (name == "url") {
-          if (std::optional<std::string> url = textOf(child)) {
-            image.uri = std::move(*url);
-          }
-        } else if (name == "title") {
-          image.title = textOf(child);
-        } else if (name == "link") {
-          if (std::optional<std::string_view> href = child.text()) {
-            image.link = common::linkFromHref(*href, child.baseUri.get());
-          }
-        } else if (name == "width") {
+        if (name == "width") {
           readSize(child, kMaxImageWidth, image.width);
         } else if (name == "height") {
           readSize(child, kMaxImageHeight, image.height);
         } else if (name == "description") {
-          image.description = textOf(child);
+          image.description = common::readTextCopy(child);
         }
         return Unit{};
       });
