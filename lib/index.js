@@ -1,4 +1,5 @@
-// The package entry (CommonJS): the native addon's exports, { FeedType, parse }.
+// The package entry (CommonJS): the native addon's exports,
+// { FeedType, parse, parseAsync }.
 'use strict';
 
 const fs = require('node:fs');
@@ -25,7 +26,8 @@ function addonPath() {
   }
   if (newest === null) {
     throw new Error(
-      'feedloom: the native addon is not built (run `npm install` or `npx cmake-js compile`)');
+      'feedloom: the native addon is not built; run `npm rebuild feedloom` in the project that\n' +
+      'depends on it (inside a clone of feedloom itself: `npm install`)');
   }
   return newest;
 }

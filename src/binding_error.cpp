@@ -56,12 +56,9 @@ const char* statusName(int status) {
   return kStatusNames[static_cast<size_t>(status)];
 }
 
-void throwError(napi_env env, const BindingError& error) {
-  if (error.status == napi_pending_exception) return;
-  if (error.exception != nullptr) {
-    napi_throw(env, error.exception);
-    return;
-  }
+napi_value errorValue(napi_env env, const BindingError& error) {
+  if (error.status == napi_pending_exception) return nullptr;
+  if (error.exception != nullptr) return error.exception;
   napi_value code;
   napi_value message;
   napi_value value;
@@ -70,9 +67,14 @@ void throwError(napi_env env, const BindingError& error) {
       napi_create_string_utf8(env, error.reason.data(), error.reason.size(),
                               &message) != napi_ok ||
       napi_create_error(env, code, message, &value) != napi_ok) {
-    return;
+    return nullptr;
   }
-  napi_throw(env, value);
+  return value;
+}
+
+void throwError(napi_env env, const BindingError& error) {
+  napi_value value = errorValue(env, error);
+  if (value != nullptr) napi_throw(env, value);
 }
 
 }  // namespace binding

@@ -37,9 +37,15 @@ inline Status check(napi_status status, const char* reason) {
 // for any other number.
 const char* statusName(int status);
 
-// Throws `error` in `env`: nothing when a JavaScript exception is already
-// pending, the carried exception when there is one, otherwise a new Error
-// whose message is the reason and whose `code` is the status name.
+// The value that stands for `error` in JavaScript: the carried exception
+// when there is one, otherwise a new Error whose message is the reason and
+// whose `code` is the status name. Nothing (nullptr) for a PendingException
+// error, whose exception is already pending, or when the engine refuses to
+// create the Error.
+napi_value errorValue(napi_env env, const BindingError& error);
+
+// Throws the errorValue of `error` in `env`; nothing when a JavaScript
+// exception is already pending.
 void throwError(napi_env env, const BindingError& error);
 
 }  // namespace binding

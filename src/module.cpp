@@ -1,13 +1,16 @@
-// The addon entry: registers FeedType and parse, and the parse callback that
-// reads its arguments, runs the parser core and builds the result.
+// The addon entry: registers FeedType, parse and parseAsync. Both parse
+// functions read their arguments, run the parser core and build the result
+// the same way; parseAsync runs the parser core on the libuv thread pool.
 #include <node_api.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "feed/parser/driver.h"
+#include "src/abort_signal.h"
 #include "src/arguments.h"
 #include "src/binding_error.h"
 #include "src/models/convert.h"
@@ -50,7 +53,21 @@ Result<napi_value> builderOf(napi_env env) {
   return builder;
 }
 
-Result<napi_value> parse(napi_env env, napi_callback_info info) {
+// The arguments of parse and parseAsync, read on the JavaScript thread into
+// memory of the call's own, so the reading into the feed model can run on
+// any thread while JavaScript goes on.
+struct ParseInput {
+  std::string content;
+  std::optional<std::string> source;
+};
+
+struct CallArguments {
+  napi_value content;
+  napi_value source;
+  napi_value options;
+};
+
+Result<CallArguments> readCallArguments(napi_env env, napi_callback_info info) {
   // Room for three arguments; a missing one reads as undefined.
   size_t argc = 3;
   napi_value argv[3];
@@ -60,24 +77,50 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
     return platform::Err(
         BindingError(status, "Failed to initialize napi function call."));
   }
-  auto content = readString(env, argv[0]);
-  if (!content) return platform::Err(std::move(content).error());
-  auto source = readOptionalString(env, argv[1]);
-  if (!source) return platform::Err(std::move(source).error());
+  return CallArguments{argv[0], argv[1], argv[2]};
+}
 
-  std::optional<std::string_view> sourceView;
-  if (*source) sourceView = **source;
-  auto parsed = feed::parser::parseFeed(*content, sourceView);
+// Reads the document first, then the source: with both wrong, the error is
+// about the document.
+Result<ParseInput> prepareInput(napi_env env, const CallArguments& args) {
+  auto content = readString(env, args.content);
+  if (!content) return platform::Err(std::move(content).error());
+  auto source = readOptionalString(env, args.source);
+  if (!source) return platform::Err(std::move(source).error());
+  return ParseInput{std::move(*content), std::move(*source)};
+}
+
+// The reading into the feed model. Touches no JavaScript value, so it runs
+// on the libuv pool for parseAsync. The document is released as soon as the
+// feed, which owns copies of its texts, is read.
+Result<feed::model::Feed> readFeed(ParseInput& input) {
+  std::optional<std::string_view> source;
+  if (input.source) source = *input.source;
+  auto parsed = feed::parser::parseFeed(input.content, source);
+  std::string().swap(input.content);
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
   }
-  // The feed owns copies of its texts: the document can go before the
-  // conversion allocates its own buffers.
-  std::string().swap(*content);
+  return std::move(parsed).value();
+}
+
+// The conversion of a read feed into the feed object, on the JavaScript
+// thread.
+Result<napi_value> finishFeed(napi_env env, const feed::model::Feed& feed) {
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertFeed(env, *builder, *parsed);
+  return models::convertFeed(env, *builder, feed);
+}
+
+Result<napi_value> parse(napi_env env, napi_callback_info info) {
+  auto args = readCallArguments(env, info);
+  if (!args) return platform::Err(std::move(args).error());
+  auto input = prepareInput(env, *args);
+  if (!input) return platform::Err(std::move(input).error());
+  auto feed = readFeed(*input);
+  if (!feed) return platform::Err(std::move(feed).error());
+  return finishFeed(env, *feed);
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
@@ -87,6 +130,148 @@ napi_value parseCallback(napi_env env, napi_callback_info info) {
     return nullptr;
   }
   return *result;
+}
+
+// One parseAsync call in flight: what the pool thread reads and what the
+// JavaScript thread settles the promise with.
+struct AsyncParse {
+  napi_deferred deferred = nullptr;
+  napi_async_work work = nullptr;
+  napi_ref signal = nullptr;
+  ParseInput input;
+  Result<feed::model::Feed> feed = platform::Err(
+      BindingError(napi_generic_failure, "The feed was not read"));
+};
+
+// Rejects with the value that `error` stands for, or with the JavaScript
+// exception that is pending (a getter of the options that threw), which is
+// taken so that it does not surface as an uncaught one. When even that fails
+// (the environment is being torn down), the promise stays pending and goes with
+// its environment.
+void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
+  napi_value reason = nullptr;
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    if (napi_get_and_clear_last_exception(env, &reason) != napi_ok) return;
+  } else {
+    reason = errorValue(env, error);
+  }
+  if (reason == nullptr) return;
+  napi_reject_deferred(env, deferred, reason);
+}
+
+void executeAsyncParse(napi_env /*env*/, void* data) {
+  auto* job = static_cast<AsyncParse*>(data);
+  job->feed = readFeed(job->input);
+}
+
+// Skips the conversion when the signal fired while the feed was read.
+Result<napi_value> settleAsyncParse(napi_env env, napi_status status,
+                                    AsyncParse& job) {
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "The parse was cancelled"));
+  }
+  if (job.signal != nullptr) {
+    napi_value signal;
+    status = napi_get_reference_value(env, job.signal, &signal);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, "Failed to find the signal"));
+    }
+    auto aborted = isAborted(env, signal);
+    if (!aborted) return platform::Err(std::move(aborted).error());
+    if (*aborted) {
+      auto error = createAbortError(env, signal);
+      if (!error) return error;
+      return platform::Err(BindingError::withException(*error));
+    }
+  }
+  if (!job.feed) return platform::Err(std::move(job.feed).error());
+  return finishFeed(env, *job.feed);
+}
+
+// Runs on the JavaScript thread once the pool thread is done, also while a
+// worker's environment is torn down: then JavaScript cannot run any more,
+// every Node-API call below may fail, and the job is released all the same.
+void completeAsyncParse(napi_env env, napi_status status, void* data) {
+  std::unique_ptr<AsyncParse> job(static_cast<AsyncParse*>(data));
+  auto outcome = settleAsyncParse(env, status, *job);
+  if (outcome) {
+    napi_resolve_deferred(env, job->deferred, *outcome);
+  } else {
+    reject(env, job->deferred, outcome.error());
+  }
+  if (job->signal != nullptr) napi_delete_reference(env, job->signal);
+  napi_delete_async_work(env, job->work);
+}
+
+// Starts the work of one parseAsync call; `job` is released by the
+// completion, or here when the work cannot be queued.
+Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
+                       std::optional<napi_value> signal) {
+  if (signal) {
+    if (auto made = check(napi_create_reference(env, *signal, 1, &job->signal),
+                          "Failed to keep the signal");
+        !made) {
+      return made;
+    }
+  }
+  napi_value name;
+  napi_status status = napi_create_string_utf8(env, "feedloom.parseAsync",
+                                               NAPI_AUTO_LENGTH, &name);
+  if (status == napi_ok) {
+    status = napi_create_async_work(env, nullptr, name, executeAsyncParse,
+                                    completeAsyncParse, job.get(), &job->work);
+  }
+  if (status == napi_ok) {
+    status = napi_queue_async_work(env, job->work);
+    if (status != napi_ok) napi_delete_async_work(env, job->work);
+  }
+  if (status != napi_ok) {
+    if (job->signal != nullptr) napi_delete_reference(env, job->signal);
+    return platform::Err(
+        BindingError(status, "Failed to start reading the feed"));
+  }
+  job.release();
+  return platform::Unit{};
+}
+
+// Reads the arguments, checks the signal and queues the work; any failure
+// here rejects the promise, as one in the work does.
+Status startAsyncParse(napi_env env, napi_callback_info info,
+                       napi_deferred deferred) {
+  auto args = readCallArguments(env, info);
+  if (!args) return platform::Err(std::move(args).error());
+  auto input = prepareInput(env, *args);
+  if (!input) return platform::Err(std::move(input).error());
+  auto signal = readAbortSignal(env, args->options);
+  if (!signal) return platform::Err(std::move(signal).error());
+  if (*signal) {
+    auto aborted = isAborted(env, **signal);
+    if (!aborted) return platform::Err(std::move(aborted).error());
+    if (*aborted) {
+      auto error = createAbortError(env, **signal);
+      if (!error) return platform::Err(std::move(error).error());
+      return platform::Err(BindingError::withException(*error));
+    }
+  }
+  auto job = std::make_unique<AsyncParse>();
+  job->deferred = deferred;
+  job->input = std::move(*input);
+  return queueAsyncParse(env, std::move(job), *signal);
+}
+
+napi_value parseAsyncCallback(napi_env env, napi_callback_info info) {
+  napi_deferred deferred;
+  napi_value promise;
+  napi_status status = napi_create_promise(env, &deferred, &promise);
+  if (status != napi_ok) {
+    throwError(env, BindingError(status, "Failed to create a promise"));
+    return nullptr;
+  }
+  if (auto started = startAsyncParse(env, info, deferred); !started) {
+    reject(env, deferred, started.error());
+  }
+  return promise;
 }
 
 Status setExport(napi_env env, napi_value exports, const char* name,
@@ -125,10 +310,21 @@ Result<napi_value> init(napi_env env, napi_value exports) {
     return platform::Err(
         BindingError(status, "Failed to register function `parse`"));
   }
+  napi_value parseAsyncFunction;
+  status = napi_create_function(env, "parseAsync", 10, parseAsyncCallback,
+                                nullptr, &parseAsyncFunction);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to register function `parseAsync`"));
+  }
   if (auto set = setExport(env, exports, "FeedType", *feedType); !set) {
     return platform::Err(std::move(set).error());
   }
   if (auto set = setExport(env, exports, "parse", parseFunction); !set) {
+    return platform::Err(std::move(set).error());
+  }
+  if (auto set = setExport(env, exports, "parseAsync", parseAsyncFunction);
+      !set) {
     return platform::Err(std::move(set).error());
   }
   return exports;

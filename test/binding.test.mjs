@@ -26,7 +26,7 @@ function notAString(description) {
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require('..');
-  assert.deepEqual(Object.keys(cjs), ['FeedType', 'parse']);
+  assert.deepEqual(Object.keys(cjs), ['FeedType', 'parse', 'parseAsync']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');
