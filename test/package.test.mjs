@@ -1,0 +1,68 @@
+// The package as a user meets it: its entries, its metadata, what the
+// tarball holds and what a missing addon says.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import feedloom, { parse, parseAsync, FeedType } from '../lib/index.mjs';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const require = createRequire(import.meta.url);
+const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
+
+test('the default export holds the named exports, which are the CommonJS ones', () => {
+  assert.deepEqual(feedloom, { parse, parseAsync, FeedType });
+  const cjs = require('..');
+  assert.equal(cjs.parse, parse);
+  assert.equal(cjs.parseAsync, parseAsync);
+  assert.equal(cjs.FeedType, FeedType);
+  assert.equal(parseAsync.name, 'parseAsync');
+});
+
+test('package.json names the command, the Node versions tested and the licence', () => {
+  assert.deepEqual(pkg.bin, { feedloom: 'bin/feedloom.mjs' });
+  assert.match(readFileSync(join(root, pkg.bin.feedloom), 'utf8'), /^#!\/usr\/bin\/env node\n/);
+  assert.deepEqual(pkg.engines, { node: '>=20' });
+  assert.ok(Number(process.versions.node.split('.')[0]) >= 20);
+  assert.equal(pkg.license, 'MIT');
+  const licence = readFileSync(join(root, 'LICENSE'), 'utf8');
+  assert.match(licence, /^MIT License\n\nCopyright \(c\) \d{4} the feedloom authors\n/);
+  for (const name of ['typescript', 'piscina']) {
+    assert.equal(pkg.dependencies[name], undefined, `${name} is only for development`);
+  }
+});
+
+test('the tarball holds what builds and runs, and no tests, benchmarks or build output', () => {
+  const [{ files }] = JSON.parse(execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'],
+    { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+  const packed = new Set(files.map((f) => f.path));
+  for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'CMakeLists.txt',
+    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs']) {
+    assert.ok(packed.has(path), `${path} is packed`);
+  }
+  const unwanted = /(^|\/)(test|tests|bench|fuzz|build|examples|scripts|tools|node_modules)\/|_test\.cpp$|_testing\.h$/;
+  assert.deepEqual([...packed].filter((path) => unwanted.test(path)), []);
+  // Every tracked source of the build is packed, so the tarball compiles.
+  const sources = execFileSync('git', ['ls-files', 'src', 'feed', 'platform', 'cmake'], { cwd: root, encoding: 'utf8' })
+    .split('\n').filter((path) => path && !unwanted.test(path));
+  assert.deepEqual(sources.filter((path) => !packed.has(path)), []);
+});
+
+test('a missing addon says to run npm rebuild feedloom', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
+  try {
+    mkdirSync(join(dir, 'lib'));
+    copyFileSync(join(root, 'lib', 'index.js'), join(dir, 'lib', 'index.js'));
+    assert.throws(() => require(join(dir, 'lib', 'index.js')), {
+      name: 'Error',
+      message: 'feedloom: the native addon is not built; run `npm rebuild feedloom` in the project that\n'
+        + 'depends on it (inside a clone of feedloom itself: `npm install`)',
+    });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
