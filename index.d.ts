@@ -1,4 +1,5 @@
-// Types of feedloom: parse() and the objects it returns.
+// Types of feedloom (CommonJS entry): parse(), parseAsync() and the objects
+// they return. index.d.mts adds the ES module's default export.
 //
 // Every object is a fresh plain object. An optional property is left out
 // when the document gives no value (it is never null); a list is always an
@@ -197,17 +198,50 @@ export type ErrorCode =
   | 'Unknown';
 
 /**
- * What parse() throws: "GenericFailure" with the parser's message for a
- * document that is not a readable feed, "StringExpected" for an argument
- * that is not a string.
+ * What parse() throws and parseAsync() rejects with: "GenericFailure" with
+ * the parser's message for a document that is not a readable feed,
+ * "StringExpected" for a content or source that is not a string, and for
+ * parseAsync's options "ObjectExpected" (options not an object) or
+ * "InvalidArg" (a signal that is not an AbortSignal).
  */
 export interface FeedError extends Error {
   code: ErrorCode;
 }
 
+/** What parseAsync() rejects with when its signal has fired, shaped like Node's own. */
+export interface AbortError extends Error {
+  name: 'AbortError';
+  code: 'ABORT_ERR';
+  /** The signal's `reason`. */
+  cause: unknown;
+}
+
+export interface ParseAsyncOptions {
+  /**
+   * Checked when the call is made and when the document has been read: once
+   * it has fired, the promise rejects with an AbortError and the feed
+   * objects are not built.
+   */
+  signal?: AbortSignal;
+}
+
 /**
  * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
- * `source` is the URI the document was fetched from; relative links resolve
- * against it. Throws a FeedError.
+ * `source` is the URI the document was fetched from; relative links of XML
+ * documents resolve against it, and it takes part in generated ids. Throws a
+ * FeedError.
  */
 export declare function parse(content: string, source?: string | null): Feed;
+
+/**
+ * parse() with the reading of the document on the libuv thread pool: the
+ * string is copied at the call, and only the building of the objects runs
+ * on the calling thread. Rejects (never throws) with the FeedError that
+ * parse() would throw, with the exception a getter of `options` threw, or
+ * with an AbortError.
+ */
+export declare function parseAsync(
+  content: string,
+  source?: string | null,
+  options?: ParseAsyncOptions | null,
+): Promise<Feed>;

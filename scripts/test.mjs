@@ -1,7 +1,8 @@
 // npm test: builds and runs the C++ unit tests and fuzz replays through CTest,
-// then rebuilds the addon and runs the JavaScript tests with node:test.
+// then rebuilds the addon, checks the TypeScript declarations against a
+// typed usage file and runs the JavaScript tests with node:test.
 import { spawnSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,14 +21,31 @@ function run(cmd, args, opts = {}) {
 const generator = spawnSync('ninja', ['--version']).status === 0 ? ['-G', 'Ninja'] : [];
 const sanitize = process.env.FEED_SANITIZE === '1' ? 'ON' : 'OFF';
 if (!existsSync(join(testBuild, 'CMakeCache.txt'))) {
-  run('cmake', ['-S', root, '-B', testBuild, ...generator,
+  const args = ['-S', root, '-B', testBuild, ...generator,
     '-DCMAKE_BUILD_TYPE=Debug', '-DFEED_BUILD_TESTS=ON', '-DFEED_WERROR=ON',
-    `-DFEED_SANITIZE=${sanitize}`]);
+    `-DFEED_SANITIZE=${sanitize}`];
+  console.log(`> cmake ${args.join(' ')}`);
+  const r = spawnSync('cmake', args, { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  if (r.error) throw r.error;
+  process.stdout.write(r.stdout);
+  process.stderr.write(r.stderr);
+  if (r.status !== 0) {
+    // A failed configure leaves a cache behind; without it the next run
+    // configures again instead of building a half-configured tree.
+    rmSync(join(testBuild, 'CMakeCache.txt'), { force: true });
+    if (/Could NOT find GTest/.test(r.stdout + r.stderr)) {
+      console.error('\nnpm test builds the C++ unit tests, which need GoogleTest '
+        + '(Debian and Ubuntu: apt-get install libgtest-dev; Homebrew: brew install googletest).');
+    }
+    process.exit(r.status ?? 1);
+  }
 }
 run('cmake', ['--build', testBuild, '-j', jobs]);
 run('ctest', ['--test-dir', testBuild, '--output-on-failure', '-j', jobs]);
 
 run(process.execPath, [join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js'), 'compile']);
+run(process.execPath, [join(root, 'node_modules', 'typescript', 'bin', 'tsc'),
+  '-p', join('test', 'types'), '--noEmit', '--strict']);
 const tests = readdirSync(join(root, 'test'))
   .filter((f) => f.endsWith('.test.js') || f.endsWith('.test.mjs'))
   .sort()

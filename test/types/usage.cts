@@ -1,0 +1,9 @@
+// Typed use of the CommonJS entry, checked by tsc: named exports only.
+import feedloom = require('feedloom');
+
+const feed: feedloom.Feed = feedloom.parse('{}', 'https://example.org/feed.json');
+const pending: Promise<feedloom.Feed> = feedloom.parseAsync('{}', null, { signal: new AbortController().signal });
+const kind: feedloom.FeedType = feedloom.FeedType.RSS2;
+// @ts-expect-error the CommonJS entry has no default export
+console.log(feedloom.default);
+console.log(feed.entries.length, pending, kind);

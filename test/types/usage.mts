@@ -1,0 +1,109 @@
+// Typed use of the ES module entry, checked by tsc: every export, option and
+// object shape as a caller meets them. Lines marked @ts-expect-error must fail.
+import feedloom, { FeedType, parse, parseAsync } from 'feedloom';
+import type {
+  AbortError,
+  Category,
+  Content,
+  Entry,
+  Feed,
+  FeedError,
+  Generator,
+  Image,
+  Link,
+  MediaCommunity,
+  MediaContent,
+  MediaCredit,
+  MediaObject,
+  MediaRating,
+  MediaText,
+  MediaThumbnail,
+  ParseAsyncOptions,
+  Person,
+  Text,
+} from 'feedloom';
+
+const viaDefault: Feed = feedloom.parse('<feed/>');
+const sameFunctions: [typeof parse, typeof parseAsync] = [feedloom.parse, feedloom.parseAsync];
+const atom: 'Atom' = feedloom.FeedType.Atom;
+
+const text = (t: Text | undefined): string => (t ? `${t.contentType}:${t.src ?? ''}:${t.content}` : '');
+const person = (p: Person): string => [p.name, p.uri, p.email].join();
+const link = (l: Link): string => [l.href, l.rel, l.mediaType, l.hrefLang, l.title].join() + (l.length ?? 0);
+const category = (c: Category): string => [c.term, c.scheme, c.label].join();
+const image = (i: Image | undefined): string =>
+  i ? [i.uri, i.title, i.link && link(i.link), i.width, i.height, i.description].join() : '';
+const generator = (g: Generator | undefined): string => (g ? [g.content, g.uri, g.version].join() : '');
+const rating = (r: MediaRating | undefined): string => (r ? `${r.urn}=${r.value}` : '');
+const content = (c: Content | undefined): string =>
+  c ? [c.body, c.contentType, c.length, c.src && link(c.src)].join() : '';
+const mediaContent = (m: MediaContent): string =>
+  [m.url, m.contentType, m.height, m.width, m.duration, m.size, rating(m.rating)].join();
+const thumbnail = (t: MediaThumbnail): string => image(t.image) + (t.time ?? '');
+const mediaText = (t: MediaText): string => text(t.text) + (t.startTime ?? '') + (t.endTime ?? '');
+const community = (c: MediaCommunity | undefined): number =>
+  c ? (c.starsAvg ?? 0) + (c.starsCount ?? 0) + (c.starsMin ?? 0) + (c.starsMax ?? 0)
+    + (c.statsViews ?? 0) + (c.statsFavorites ?? 0) : 0;
+const credit = (c: MediaCredit): string => c.entity;
+const media = (m: MediaObject): string => [
+  text(m.title), m.content.map(mediaContent), m.duration, m.thumbnails.map(thumbnail),
+  m.texts.map(mediaText), text(m.description), community(m.community), m.credits.map(credit),
+].join();
+
+function entry(e: Entry): string {
+  const dates: (Date | undefined)[] = [e.updated, e.published];
+  return [
+    e.id, text(e.title), dates.map((d) => d?.toISOString()), e.authors.map(person), content(e.content),
+    e.links.map(link), text(e.summary), e.categories.map(category), e.contributors.map(person),
+    e.source, text(e.rights), e.media.map(media),
+  ].join();
+}
+
+function describe(feed: Feed): string {
+  const kind: FeedType = feed.feedType;
+  const isJson: boolean = kind === FeedType.JSON;
+  return [
+    kind, isJson, feed.id, text(feed.title), feed.updated?.getTime(), feed.authors.map(person),
+    text(feed.description), feed.links.map(link), feed.categories.map(category),
+    feed.contributors.map(person), generator(feed.generator), image(feed.icon), feed.language,
+    image(feed.logo), feed.published?.getTime(), rating(feed.rating), text(feed.rights),
+    feed.ttl, feed.entries.map(entry),
+  ].join();
+}
+
+async function main(): Promise<void> {
+  describe(parse('{}'));
+  describe(parse('{}', 'https://example.org/feed.json'));
+  describe(parse('{}', null));
+  const controller = new AbortController();
+  const options: ParseAsyncOptions = { signal: controller.signal };
+  const feed: Feed = await parseAsync('<feed/>', 'https://example.org/', options);
+  describe(feed);
+  await parseAsync('<feed/>');
+  await parseAsync('<feed/>', undefined, {});
+  await parseAsync('<feed/>', null, null);
+  try {
+    await parseAsync('<feed/>', null, { signal: AbortSignal.timeout(10) });
+  } catch (caught) {
+    const error = caught as FeedError | AbortError;
+    if (error.code === 'ABORT_ERR') {
+      const reason: unknown = error.cause;
+      console.log(error.name satisfies 'AbortError', reason);
+    } else {
+      console.log(error.code satisfies FeedError['code'], error.message);
+    }
+  }
+  // @ts-expect-error the content is a string
+  parse(42);
+  // @ts-expect-error the source is a string
+  void parseAsync('', 5);
+  // @ts-expect-error the signal is an AbortSignal
+  void parseAsync('', null, { signal: true });
+  // @ts-expect-error an absent optional value is left out, never null
+  const nullTitle: Feed = { ...feed, title: null };
+  // @ts-expect-error title needs checking before use
+  console.log(feed.title.content, nullTitle);
+}
+
+console.log(viaDefault, sameFunctions, atom);
+void main();
