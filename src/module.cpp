@@ -105,12 +105,13 @@ Result<feed::model::Feed> readFeed(ParseInput& input) {
   return std::move(parsed).value();
 }
 
-// The conversion of a read feed into the feed object, on the JavaScript
-// thread.
-Result<napi_value> finishFeed(napi_env env, const feed::model::Feed& feed) {
+// The building of the feed object from a read and encoded feed, on the
+// JavaScript thread.
+Result<napi_value> finishFeed(napi_env env,
+                              const models::EncodedFeed& encoded) {
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertFeed(env, *builder, feed);
+  return models::convertEncodedFeed(env, *builder, encoded);
 }
 
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
@@ -120,7 +121,7 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   if (!input) return platform::Err(std::move(input).error());
   auto feed = readFeed(*input);
   if (!feed) return platform::Err(std::move(feed).error());
-  return finishFeed(env, *feed);
+  return finishFeed(env, models::encodeFeed(*feed));
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
@@ -139,7 +140,7 @@ struct AsyncParse {
   napi_async_work work = nullptr;
   napi_ref signal = nullptr;
   ParseInput input;
-  Result<feed::model::Feed> feed = platform::Err(
+  Result<models::EncodedFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
 
@@ -160,9 +161,16 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
   napi_reject_deferred(env, deferred, reason);
 }
 
+// On a pool thread: reads the feed and also flattens it for the builder,
+// the part of the conversion that needs no JavaScript.
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
-  job->feed = readFeed(job->input);
+  auto feed = readFeed(job->input);
+  if (!feed) {
+    job->feed = platform::Err(std::move(feed).error());
+    return;
+  }
+  job->feed = models::encodeFeed(*feed);
 }
 
 // Skips the conversion when the signal fired while the feed was read.

@@ -80,7 +80,11 @@ Result<napi_value> compileBuilder(napi_env env) {
 
 Result<napi_value> convertFeed(napi_env env, napi_value builder,
                                const feed::model::Feed& feed) {
-  const EncodedFeed encoded = encodeFeed(feed);
+  return convertEncodedFeed(env, builder, encodeFeed(feed));
+}
+
+Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
+                                      const EncodedFeed& encoded) {
   napi_value args[2];
   auto strings = createStrings(env, encoded);
   if (!strings) return strings;

@@ -5,6 +5,7 @@
 
 #include "feed/model/feed.h"
 #include "src/binding_error.h"
+#include "src/models/encoder.h"
 
 namespace binding::models {
 
@@ -20,5 +21,10 @@ Result<napi_value> compileBuilder(napi_env env);
 // PendingException).
 Result<napi_value> convertFeed(napi_env env, napi_value builder,
                                const feed::model::Feed& feed);
+
+// convertFeed in two steps: encodeFeed, which touches no JavaScript value
+// and so may run on any thread, then this, on the JavaScript thread.
+Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
+                                      const EncodedFeed& encoded);
 
 }  // namespace binding::models
