@@ -1,7 +1,11 @@
 // parseAsync: the same results and errors as parse, AbortSignal handling,
-// many calls in flight, and worker threads that end while calls run.
+// many calls in flight, and worker threads that end while calls run; and
+// the worker-pool recipe of examples/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { Worker } from 'node:worker_threads';
 import { parse, parseAsync } from '../lib/index.mjs';
 import { assertSame } from './support/graph.mjs';
@@ -193,4 +197,16 @@ test('a worker that ends while its calls are in flight leaves the process runnin
   // The main thread's calls are unaffected.
   const small = atomFeed(5);
   assertSame(await parseAsync(small), parse(small));
+});
+
+test('the worker-pool recipe parses on Piscina threads and keeps error codes', async () => {
+  const example = (name) => fileURLToPath(new URL(`../examples/${name}`, import.meta.url));
+  const { stdout } = await promisify(execFile)(process.execPath,
+    [example('pool.mjs'), example('sample.atom'), example('sample.json'), example('pool.mjs')]);
+  assert.equal(stdout, [
+    `${example('sample.atom')}: "Loom Journal", 3 entries`,
+    `${example('sample.json')}: "Loom Notes", 2 entries`,
+    `${example('pool.mjs')}: GenericFailure: unable to parse JSON: expected value at line 1 column 1`,
+    '',
+  ].join('\n'));
 });
