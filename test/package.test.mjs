@@ -40,7 +40,7 @@ test('the tarball holds what builds and runs, and no tests, benchmarks or build 
   const [{ files }] = JSON.parse(execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'],
     { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
   const packed = new Set(files.map((f) => f.path));
-  for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'CMakeLists.txt',
+  for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
     'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs']) {
     assert.ok(packed.has(path), `${path} is packed`);
   }
