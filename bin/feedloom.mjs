@@ -183,6 +183,12 @@ async function main(args) {
     : `${JSON.stringify(feed, null, options.pretty ? 2 : undefined)}\n`);
 }
 
+// A reader that stops early (feedloom ... | head) has had what it wanted.
+process.stdout.on('error', (error) => {
+  if (error.code !== 'EPIPE') throw error;
+  process.exit(0);
+});
+
 main(process.argv.slice(2)).catch((error) => {
   if (error instanceof UsageError) {
     process.stderr.write(`feedloom: ${error.message}\n\n${USAGE}`);

@@ -51,6 +51,17 @@ test('a file prints as JSON, compact or with --pretty', async () => {
   }
 });
 
+test('a reader that closes the output early ends the command quietly', async () => {
+  const entries = Array.from({ length: 20000 }, (_, i) => `<entry><id>urn:${i}</id><title>${i}</title></entry>`);
+  const child = spawn(process.execPath, [bin, '--pretty', '-'], { stdio: 'pipe' });
+  const err = [];
+  child.stderr.on('data', (chunk) => err.push(chunk));
+  child.stdout.once('data', () => child.stdout.destroy());
+  child.stdin.end(`<feed xmlns="http://www.w3.org/2005/Atom">${entries.join('')}</feed>`);
+  const status = await new Promise((resolve) => child.on('close', resolve));
+  assert.deepEqual({ status, stderr: Buffer.concat(err).toString() }, { status: 0, stderr: '' });
+});
+
 test('standard input is read for -, with --source as the base of links', async () => {
   const source = 'https://loom.example.org/a/feed.atom';
   const result = await run(['--source', source, '-'], relativeFeed);
