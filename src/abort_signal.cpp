@@ -27,46 +27,7 @@ Result<napi_valuetype> typeOf(napi_env env, napi_value value) {
   return type;
 }
 
-}  // namespace
-
-Result<std::optional<napi_value>> readAbortSignal(napi_env env,
-                                                  napi_value options) {
-  using Signal = std::optional<napi_value>;
-  auto optionsType = typeOf(env, options);
-  if (!optionsType) return platform::Err(std::move(optionsType).error());
-  if (*optionsType == napi_undefined || *optionsType == napi_null) {
-    return Signal();
-  }
-  if (*optionsType != napi_object) {
-    return platform::Err(wrongValue(env, options, napi_object_expected,
-                                    "Failed to read the options: `",
-                                    "` is not an object"));
-  }
-  napi_value signal;
-  napi_status status = napi_get_named_property(env, options, "signal", &signal);
-  if (status != napi_ok) {
-    return platform::Err(
-        BindingError(status, "Failed to read `signal` of the options"));
-  }
-  auto signalType = typeOf(env, signal);
-  if (!signalType) return platform::Err(std::move(signalType).error());
-  if (*signalType == napi_undefined) return Signal();
-  bool hasAborted = false;
-  if (*signalType == napi_object) {
-    status = napi_has_named_property(env, signal, "aborted", &hasAborted);
-    if (status != napi_ok) {
-      return platform::Err(
-          BindingError(status, "Failed to read `signal` of the options"));
-    }
-  }
-  if (!hasAborted) {
-    return platform::Err(wrongValue(env, signal, napi_invalid_arg,
-                                    "Failed to read `signal` of the options: `",
-                                    "` is not an AbortSignal"));
-  }
-  return Signal(signal);
-}
-
+// Whether `signal.aborted` is true.
 Result<bool> isAborted(napi_env env, napi_value signal) {
   constexpr const char* kReason = "Failed to read `aborted` of the signal";
   napi_value aborted;
@@ -110,6 +71,55 @@ Result<napi_value> createAbortError(napi_env env, napi_value signal) {
   }
   if (status != napi_ok) return platform::Err(BindingError(status, kReason));
   return error;
+}
+
+}  // namespace
+
+Result<std::optional<napi_value>> readAbortSignal(napi_env env,
+                                                  napi_value options) {
+  using Signal = std::optional<napi_value>;
+  auto optionsType = typeOf(env, options);
+  if (!optionsType) return platform::Err(std::move(optionsType).error());
+  if (*optionsType == napi_undefined || *optionsType == napi_null) {
+    return Signal();
+  }
+  if (*optionsType != napi_object) {
+    return platform::Err(wrongValue(env, options, napi_object_expected,
+                                    "Failed to read the options: `",
+                                    "` is not an object"));
+  }
+  napi_value signal;
+  napi_status status = napi_get_named_property(env, options, "signal", &signal);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read `signal` of the options"));
+  }
+  auto signalType = typeOf(env, signal);
+  if (!signalType) return platform::Err(std::move(signalType).error());
+  if (*signalType == napi_undefined) return Signal();
+  bool hasAborted = false;
+  if (*signalType == napi_object) {
+    status = napi_has_named_property(env, signal, "aborted", &hasAborted);
+    if (status != napi_ok) {
+      return platform::Err(
+          BindingError(status, "Failed to read `signal` of the options"));
+    }
+  }
+  if (!hasAborted) {
+    return platform::Err(wrongValue(env, signal, napi_invalid_arg,
+                                    "Failed to read `signal` of the options: `",
+                                    "` is not an AbortSignal"));
+  }
+  return Signal(signal);
+}
+
+Status checkNotAborted(napi_env env, napi_value signal) {
+  auto aborted = isAborted(env, signal);
+  if (!aborted) return platform::Err(std::move(aborted).error());
+  if (!*aborted) return platform::Unit{};
+  auto error = createAbortError(env, signal);
+  if (!error) return platform::Err(std::move(error).error());
+  return platform::Err(BindingError::withException(*error));
 }
 
 }  // namespace binding

@@ -1,5 +1,5 @@
-// AbortSignal support for parseAsync: reading `options.signal`, asking it
-// whether it has fired, and the AbortError that a fired signal rejects with.
+// AbortSignal support for parseAsync: reading `options.signal`, and the
+// AbortError that the call fails with once the signal has fired.
 #pragma once
 
 #include <node_api.h>
@@ -19,12 +19,10 @@ namespace binding {
 Result<std::optional<napi_value>> readAbortSignal(napi_env env,
                                                   napi_value options);
 
-// Whether `signal.aborted` is true.
-Result<bool> isAborted(napi_env env, napi_value signal);
-
-// An Error shaped like Node's own AbortError: message "The operation was
-// aborted", `code` "ABORT_ERR", `name` "AbortError" and as `cause` the
-// signal's `reason`.
-Result<napi_value> createAbortError(napi_env env, napi_value signal);
+// Nothing while `signal.aborted` is not true. Once it is, fails with an
+// error that carries an Error shaped like Node's own AbortError: message
+// "The operation was aborted", `code` "ABORT_ERR", `name` "AbortError" and
+// as `cause` the signal's `reason`.
+Status checkNotAborted(napi_env env, napi_value signal);
 
 }  // namespace binding

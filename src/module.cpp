@@ -185,12 +185,8 @@ Result<napi_value> settleAsyncParse(napi_env env, napi_status status,
     if (status != napi_ok) {
       return platform::Err(BindingError(status, "Failed to find the signal"));
     }
-    auto aborted = isAborted(env, signal);
-    if (!aborted) return platform::Err(std::move(aborted).error());
-    if (*aborted) {
-      auto error = createAbortError(env, signal);
-      if (!error) return error;
-      return platform::Err(BindingError::withException(*error));
+    if (auto going = checkNotAborted(env, signal); !going) {
+      return platform::Err(std::move(going).error());
     }
   }
   if (!job.feed) return platform::Err(std::move(job.feed).error());
@@ -254,13 +250,7 @@ Status startAsyncParse(napi_env env, napi_callback_info info,
   auto signal = readAbortSignal(env, args->options);
   if (!signal) return platform::Err(std::move(signal).error());
   if (*signal) {
-    auto aborted = isAborted(env, **signal);
-    if (!aborted) return platform::Err(std::move(aborted).error());
-    if (*aborted) {
-      auto error = createAbortError(env, **signal);
-      if (!error) return platform::Err(std::move(error).error());
-      return platform::Err(BindingError::withException(*error));
-    }
+    if (auto going = checkNotAborted(env, **signal); !going) return going;
   }
   auto job = std::make_unique<AsyncParse>();
   job->deferred = deferred;
