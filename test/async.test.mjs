@@ -54,6 +54,15 @@ test('parseAsync resolves to the same feed as parse', async () => {
   }
 });
 
+test('the event loop turns while a large document is read', async () => {
+  const doc = atomFeed(20000);
+  const order = [];
+  const promise = parseAsync(doc, 'https://loom.example.org/').then(() => order.push('parsed'));
+  setImmediate(() => order.push('immediate'));
+  await promise;
+  assert.deepEqual(order, ['immediate', 'parsed']);
+});
+
 // The error parse throws for `args`, as the fields that rejects compares.
 function thrownBy(args) {
   try {
