@@ -21,6 +21,11 @@ export interface Text {
   /** How `content` is to be read, for example "text/plain" or "text/html". */
   contentType: string;
   src?: string;
+  /**
+   * For "text/html": escaped HTML in the feed comes decoded; elements written
+   * in the feed come back with their text and attribute values escaped, and
+   * empty void elements as `<br/>`.
+   */
   content: string;
 }
 
@@ -131,10 +136,14 @@ export interface MediaObject {
 }
 
 export interface Entry {
-  /** RSS 2.0: the guid; generated when the document gives none. */
+  /**
+   * RSS 2.0: the guid. A JSON Feed id given as a number is its text as
+   * written ("1.5e3"). Generated when the document gives none.
+   */
   id: string;
   title?: Text;
   updated?: Date;
+  /** For JSON Feed: the 1.1 `authors` when given, else the 1.0 `author`. */
   authors: Person[];
   content?: Content;
   links: Link[];
@@ -152,6 +161,7 @@ export interface Feed {
   id: string;
   title?: Text;
   updated?: Date;
+  /** For JSON Feed: the 1.1 `authors` when given, else the 1.0 `author`. */
   authors: Person[];
   description?: Text;
   links: Link[];
@@ -159,6 +169,7 @@ export interface Feed {
   contributors: Person[];
   generator?: Generator;
   icon?: Image;
+  /** For JSON Feed: the 1.1 `language`, as written. */
   language?: string;
   logo?: Image;
   published?: Date;

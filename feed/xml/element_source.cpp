@@ -324,14 +324,87 @@ std::optional<std::string_view> Element::text() {
   return state.take().text;
 }
 
+namespace {
+
+// Whether `name` equals `lower`, which holds only lower-case ASCII letters,
+// ignoring ASCII case as HTML does for element names: setting bit 0x20
+// maps exactly the upper-case form of a letter onto it.
+bool equalsIgnoringCase(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((name[i] | 0x20) != lower[i]) return false;
+  }
+  return true;
+}
+
+// HTML's void elements (WHATWG HTML, "Void elements"): an empty one is
+// written as <br/>, since an HTML parser reads a separate </br> as a second
+// line break. Any other empty element keeps its end tag, because <p/> is
+// an unclosed <p> to an HTML parser.
+bool isVoidElement(std::string_view name) {
+  constexpr std::string_view kVoid[] = {
+      "area",  "base", "br",   "col",    "embed", "hr", "img",
+      "input", "link", "meta", "source", "track", "wbr"};
+  for (std::string_view candidate : kVoid) {
+    if (equalsIgnoringCase(name, candidate)) return true;
+  }
+  return false;
+}
+
+// Appends `text` with the characters that would end it escaped: '&', '<'
+// and '>' in text, '&', '<' and '"' in a double-quoted attribute value.
+void appendEscaped(std::string& out, std::string_view text,
+                   std::string_view special) {
+  size_t start = 0;
+  for (size_t at = text.find_first_of(special); at != std::string_view::npos;
+       at = text.find_first_of(special, start)) {
+    out.append(text, start, at - start);
+    switch (text[at]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += "&quot;";
+        break;
+    }
+    start = at + 1;
+  }
+  out.append(text, start);
+}
+
+}  // namespace
+
+// Text directly inside the element is written decoded, so that escaped
+// HTML (an RSS description, an Atom type="html" text) becomes markup. Text
+// and attribute values inside a child element are escaped again, so the
+// child markup means what the document's markup meant.
 platform::Result<std::string, XmlError> Element::innerMarkup() {
   ElementSource::State& state = *source_->state_;
   assert(state.depth == depth);
   std::string markup;
   // Levels below this element; the element's own end tag brings it to 0.
   uint64_t level = 0;
+  // A void element's start tag waits for its '>' until the next event
+  // shows whether the element is empty: its end tag right after it.
+  bool voidTagOpen = false;
   for (;;) {
     Event& event = state.lookahead();
+    if (voidTagOpen) {
+      voidTagOpen = false;
+      if (event.kind == EventKind::End) {
+        markup += "/>";
+        --level;
+        state.take();
+        continue;
+      }
+      markup += '>';
+    }
     switch (event.kind) {
       case EventKind::Error:
         return platform::Err(*state.take().error);
@@ -345,22 +418,29 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         markup += '>';
         break;
       case EventKind::Text:
-        markup += event.text;
+        if (level == 0) {
+          markup += event.text;
+        } else {
+          appendEscaped(markup, event.text, "&<>");
+        }
         break;
-      case EventKind::Start:
+      case EventKind::Start: {
         markup += '<';
-        markup += state.localNameOf(event);
+        std::string_view local = state.localNameOf(event);
+        markup += local;
+        voidTagOpen = isVoidElement(local);
         for (const px::RawAttribute& raw : event.attributes) {
           if (!state.decodeAttribute(event, raw)) continue;
           markup += ' ';
           markup += state.attributeName;
           markup += "=\"";
-          markup += state.attributeValue;
+          appendEscaped(markup, state.attributeValue, "&<\"");
           markup += '"';
         }
-        markup += '>';
+        if (!voidTagOpen) markup += '>';
         ++level;
         break;
+      }
     }
     state.take();
   }

@@ -83,8 +83,10 @@ class Element {
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();
 
-  // The whole content re-serialised: local names, attributes as written,
-  // text already entity-decoded, end tags for empty elements.
+  // The whole content re-serialised with local names. Text directly inside
+  // the element stays entity-decoded; text and attribute values of child
+  // elements are escaped again. An empty HTML void element comes out as
+  // <br/>, any other empty element as a start and end tag pair.
   platform::Result<std::string, XmlError> innerMarkup();
 
  private:

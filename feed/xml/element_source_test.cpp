@@ -289,15 +289,13 @@ std::string firstChildMarkup(std::string_view text) {
 TEST(ElementSource, InnerMarkup) {
   const Case cases[] = {
       {"<r><c><div><p>Hi</p><br/></div></c><n/></r>",
-       "[<div><p>Hi</p><br></br></div>] n"},
+       "[<div><p>Hi</p><br/></div>] n"},
       {"<r><c></c><n/></r>", "[] n"},
       {"<r><c/><n/></r>", "[] n"},
-      {"<r><c>a &amp;lt; b &lt;b&gt;</c></r>", "[a &lt; b <b>]"},
       {"<r><c><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
        "class='x&quot;'>t</xhtml:p></c></r>",
-       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" class=\"x\"\">t</p>]"},
-      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
-       "[x<raw>&amp;y]"},
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class=\"x&quot;\">t</p>]"},
       {"<r><c><c><c/></c></c><n/></r>", "[<c><c></c></c>] n"},
       {"<r><c>a&nbsp;</c></r>",
        "ERR:Parser error: Error while escaping character at range 2..6: "
@@ -308,6 +306,73 @@ TEST(ElementSource, InnerMarkup) {
       {"<r><c><b>x",
        "[<b>x] ERR:Parser error: Unexpected EOF during reading documented "
        "terminated at depth 2"},
+      {"<r><c><br/>",
+       "[<br/>] ERR:Parser error: Unexpected EOF during "
+       "reading documented terminated at depth 2"},
+      {"<r><c><br>",
+       "[<br>] ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+  }
+}
+
+// Text directly inside the element stays decoded, so escaped HTML becomes
+// markup; text and attribute values of child elements are escaped again,
+// so that they keep their meaning.
+TEST(ElementSource, InnerMarkupEscaping) {
+  const Case cases[] = {
+      {"<r><c>a &amp;lt; b &lt;b&gt;x&lt;/b&gt;</c></r>",
+       "[a &lt; b <b>x</b>]"},
+      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
+       "[x<raw>&amp;y]"},
+      {"<r><c><p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p></c></r>",
+       "[<p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p>]"},
+      // CDATA inside a child is text inside a child.
+      {"<r><c><p><![CDATA[<b>a & b</b>]]></p></c></r>",
+       "[<p>&lt;b&gt;a &amp; b&lt;/b&gt;</p>]"},
+      {"<r><c>top &amp;<i>in &amp;</i> top &amp;</c></r>",
+       "[top &<i>in &amp;</i> top &]"},
+      {"<r><c><a href=\"?a=1&amp;b=&lt;2&gt;\" t='say \"hi\" &apos;x&apos;'>"
+       "l</a></c></r>",
+       "[<a href=\"?a=1&amp;b=&lt;2>\" t=\"say &quot;hi&quot; 'x'\">l</a>]"},
+      {"<r><c><content type=\"xhtml\"><div "
+       "xmlns=\"http://www.w3.org/1999/xhtml\"><p title=\"a &quot;q&quot;\">"
+       "Use &lt;script&gt; tags<br/>x</p></div></content></c></r>",
+       "[<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<p title=\"a &quot;q&quot;\">Use &lt;script&gt; tags<br/>x</p></div>"
+       "</content>]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+  }
+}
+
+// An empty HTML void element is written as one tag; every other element,
+// and a void element with content, as a start and end tag pair.
+TEST(ElementSource, InnerMarkupVoidElements) {
+  const Case cases[] = {
+      {"<r><c><br/><hr></hr><wbr/></c></r>", "[<br/><hr/><wbr/>]"},
+      {"<r><c><area/><base/><col/><embed/><input/><link/><meta/><source/>"
+       "<track/></c></r>",
+       "[<area/><base/><col/><embed/><input/><link/><meta/><source/>"
+       "<track/>]"},
+      {"<r><c><img src=\"a.png\" alt='&lt;x&gt;'/>t</c></r>",
+       "[<img src=\"a.png\" alt=\"&lt;x>\"/>t]"},
+      {"<r><c><h:br xmlns:h=\"http://www.w3.org/1999/xhtml\"/></c></r>",
+       "[<br xmlns:h=\"http://www.w3.org/1999/xhtml\"/>]"},
+      // HTML ignores the case of element names.
+      {"<r><c><BR/><Img src=\"a\"/></c></r>", "[<BR/><Img src=\"a\"/>]"},
+      // Comments vanish, so the end tag follows the start tag directly.
+      {"<r><c><br><!-- c --></br></c></r>", "[<br/>]"},
+      {"<r><c><br>x</br><br> </br></c></r>", "[<br>x</br><br> </br>]"},
+      {"<r><c><img><b/></img></c></r>", "[<img><b></b></img>]"},
+      {"<r><c><p/><p></p><script src=\"s.js\"/><brr/><b/></c></r>",
+       "[<p></p><p></p><script src=\"s.js\"></script><brr></brr><b></b>]"},
+      // The void element closes right before the element's own end tag.
+      {"<r><c>x<br/></c><n/></r>", "[x<br/>] n"},
+      {"<r><c><p><br/></p><br/></c><n/></r>", "[<p><br/></p><br/>] n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;

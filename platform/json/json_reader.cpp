@@ -238,6 +238,7 @@ std::string expectation(const Type& type) {
     case Kind::F64:
       return "f64";
     case Kind::String:
+    case Kind::StringOrNumber:
       return "a string";
     case Kind::Sequence:
       return "a sequence";
@@ -277,6 +278,9 @@ class Reader {
         return readNumber(type, dest);
       case Kind::String:
         return readString(type, *static_cast<std::string*>(dest));
+      case Kind::StringOrNumber:
+        return readStringOrNumber(type,
+                                  static_cast<StringOrNumber*>(dest)->text);
       case Kind::Sequence:
         return readSequence(type, dest);
       case Kind::Record:
@@ -843,6 +847,20 @@ class Reader {
     std::string_view text;
     if (!parseString(text)) return false;
     dest.assign(text);
+    return true;
+  }
+
+  // A number is checked and read as any number is (so one beyond the range
+  // of a double fails as it does elsewhere), then kept as its text.
+  bool readStringOrNumber(const Type& type, std::string& dest) {
+    int c = skipWhiteSpace();
+    if (c != '-' && !isDigit(c)) return readString(type, dest);
+    numberStart_ = pos_;
+    if (c == '-') eat();
+    Number ignored;
+    if (!parseInteger(c != '-', ignored)) return false;
+    dest.assign(reinterpret_cast<const char*>(data_ + numberStart_),
+                pos_ - numberStart_);
     return true;
   }
 
