@@ -10,7 +10,8 @@
 //    UTF-8 bytes is the baseline without any decoding.
 //
 // The legacy bytes are written from the Encoding Standard's index tables in
-// ../shared/reference/whatwg-encoding; without them part 2 is skipped.
+// ../shared/reference/whatwg-encoding; without them the legacy feeds are
+// skipped.
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
