@@ -209,16 +209,41 @@ export type ErrorCode =
 
 /**
  * What parse() throws: "GenericFailure" with the parser's message for a
- * document that is not a readable feed, "StringExpected" for an argument
- * that is not a string.
+ * document that is not a readable feed, "StringExpected" for a document that
+ * is neither a string nor bytes, a source that is not a string or a
+ * `contentType` that is not a string, "ObjectExpected" for options that are
+ * not an object.
  */
 export interface FeedError extends Error {
   code: ErrorCode;
 }
 
 /**
- * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
- * `source` is the URI the document was fetched from; relative links resolve
- * against it. Throws a FeedError.
+ * A whole feed document: decoded text, or its raw bytes (read in place,
+ * never copied; a view's own offset and length count).
  */
-export declare function parse(content: string, source?: string | null): Feed;
+export type FeedContent = string | ArrayBuffer | ArrayBufferView;
+
+export interface ParseOptions {
+  /**
+   * The HTTP Content-Type the document came with, such as
+   * `response.headers.get('content-type')`. Its charset names the encoding
+   * of byte content (after a byte-order mark, before the XML declaration);
+   * it is not looked at for a string. Undefined and null mean none.
+   */
+  contentType?: string | null;
+}
+
+/**
+ * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
+ * Bytes are decoded by their byte-order mark, else the charset of
+ * `options.contentType`, else the XML declaration's encoding, else as UTF-8;
+ * bytes the encoding cannot decode become U+FFFD. `source` is the URI the
+ * document was fetched from; relative links resolve against it. Throws a
+ * FeedError.
+ */
+export declare function parse(
+  content: FeedContent,
+  source?: string | null,
+  options?: ParseOptions | null,
+): Feed;

@@ -1,6 +1,7 @@
 // Fuzzes the whole parser core: any bytes through parseFeed, with and without
-// a source URI. Checks that every result has its ids and every failure one
-// of the parser's own message prefixes.
+// a source URI, and through parseFeedBytes, which decodes them first. Checks
+// that every result has its ids and every failure one of the parser's own
+// message prefixes.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -25,8 +26,8 @@ bool hasKnownPrefix(const std::string& message) {
   return false;
 }
 
-void check(std::string_view input, std::optional<std::string_view> source) {
-  auto result = feed::parser::parseFeed(input, source);
+void check(const platform::Result<feed::model::Feed, feed::parser::FeedError>&
+               result) {
   if (!result) {
     if (!hasKnownPrefix(result.error().message())) std::abort();
     return;
@@ -42,7 +43,9 @@ void check(std::string_view input, std::optional<std::string_view> source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  check(input, std::nullopt);
-  check(input, std::string_view("http://example.com/feeds/a.xml"));
+  check(feed::parser::parseFeed(input, std::nullopt));
+  check(feed::parser::parseFeed(
+      input, std::string_view("http://example.com/feeds/a.xml")));
+  check(feed::parser::parseFeedBytes(input, std::nullopt, std::nullopt));
   return 0;
 }

@@ -60,21 +60,28 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
     return platform::Err(
         BindingError(status, "Failed to initialize napi function call."));
   }
-  auto content = readString(env, argv[0]);
+  auto content = readDocument(env, argv[0]);
   if (!content) return platform::Err(std::move(content).error());
   auto source = readOptionalString(env, argv[1]);
   if (!source) return platform::Err(std::move(source).error());
+  auto options = readParseOptions(env, argv[2]);
+  if (!options) return platform::Err(std::move(options).error());
 
   std::optional<std::string_view> sourceView;
   if (*source) sourceView = **source;
-  auto parsed = feed::parser::parseFeed(*content, sourceView);
+  std::optional<std::string_view> contentType;
+  if (options->contentType) contentType = *options->contentType;
+  auto parsed = content->isBytes
+                    ? feed::parser::parseFeedBytes(content->bytes, sourceView,
+                                                   contentType)
+                    : feed::parser::parseFeed(content->text, sourceView);
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
   }
   // The feed owns copies of its texts: the document can go before the
   // conversion allocates its own buffers.
-  std::string().swap(*content);
+  std::string().swap(content->text);
   auto builder = builderOf(env);
   if (!builder) return builder;
   return models::convertFeed(env, *builder, *parsed);
