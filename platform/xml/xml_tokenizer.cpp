@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace platform::xml {
 
@@ -150,6 +151,29 @@ Result<Token, PullError> Tokenizer::readStartTag() {
 }
 
 void Tokenizer::parseAttributes(std::string_view text) {
+  // A handful of attributes is compared directly; past that the names seen
+  // so far go into a hash set, so that a tag with many attributes costs time
+  // linear in their number instead of quadratic. The set is built afresh for
+  // each such tag: a set kept from one huge tag would cost its whole bucket
+  // array to clear on every later one.
+  std::unordered_set<std::string_view> names;
+  bool indexed = false;
+  auto isRepeated = [&](std::string_view name) {
+    if (!indexed && attributes_.size() < kLinearAttributeScan) {
+      for (const RawAttribute& earlier : attributes_) {
+        if (!earlier.malformed && earlier.name == name) return true;
+      }
+      return false;
+    }
+    if (!indexed) {
+      indexed = true;
+      names.reserve(2 * kLinearAttributeScan);
+      for (const RawAttribute& earlier : attributes_) {
+        if (!earlier.malformed) names.insert(earlier.name);
+      }
+    }
+    return !names.insert(name).second;
+  };
   size_t i = 0;
   const size_t n = text.size();
   for (;;) {
@@ -185,16 +209,9 @@ void Tokenizer::parseAttributes(std::string_view text) {
       attr.value = text.substr(valueStart, i - valueStart);
       attr.malformed = true;
     }
-    if (!attr.malformed) {
-      // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
-      // later attribute malformed; the first one stays.
-      for (const RawAttribute& earlier : attributes_) {
-        if (!earlier.malformed && earlier.name == attr.name) {
-          attr.malformed = true;
-          break;
-        }
-      }
-    }
+    // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
+    // later attribute malformed; the first one stays.
+    if (!attr.malformed && isRepeated(attr.name)) attr.malformed = true;
     attributes_.push_back(attr);
   }
 }
