@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/unicode/message_text.h"
+
 namespace platform::xml {
 
 namespace {
@@ -62,6 +64,12 @@ std::string_view firstCharacter(std::string_view text) {
   auto b = static_cast<unsigned char>(text[0]);
   size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   return text.substr(0, len);
+}
+
+// Names and symbols of the document as messages quote them: cut to a bound,
+// control characters escaped.
+std::string forMessage(std::string_view text) {
+  return platform::unicode::textForMessage(text);
 }
 
 }  // namespace
@@ -292,13 +300,13 @@ Result<Token, PullError> Tokenizer::readEndTag() {
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if (open_.empty()) {
     return fail(PullError(PullErrorKind::UnexpectedEndTag,
-                          "Unexpected closing tag </" + std::string(name) +
+                          "Unexpected closing tag </" + forMessage(name) +
                               "> with no open element"));
   }
   if (open_.back().name != name) {
     return fail(PullError(PullErrorKind::EndTagMismatch,
-                          "Expecting </" + std::string(open_.back().name) +
-                              "> found </" + std::string(name) + ">"));
+                          "Expecting </" + forMessage(open_.back().name) +
+                              "> found </" + forMessage(name) + ">"));
   }
   pos_ = gt + 1;
   Token token;
@@ -387,7 +395,7 @@ Result<Token, PullError> Tokenizer::readBang() {
       PullErrorKind::InvalidBang,
       "Only Comment (`--`), CDATA (`[CDATA[`) and DOCTYPE (`DOCTYPE`) nodes "
       "can start with a '!', but symbol `" +
-          std::string(firstCharacter(rest)) + "` found"));
+          forMessage(firstCharacter(rest)) + "` found"));
 }
 
 Result<Token, PullError> Tokenizer::readProcessingInstruction() {
