@@ -29,6 +29,8 @@ std::string FeedError::message() const {
       return "unsupported version: " + textForMessage(detail_);
     case Xml:
       return "unable to parse XML: " + (xml_ ? xml_->message() : std::string());
+    case TooLarge:
+      return "document too large to read: " + detail_;
   }
   return "unable to parse feed";
 }
