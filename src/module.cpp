@@ -77,7 +77,7 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   std::string().swap(*content);
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertFeed(env, *builder, *parsed);
+  return models::convertFeed(env, *builder, std::move(*parsed));
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
