@@ -55,6 +55,12 @@ test('a rating goes to each earlier content without one, once', () => {
     + Array.from({ length: 5000 }, (_, i) => rating(`r${i}`)).join('')));
   assert.equal(many.length, 5000);
   assert.ok(many.every(([, value]) => value === 'r0'));
+  // The same in an RSS item.
+  const rssItem = '<rss version="2.0" xmlns:media="' + MRSS + '"><channel><title>t</title><item>'
+    + content('c').repeat(5000) + rating('r0').repeat(5000) + '</item></channel></rss>';
+  const rssMedia = parse(rssItem).entries[0].media;
+  assert.equal(rssMedia[0].content.length, 5000);
+  assert.ok(rssMedia[0].content.every((c) => c.rating?.value === 'r0'));
   // A long rating copied into many contents is charged.
   const copied = atomEntry(content('c').repeat(2000) + rating('r'.repeat(1 << 20)));
   assert.throws(() => parse(copied), tooLarge(copied));
@@ -76,6 +82,10 @@ test('a long base with many relative links fails cleanly', () => {
   const viaXmlBase = atomEntry('<link href="x"/>'.repeat(2000), ` xml:base="${long}"`);
   assert.throws(() => parse(viaXmlBase), tooLarge(viaXmlBase));
   assert.throws(() => parse(links(2000), long), tooLarge(links(2000)));
+  // RSS link texts resolve against the base just as Atom hrefs do.
+  const rss = '<rss version="2.0"><channel><title>t</title>'
+    + '<item><link>x</link></item>'.repeat(2000) + '</channel></rss>';
+  assert.throws(() => parse(rss, long), tooLarge(rss));
   // A few links against the same base are within the budget.
   const few = parse(links(10), long).entries[0].links;
   assert.equal(few.length, 10);
