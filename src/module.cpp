@@ -2,6 +2,7 @@
 // reads its arguments, runs the parser core and builds the result.
 #include <node_api.h>
 
+#include <new>  // std::bad_alloc
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,11 +85,24 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   std::string().swap(content->text);
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertFeed(env, *builder, *parsed);
+  return models::convertFeed(env, *builder, std::move(*parsed));
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
-  auto result = parse(env, info);
+  // This file alone is compiled with exceptions, for one purpose: a huge but
+  // honest document on a small machine may exhaust memory, and that must be
+  // a JavaScript error instead of std::terminate ending the process. The
+  // unwinding passes through the core's frames without running their
+  // destructors, so what they held is lost; the process lives on.
+  std::optional<Result<napi_value>> outcome;
+  try {
+    outcome.emplace(parse(env, info));
+  } catch (const std::bad_alloc&) {
+    throwError(env, BindingError(napi_generic_failure,
+                                 "document too large to read: out of memory"));
+    return nullptr;
+  }
+  Result<napi_value>& result = *outcome;
   if (!result) {
     throwError(env, result.error());
     return nullptr;

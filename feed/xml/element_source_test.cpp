@@ -626,5 +626,143 @@ TEST(ElementSource, DeepNestingIsWalkedIteratively) {
   EXPECT_FALSE(*end);
 }
 
+// After the end an iteration keeps ending; after an error it keeps
+// reporting that error.
+TEST(ElementSource, StepsAfterTheEndAreDefined) {
+  Doc doc = openDoc("<r><a/></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (*root)->children();
+  auto a = children.next();
+  ASSERT_TRUE(a.ok() && *a);
+  for (int i = 0; i < 3; ++i) {
+    auto end = children.next();
+    ASSERT_TRUE(end.ok());
+    EXPECT_FALSE(*end);
+  }
+
+  Doc cut = openDoc("<r><a>");
+  auto cutRoot = cut.source->root();
+  ASSERT_TRUE(cutRoot.ok() && *cutRoot);
+  ChildIterator cutChildren = (*cutRoot)->children();
+  ASSERT_TRUE(cutChildren.next().ok());
+  for (int i = 0; i < 2; ++i) {
+    auto failed = cutChildren.next();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(),
+              "Parser error: Unexpected EOF during reading documented "
+              "terminated at depth 2");
+  }
+}
+
+#if !defined(NDEBUG) || defined(FEED_ASSERTIONS)
+// Every use of an element or an iteration after the cursor has moved past
+// it stops a checked build. Each row opens "<r><a>A<x>X</x></a><b>B</b></r>",
+// yields a and then misuses the cursor.
+TEST(ElementSourceDeathTest, OutOfOrderUseIsCaught) {
+  struct Row {
+    const char* why;
+    void (*misuse)(Element& root, ChildIterator& children, Element& a);
+  };
+  const Row rows[] = {
+      {"text of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.text();
+       }},
+      {"inner markup of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.innerMarkup();
+       }},
+      {"children of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.children();
+       }},
+      {"children after the element's text was read",
+       [](Element&, ChildIterator&, Element& a) {
+         (void)a.text();
+         (void)a.children();
+       }},
+      {"text twice",
+       [](Element&, ChildIterator&, Element& a) {
+         (void)a.text();
+         (void)a.text();
+       }},
+      {"an iteration stepped after its parent's moved on",
+       [](Element&, ChildIterator& children, Element& a) {
+         ChildIterator inner = a.children();
+         (void)children.next();
+         (void)inner.next();
+       }},
+      {"an iteration stepped after the whole document was read",
+       [](Element&, ChildIterator& children, Element& a) {
+         ChildIterator inner = a.children();
+         while (true) {
+           auto next = children.next();
+           if (!next.ok() || !*next) break;
+         }
+         (void)inner.next();
+       }},
+      {"the root's text after its children were read",
+       [](Element& root, ChildIterator&, Element&) { (void)root.text(); }},
+  };
+  for (const Row& row : rows) {
+    EXPECT_DEATH(
+        {
+          Doc doc = openDoc("<r><a>A<x>X</x></a><b>B</b></r>");
+          auto root = doc.source->root();
+          ChildIterator children = (**root).children();
+          auto a = children.next();
+          row.misuse(**root, children, **a);
+        },
+        "element reader used out of order")
+        << row.why;
+  }
+}
+#endif
+
+// The same uses in document order pass.
+TEST(ElementSource, InOrderUseIsAllowed) {
+  Doc doc = openDoc("<r><a>A<x>X</x></a><b>B</b></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (**root).children();
+  auto a = children.next();
+  ASSERT_TRUE(a.ok() && *a);
+  // Attributes at any time; text that finds nothing consumes nothing.
+  ChildIterator inner = (**a).children();
+  auto x = inner.next();
+  ASSERT_TRUE(x.ok() && *x);
+  EXPECT_EQ((**x).text(), "X");
+  // The parent moves on while an inner iteration is unfinished.
+  auto b = children.next();
+  ASSERT_TRUE(b.ok() && *b);
+  EXPECT_EQ((**b).text(), "B");
+  auto end = children.next();
+  ASSERT_TRUE(end.ok());
+  EXPECT_FALSE(*end);
+}
+
+// Relative xml:base nested deeply builds a longer base at every level; the
+// parse stops cleanly once they pass the budget of its input.
+TEST(ElementSource, NestedRelativeBasesStopAtTheBudget) {
+  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
+  constexpr int kDepth = 20000;
+  std::string text = "<r xml:base=\"http://example.org/\">";
+  for (int i = 0; i < kDepth; ++i) text += "<a xml:base=\"a/\">";
+  for (int i = 0; i < kDepth; ++i) text += "</a>";
+  text += "</r>";
+  std::string result = bases(text);
+  const uint64_t budget = ElementSource::kTextBudgetPerInputByte * text.size() +
+                          ElementSource::kTextBudgetBytes;
+  const std::string expected = " ERR:it would build more than " +
+                               std::to_string(budget) + " bytes of text from " +
+                               std::to_string(text.size()) + " bytes of input";
+  ASSERT_GE(result.size(), expected.size());
+  EXPECT_EQ(result.substr(result.size() - expected.size()), expected);
+}
+
 }  // namespace
 }  // namespace feed::xml

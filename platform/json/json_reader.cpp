@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 
 namespace platform::json {
@@ -118,12 +119,18 @@ bool isShownEscaped(uint32_t cp) {
 }
 
 // A string value as messages show it: in double quotes, with quote,
-// backslash and invisible characters escaped.
+// backslash and invisible characters escaped, and cut with an ellipsis
+// (U+2026) after kMessageTextChars characters so that a document cannot
+// make its message as long as itself.
 std::string quoteForMessage(std::string_view text) {
   std::string out = "\"";
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   size_t i = 0;
-  while (i < text.size()) {
+  for (size_t chars = 0; i < text.size(); ++chars) {
+    if (chars == platform::unicode::kMessageTextChars) {
+      out += "\xE2\x80\xA6";
+      break;
+    }
     uint32_t cp;
     i += decodeUtf8(p + i, cp);
     switch (cp) {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "src/models/encoder.h"
 #include "src/models/materialize_js.h"
@@ -79,15 +80,22 @@ Result<napi_value> compileBuilder(napi_env env) {
 }
 
 Result<napi_value> convertFeed(napi_env env, napi_value builder,
-                               const feed::model::Feed& feed) {
-  const EncodedFeed encoded = encodeFeed(feed);
+                               feed::model::Feed&& feed) {
+  // Three forms of the feed exist one after the other: the model, its
+  // encoding and the JavaScript objects. Each is dropped as soon as the next
+  // is built, so the peak holds two of them, not all three (for a million
+  // empty entries the model alone is over half a gigabyte).
   napi_value args[2];
-  auto strings = createStrings(env, encoded);
-  if (!strings) return strings;
-  args[0] = *strings;
-  auto numbers = createNumbers(env, encoded);
-  if (!numbers) return numbers;
-  args[1] = *numbers;
+  {
+    EncodedFeed encoded = encodeFeed(feed);
+    { feed::model::Feed dropped = std::move(feed); }
+    auto strings = createStrings(env, encoded);
+    if (!strings) return strings;
+    args[0] = *strings;
+    auto numbers = createNumbers(env, encoded);
+    if (!numbers) return numbers;
+    args[1] = *numbers;
+  }
   napi_value receiver;
   napi_status status = napi_get_undefined(env, &receiver);
   if (status != napi_ok) {

@@ -17,8 +17,8 @@ Result<napi_value> compileBuilder(napi_env env);
 // as arrays, timestamps as Dates. `builder` is the function of
 // compileBuilder. Fails only when the JavaScript engine refuses a value; a
 // JavaScript exception raised meanwhile stays pending (status
-// PendingException).
+// PendingException). `feed` is released as soon as it is encoded.
 Result<napi_value> convertFeed(napi_env env, napi_value builder,
-                               const feed::model::Feed& feed);
+                               feed::model::Feed&& feed);
 
 }  // namespace binding::models
