@@ -22,6 +22,11 @@ export interface Text {
   /** How `content` is to be read, for example "text/plain" or "text/html". */
   contentType: string;
   src?: string;
+  /**
+   * For "text/html": escaped HTML in the feed comes decoded; elements written
+   * in the feed come back with their text and attribute values escaped, and
+   * empty void elements as `<br/>`.
+   */
   content: string;
 }
 
@@ -132,10 +137,14 @@ export interface MediaObject {
 }
 
 export interface Entry {
-  /** RSS 2.0: the guid; generated when the document gives none. */
+  /**
+   * RSS 2.0: the guid. A JSON Feed id given as a number is its text as
+   * written ("1.5e3"). Generated when the document gives none.
+   */
   id: string;
   title?: Text;
   updated?: Date;
+  /** For JSON Feed: the 1.1 `authors` when given, else the 1.0 `author`. */
   authors: Person[];
   content?: Content;
   links: Link[];
@@ -153,6 +162,7 @@ export interface Feed {
   id: string;
   title?: Text;
   updated?: Date;
+  /** For JSON Feed: the 1.1 `authors` when given, else the 1.0 `author`. */
   authors: Person[];
   description?: Text;
   links: Link[];
@@ -160,6 +170,7 @@ export interface Feed {
   contributors: Person[];
   generator?: Generator;
   icon?: Image;
+  /** For JSON Feed: the 1.1 `language`, as written. */
   language?: string;
   logo?: Image;
   published?: Date;
@@ -200,9 +211,10 @@ export type ErrorCode =
 /**
  * What parse() throws and parseAsync() rejects with: "GenericFailure" with
  * the parser's message for a document that is not a readable feed,
- * "StringExpected" for a content or source that is not a string, and for
- * parseAsync's options "ObjectExpected" (options not an object) or
- * "InvalidArg" (a signal that is not an AbortSignal).
+ * "StringExpected" for a document that is neither a string nor bytes, a
+ * source that is not a string or a `contentType` that is not a string,
+ * "ObjectExpected" for options that are not an object, and for parseAsync
+ * "InvalidArg" for a `signal` that is not an AbortSignal.
  */
 export interface FeedError extends Error {
   code: ErrorCode;
@@ -216,7 +228,7 @@ export interface AbortError extends Error {
   cause: unknown;
 }
 
-export interface ParseAsyncOptions {
+export interface ParseAsyncOptions extends ParseOptions {
   /**
    * Checked when the call is made and when the document has been read: once
    * it has fired, the promise rejects with an AbortError and the feed
@@ -226,22 +238,45 @@ export interface ParseAsyncOptions {
 }
 
 /**
- * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
- * `source` is the URI the document was fetched from; relative links of XML
- * documents resolve against it, and it takes part in generated ids. Throws a
- * FeedError.
+ * A whole feed document: decoded text, or its raw bytes (parse reads them in
+ * place, parseAsync copies them when the call is made; a view's own offset
+ * and length count).
  */
-export declare function parse(content: string, source?: string | null): Feed;
+export type FeedContent = string | ArrayBuffer | ArrayBufferView;
+
+export interface ParseOptions {
+  /**
+   * The HTTP Content-Type the document came with, such as
+   * `response.headers.get('content-type')`. Its charset names the encoding
+   * of byte content (after a byte-order mark, before the XML declaration);
+   * it is not looked at for a string. Undefined and null mean none.
+   */
+  contentType?: string | null;
+}
+
+/**
+ * Parses a feed document (RSS 0.9x, 1.0, 2.0, Atom 1.0 or JSON Feed 1).
+ * Bytes are decoded by their byte-order mark, else the charset of
+ * `options.contentType`, else the XML declaration's encoding, else as UTF-8;
+ * bytes the encoding cannot decode become U+FFFD. `source` is the URI the
+ * document was fetched from; relative links of XML documents resolve
+ * against it, and it takes part in generated ids. Throws a FeedError.
+ */
+export declare function parse(
+  content: FeedContent,
+  source?: string | null,
+  options?: ParseOptions | null,
+): Feed;
 
 /**
  * parse() with the reading of the document on the libuv thread pool: the
- * string is copied at the call, and only the building of the objects runs
- * on the calling thread. Rejects (never throws) with the FeedError that
- * parse() would throw, with the exception a getter of `options` threw, or
- * with an AbortError.
+ * content is copied when the call is made, and only the building of the
+ * objects runs on the calling thread. Rejects (never throws) with the
+ * FeedError that parse() would throw, with the exception a getter of
+ * `options` threw, or with an AbortError.
  */
 export declare function parseAsync(
-  content: string,
+  content: FeedContent,
   source?: string | null,
   options?: ParseAsyncOptions | null,
 ): Promise<Feed>;

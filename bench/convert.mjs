@@ -6,6 +6,7 @@
 // strings for Dates) from text, so the ratio shows what the whole call
 // costs next to the engine's own object builder.
 import { parse } from '../lib/index.mjs';
+import { median } from './median.mjs';
 
 const ITEMS = Number(process.argv[2] ?? 2000);
 const ROUNDS = 200;
@@ -40,25 +41,12 @@ function generate(count) {
   });
 }
 
-// Median time per call in milliseconds, after a warm-up.
-function median(fn) {
-  for (let i = 0; i < 20; i++) fn();
-  const times = [];
-  for (let i = 0; i < ROUNDS; i++) {
-    const start = process.hrtime.bigint();
-    fn();
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
-  times.sort((a, b) => a - b);
-  return times[times.length >> 1];
-}
-
 const document = generate(ITEMS);
 const source = 'https://example.org/feed.json';
 const json = JSON.stringify(parse(document, source));
 
-const parseMs = median(() => parse(document, source));
-const jsonMs = median(() => JSON.parse(json));
+const parseMs = median(() => parse(document, source), ROUNDS);
+const jsonMs = median(() => JSON.parse(json), ROUNDS);
 console.log(`feed: ${ITEMS} items, ${(document.length / 1024).toFixed(0)} KiB of JSON Feed, `
   + `${(json.length / 1024).toFixed(0)} KiB as result JSON`);
 console.log(`parse:       ${parseMs.toFixed(3)} ms (median of ${ROUNDS})`);

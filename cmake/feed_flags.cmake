@@ -15,8 +15,10 @@ endif()
 
 # Coverage feedback for libFuzzer needs every library instrumented, not
 # only the fuzz target itself.
+# Element-reader misuse assertions stay on in the optimised fuzz builds.
 if(FEED_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_definitions(FEED_ASSERTIONS)
 endif()
 
 # Core libraries: warnings, no exceptions, no RTTI needs.

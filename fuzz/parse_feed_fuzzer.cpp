@@ -1,13 +1,25 @@
 // Fuzzes the whole parser core: any bytes through parseFeed, with and without
-// a source URI. Checks that every result has its ids and every failure one
-// of the parser's own message prefixes.
+// a source URI, and through parseFeedBytes, which decodes them first. Checks
+// that every result has its ids, every failure one of the parser's own
+// message prefixes with no control character in it, and that one input
+// neither runs for more than a second nor raises the peak resident memory by
+// more than the text budget of its size.
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "feed/parser/driver.h"
+#include "feed/xml/element_source.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeLimit = std::chrono::seconds(1);
 
 bool hasKnownPrefix(const std::string& message) {
   static constexpr std::string_view kPrefixes[] = {
@@ -16,6 +28,7 @@ bool hasKnownPrefix(const std::string& message) {
       "unsupported version: ",
       "unable to parse XML: Parser error: ",
       "unable to parse XML: Url error: ",
+      "document too large to read: ",
   };
   for (std::string_view prefix : kPrefixes) {
     if (std::string_view(message).substr(0, prefix.size()) == prefix) {
@@ -25,16 +38,38 @@ bool hasKnownPrefix(const std::string& message) {
   return false;
 }
 
-void check(std::string_view input, std::optional<std::string_view> source) {
-  auto result = feed::parser::parseFeed(input, source);
+// Document text in messages has its control characters escaped.
+bool hasControlCharacter(const std::string& message) {
+  for (char c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// The peak resident set size of the process so far, in bytes.
+uint64_t peakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "parse_feed_fuzzer: %s\n", what);
+  std::abort();
+}
+
+void check(const platform::Result<feed::model::Feed, feed::parser::FeedError>&
+               result) {
   if (!result) {
-    if (!hasKnownPrefix(result.error().message())) std::abort();
+    const std::string message = result.error().message();
+    if (!hasKnownPrefix(message)) fail("unknown message prefix");
+    if (hasControlCharacter(message)) fail("control character in message");
     return;
   }
   const feed::model::Feed& feed = result.value();
-  if (feed.id.empty()) std::abort();
+  if (feed.id.empty()) fail("feed without id");
   for (const feed::model::Entry& entry : feed.entries) {
-    if (entry.id.empty()) std::abort();
+    if (entry.id.empty()) fail("entry without id");
   }
 }
 
@@ -42,7 +77,20 @@ void check(std::string_view input, std::optional<std::string_view> source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  check(input, std::nullopt);
-  check(input, std::string_view("http://example.com/feeds/a.xml"));
+  // The peak can only grow by what this input makes the parse hold: within
+  // its text budget, doubled for the sanitizers' redzones and shadow.
+  const uint64_t budget =
+      feed::xml::ElementSource::kTextBudgetPerInputByte * size +
+      feed::xml::ElementSource::kTextBudgetBytes;
+  const uint64_t peakBefore = peakResidentBytes();
+  const Clock::time_point start = Clock::now();
+  check(feed::parser::parseFeed(input, std::nullopt));
+  check(feed::parser::parseFeed(
+      input, std::string_view("http://example.com/feeds/a.xml")));
+  check(feed::parser::parseFeedBytes(input, std::nullopt, std::nullopt));
+  if (Clock::now() - start > kTimeLimit) fail("one input took over a second");
+  if (peakResidentBytes() > peakBefore + 2 * budget) {
+    fail("one input raised the peak memory past its budget");
+  }
   return 0;
 }

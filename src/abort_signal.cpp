@@ -83,11 +83,6 @@ Result<std::optional<napi_value>> readAbortSignal(napi_env env,
   if (*optionsType == napi_undefined || *optionsType == napi_null) {
     return Signal();
   }
-  if (*optionsType != napi_object) {
-    return platform::Err(wrongValue(env, options, napi_object_expected,
-                                    "Failed to read the options: `",
-                                    "` is not an object"));
-  }
   napi_value signal;
   napi_status status = napi_get_named_property(env, options, "signal", &signal);
   if (status != napi_ok) {

@@ -10,12 +10,12 @@
 
 namespace binding {
 
-// The `signal` of parseAsync's options. Nothing when `options` is undefined
-// or null or its `signal` is undefined. `options` of another kind fails with
-// "ObjectExpected", and a `signal` that is not an object with an `aborted`
-// property (as Node checks for an AbortSignal) with "InvalidArg"; both
-// messages name the value. A getter that throws leaves its exception pending
-// (status PendingException).
+// The `signal` of parseAsync's options, which readParseOptions has already
+// accepted (undefined, null or an object). Nothing when `options` is
+// undefined or null or its `signal` is undefined. A `signal` that is not an
+// object with an `aborted` property (as Node checks for an AbortSignal)
+// fails with "InvalidArg" and a message that names the value. A getter that
+// throws leaves its exception pending.
 Result<std::optional<napi_value>> readAbortSignal(napi_env env,
                                                   napi_value options);
 

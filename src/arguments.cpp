@@ -1,9 +1,10 @@
 // Argument reading for `parse`.
 #include "src/arguments.h"
 
-#include <cstring>
 #include <string_view>
 #include <utility>
+
+#include "platform/encoding/encoding.h"
 
 namespace binding {
 namespace {
@@ -90,9 +91,44 @@ Result<T> conversionError(napi_env env, napi_value value, napi_status status,
   return platform::Err(BindingError(status, before + *description + after));
 }
 
-}  // namespace
+size_t elementSize(napi_typedarray_type type) {
+  switch (type) {
+    case napi_int8_array:
+    case napi_uint8_array:
+    case napi_uint8_clamped_array:
+      return 1;
+    case napi_int16_array:
+    case napi_uint16_array:
+      return 2;
+    case napi_int32_array:
+    case napi_uint32_array:
+    case napi_float32_array:
+      return 4;
+    default:  // float64, bigint64, biguint64
+      return 8;
+  }
+}
 
-Result<std::string> describeValue(napi_env env, napi_value value) {
+// A description is cut after this many code points.
+constexpr size_t kDescriptionLimit = 200;
+
+// `description` cut after kDescriptionLimit code points, with an ellipsis.
+std::string limitDescription(std::string description) {
+  size_t codePoints = 0;
+  for (size_t i = 0; i < description.size(); ++i) {
+    // Count lead bytes only: the text is UTF-8 from a JavaScript string.
+    if ((static_cast<unsigned char>(description[i]) & 0xC0) == 0x80) continue;
+    if (codePoints == kDescriptionLimit) {
+      description.resize(i);
+      description += "\u2026";
+      break;
+    }
+    ++codePoints;
+  }
+  return description;
+}
+
+Result<std::string> describeKind(napi_env env, napi_value value) {
   napi_valuetype type;
   const napi_status status = napi_typeof(env, value, &type);
   if (status != napi_ok) return platform::Err(BindingError(status, {}));
@@ -122,6 +158,127 @@ Result<std::string> describeValue(napi_env env, napi_value value) {
     default:
       return std::string("Unknown");
   }
+}
+
+}  // namespace
+
+Result<std::string> describeValue(napi_env env, napi_value value) {
+  auto description = describeKind(env, value);
+  if (!description) return description;
+  return limitDescription(std::move(*description));
+}
+
+namespace {
+
+// The bytes of `value` when it is a TypedArray (Buffer included), a
+// DataView or an ArrayBuffer, or nothing for any other value.
+Result<std::optional<std::string_view>> readBytes(napi_env env,
+                                                  napi_value value) {
+  constexpr const char* kReason = "Failed to read the bytes of the document";
+  auto view = [](void* data, size_t length) {
+    // A detached buffer has no data and length 0.
+    return std::optional<std::string_view>(
+        data == nullptr
+            ? std::string_view()
+            : std::string_view(static_cast<const char*>(data), length));
+  };
+  bool is = false;
+  napi_status status = napi_is_typedarray(env, value, &is);
+  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  if (is) {
+    napi_typedarray_type type;
+    size_t elements = 0;
+    void* data = nullptr;
+    // The data pointer already includes the view's byte offset.
+    status = napi_get_typedarray_info(env, value, &type, &elements, &data,
+                                      nullptr, nullptr);
+    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+    return view(data, elements * elementSize(type));
+  }
+  status = napi_is_dataview(env, value, &is);
+  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  if (is) {
+    size_t length = 0;
+    void* data = nullptr;
+    status =
+        napi_get_dataview_info(env, value, &length, &data, nullptr, nullptr);
+    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+    return view(data, length);
+  }
+  status = napi_is_arraybuffer(env, value, &is);
+  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  if (is) {
+    size_t length = 0;
+    void* data = nullptr;
+    status = napi_get_arraybuffer_info(env, value, &data, &length);
+    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+    return view(data, length);
+  }
+  return std::optional<std::string_view>();
+}
+
+}  // namespace
+
+Result<Document> readDocument(napi_env env, napi_value value) {
+  napi_valuetype type;
+  const napi_status status = napi_typeof(env, value, &type);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read the type of the document"));
+  }
+  if (type == napi_object) {
+    auto bytes = readBytes(env, value);
+    if (!bytes) return platform::Err(std::move(bytes).error());
+    if (*bytes) {
+      Document document;
+      document.isBytes = true;
+      document.bytes = **bytes;
+      return document;
+    }
+  }
+  auto text = readString(env, value);
+  if (!text) return platform::Err(std::move(text).error());
+  Document document;
+  document.text = std::move(*text);
+  return document;
+}
+
+Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
+  napi_valuetype type;
+  napi_status status = napi_typeof(env, value, &type);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read the type of the options"));
+  }
+  if (type == napi_undefined || type == napi_null) return ParseOptions{};
+  if (type != napi_object) {
+    return conversionError<ParseOptions>(env, value, napi_object_expected,
+                                         "Failed to convert JavaScript value `",
+                                         "` into an options object");
+  }
+  napi_value contentType;
+  status = napi_get_named_property(env, value, "contentType", &contentType);
+  if (status != napi_ok) {
+    return platform::Err(takeException(
+        env, status, "Failed to read `contentType` of the options"));
+  }
+  status = napi_typeof(env, contentType, &type);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(
+        status, "Failed to read the type of `contentType` of the options"));
+  }
+  ParseOptions options;
+  if (type == napi_undefined || type == napi_null) return options;
+  if (type != napi_string) {
+    return conversionError<ParseOptions>(
+        env, contentType, napi_string_expected,
+        "Failed to convert JavaScript value `",
+        "` into a string for `contentType` of the options");
+  }
+  auto text = readString(env, contentType);
+  if (!text) return platform::Err(std::move(text).error());
+  options.contentType = std::move(*text);
+  return options;
 }
 
 Result<std::string> readString(napi_env env, napi_value value) {
@@ -171,51 +328,9 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
 }
 
 std::optional<size_t> findInvalidUtf8(std::string_view bytes) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* p = begin;
-  const auto* end = begin + bytes.size();
-  while (p < end) {
-    // Eight ASCII bytes at a time: feed documents are mostly ASCII.
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t needed;
-    unsigned lower = 0x80;
-    unsigned upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      return static_cast<size_t>(p - begin);
-    }
-    if (static_cast<size_t>(end - p) <= needed) {
-      return static_cast<size_t>(p - begin);
-    }
-    for (size_t i = 1; i <= needed; ++i) {
-      if (p[i] < lower || p[i] > upper) return static_cast<size_t>(p - begin);
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    p += needed + 1;
-  }
-  return std::nullopt;
+  const size_t valid = platform::encoding::validUtf8Length(bytes);
+  if (valid == bytes.size()) return std::nullopt;
+  return valid;
 }
 
 }  // namespace binding

@@ -1,11 +1,12 @@
-// Reading the arguments of `parse`: JavaScript strings as UTF-8 bytes, and
-// the description of a value that is not a string.
+// Reading the arguments of `parse`: the document (a string or bytes), the
+// source, the options, and the description of a value of the wrong kind.
 #pragma once
 
 #include <node_api.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "src/binding_error.h"
 
@@ -16,6 +17,37 @@ namespace binding {
 // message that carries the value's description between backticks.
 Result<std::string> readString(napi_env env, napi_value value);
 
+// The document argument: the UTF-8 text of a string, owned, or the bytes of
+// a Buffer, any TypedArray, a DataView or an ArrayBuffer, borrowed from the
+// JavaScript value without a copy (the view's own offset and length, not
+// its whole buffer).
+struct Document {
+  bool isBytes = false;
+  std::string text;        // when !isBytes
+  std::string_view bytes;  // when isBytes
+};
+
+// Reads `value` as a document. A value that is neither a string nor bytes
+// fails as `readString` does. The borrowed bytes are valid while `value` is
+// reachable and its buffer is not detached or resized: during the call that
+// read them, or, for work done later, while a reference to `value` is held.
+Result<Document> readDocument(napi_env env, napi_value value);
+
+// The options argument of `parse`.
+struct ParseOptions {
+  // The HTTP Content-Type the document came with; its charset is used for
+  // byte documents only.
+  std::optional<std::string> contentType;
+};
+
+// Reads `value` as options: undefined and null give none. Any other value
+// that is not an object (functions included) fails with "ObjectExpected";
+// a `contentType` property that is neither a string nor undefined or null
+// fails with "StringExpected". Both messages name the value as
+// `describeValue` does. A getter that throws ends the read with its
+// exception.
+Result<ParseOptions> readParseOptions(napi_env env, napi_value value);
+
 // Nothing for undefined and null, otherwise as `readString`.
 Result<std::optional<std::string>> readOptionalString(napi_env env,
                                                       napi_value value);
@@ -23,8 +55,10 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
 // How an error message names `value`: numbers and booleans as their string
 // form, objects as "Object " and their JSON text, functions as "function ",
 // their name and "(..) ", other kinds by a fixed word ("Undefined", "Null",
-// "String", "Symbol", "External", "Unknown"). When JSON.stringify throws, the
-// error carries its exception.
+// "String", "Symbol", "External", "Unknown"). A description longer than 200
+// code points is cut after the 200th and ends with an ellipsis (U+2026), so
+// that a large value never makes a large message. When JSON.stringify
+// throws, the error carries its exception.
 Result<std::string> describeValue(napi_env env, napi_value value);
 
 // Where `bytes` stops being well-formed UTF-8 (RFC 3629 section 4), or

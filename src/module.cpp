@@ -4,6 +4,7 @@
 #include <node_api.h>
 
 #include <memory>
+#include <new>  // std::bad_alloc
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,12 +54,13 @@ Result<napi_value> builderOf(napi_env env) {
   return builder;
 }
 
-// The arguments of parse and parseAsync, read on the JavaScript thread into
-// memory of the call's own, so the reading into the feed model can run on
-// any thread while JavaScript goes on.
+// The arguments of parse and parseAsync as read on the JavaScript thread.
+// A string document is copied into memory of the call's own; the bytes of a
+// byte document are borrowed from the JavaScript value.
 struct ParseInput {
-  std::string content;
+  Document document;
   std::optional<std::string> source;
+  ParseOptions options;
 };
 
 struct CallArguments {
@@ -80,24 +82,32 @@ Result<CallArguments> readCallArguments(napi_env env, napi_callback_info info) {
   return CallArguments{argv[0], argv[1], argv[2]};
 }
 
-// Reads the document first, then the source: with both wrong, the error is
-// about the document.
+// Reads the document, then the source, then the options: with several
+// wrong, the error is about the first.
 Result<ParseInput> prepareInput(napi_env env, const CallArguments& args) {
-  auto content = readString(env, args.content);
-  if (!content) return platform::Err(std::move(content).error());
+  auto document = readDocument(env, args.content);
+  if (!document) return platform::Err(std::move(document).error());
   auto source = readOptionalString(env, args.source);
   if (!source) return platform::Err(std::move(source).error());
-  return ParseInput{std::move(*content), std::move(*source)};
+  auto options = readParseOptions(env, args.options);
+  if (!options) return platform::Err(std::move(options).error());
+  return ParseInput{std::move(*document), std::move(*source),
+                    std::move(*options)};
 }
 
 // The reading into the feed model. Touches no JavaScript value, so it runs
-// on the libuv pool for parseAsync. The document is released as soon as the
-// feed, which owns copies of its texts, is read.
+// on the libuv pool for parseAsync. A string document is released as soon
+// as the feed, which owns copies of its texts, is read.
 Result<feed::model::Feed> readFeed(ParseInput& input) {
   std::optional<std::string_view> source;
   if (input.source) source = *input.source;
-  auto parsed = feed::parser::parseFeed(input.content, source);
-  std::string().swap(input.content);
+  std::optional<std::string_view> contentType;
+  if (input.options.contentType) contentType = *input.options.contentType;
+  auto parsed = input.document.isBytes
+                    ? feed::parser::parseFeedBytes(input.document.bytes, source,
+                                                   contentType)
+                    : feed::parser::parseFeed(input.document.text, source);
+  std::string().swap(input.document.text);
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
@@ -107,11 +117,26 @@ Result<feed::model::Feed> readFeed(ParseInput& input) {
 
 // The building of the feed object from a read and encoded feed, on the
 // JavaScript thread.
-Result<napi_value> finishFeed(napi_env env,
-                              const models::EncodedFeed& encoded) {
+Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertEncodedFeed(env, *builder, encoded);
+  return models::convertEncodedFeed(env, *builder, std::move(encoded));
+}
+
+// Runs `step`, a part of a call that allocates for the document. This file
+// alone is compiled with exceptions, for one purpose: a huge but honest
+// document on a small machine may exhaust memory, and that must be a
+// JavaScript error instead of std::terminate ending the process. The
+// unwinding passes through the core's frames without running their
+// destructors, so what they held is lost; the process lives on.
+template <typename T, typename Step>
+Result<T> failingOnOutOfMemory(Step&& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return platform::Err(BindingError(
+        napi_generic_failure, "document too large to read: out of memory"));
+  }
 }
 
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
@@ -121,11 +146,12 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   if (!input) return platform::Err(std::move(input).error());
   auto feed = readFeed(*input);
   if (!feed) return platform::Err(std::move(feed).error());
-  return finishFeed(env, models::encodeFeed(*feed));
+  return finishFeed(env, models::encodeReleasing(std::move(*feed)));
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
-  auto result = parse(env, info);
+  auto result =
+      failingOnOutOfMemory<napi_value>([&] { return parse(env, info); });
   if (!result) {
     throwError(env, result.error());
     return nullptr;
@@ -134,12 +160,17 @@ napi_value parseCallback(napi_env env, napi_callback_info info) {
 }
 
 // One parseAsync call in flight: what the pool thread reads and what the
-// JavaScript thread settles the promise with.
+// JavaScript thread settles the promise with. The bytes of a byte document
+// are copied into `bytes`, which `input` then views: a Buffer or
+// ArrayBuffer could otherwise be changed, transferred to another thread or
+// detached while the pool thread reads it. The job is never moved once
+// made, so the view stays valid.
 struct AsyncParse {
   napi_deferred deferred = nullptr;
   napi_async_work work = nullptr;
   napi_ref signal = nullptr;
   ParseInput input;
+  std::string bytes;
   Result<models::EncodedFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
@@ -165,12 +196,13 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
 // the part of the conversion that needs no JavaScript.
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
-  auto feed = readFeed(job->input);
-  if (!feed) {
-    job->feed = platform::Err(std::move(feed).error());
-    return;
-  }
-  job->feed = models::encodeFeed(*feed);
+  job->feed = failingOnOutOfMemory<models::EncodedFeed>(
+      [job]() -> Result<models::EncodedFeed> {
+        auto feed = readFeed(job->input);
+        if (!feed) return platform::Err(std::move(feed).error());
+        std::string().swap(job->bytes);
+        return models::encodeReleasing(std::move(*feed));
+      });
 }
 
 // Skips the conversion when the signal fired while the feed was read.
@@ -190,7 +222,8 @@ Result<napi_value> settleAsyncParse(napi_env env, napi_status status,
     }
   }
   if (!job.feed) return platform::Err(std::move(job.feed).error());
-  return finishFeed(env, *job.feed);
+  return failingOnOutOfMemory<napi_value>(
+      [&] { return finishFeed(env, std::move(*job.feed)); });
 }
 
 // Runs on the JavaScript thread once the pool thread is done, also while a
@@ -255,6 +288,10 @@ Status startAsyncParse(napi_env env, napi_callback_info info,
   auto job = std::make_unique<AsyncParse>();
   job->deferred = deferred;
   job->input = std::move(*input);
+  if (job->input.document.isBytes) {
+    job->bytes.assign(job->input.document.bytes);
+    job->input.document.bytes = job->bytes;
+  }
   return queueAsyncParse(env, std::move(job), *signal);
 }
 
@@ -266,9 +303,9 @@ napi_value parseAsyncCallback(napi_env env, napi_callback_info info) {
     throwError(env, BindingError(status, "Failed to create a promise"));
     return nullptr;
   }
-  if (auto started = startAsyncParse(env, info, deferred); !started) {
-    reject(env, deferred, started.error());
-  }
+  auto started = failingOnOutOfMemory<platform::Unit>(
+      [&] { return startAsyncParse(env, info, deferred); });
+  if (!started) reject(env, deferred, started.error());
   return promise;
 }
 

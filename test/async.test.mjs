@@ -46,6 +46,33 @@ const documents = [
     + '</channel></rss>', 'https://rss.example.org/rss.xml']],
 ];
 
+test('byte documents resolve to the same feed as parse, with their content type', async () => {
+  const latin1 = Buffer.from(`<feed ${ATOM}><title>Caf\u00e9</title><id>urn:c</id></feed>`, 'latin1');
+  const utf8 = Buffer.from(atomFeed(3));
+  const cases = [
+    [latin1, 'https://loom.example.org/', { contentType: 'application/atom+xml; charset=iso-8859-1' }],
+    [new Uint8Array(utf8)],
+    [utf8.buffer.slice(utf8.byteOffset, utf8.byteOffset + utf8.length), null, {}],
+    [new DataView(new TextEncoder().encode(jsonFeed).buffer)],
+  ];
+  for (const args of cases) assertSame(await parseAsync(...args), parse(...args));
+  assert.equal((await parseAsync(...cases[0])).title.content, 'Caf\u00e9');
+});
+
+test('bytes changed or transferred right after the call do not change the result', async () => {
+  const text = atomFeed(2000);
+  const expected = parse(text, 'https://loom.example.org/');
+  const changed = Buffer.from(text);
+  const promise = parseAsync(changed, 'https://loom.example.org/');
+  changed.fill(0x20);
+  assertSame(await promise, expected);
+  const moved = new TextEncoder().encode(text);
+  const pending = parseAsync(moved, 'https://loom.example.org/');
+  structuredClone(moved.buffer, { transfer: [moved.buffer] });
+  assert.equal(moved.byteLength, 0);
+  assertSame(await pending, expected);
+});
+
 test('parseAsync resolves to the same feed as parse', async () => {
   for (const [name, args] of documents) {
     const promise = parseAsync(...args);
@@ -119,8 +146,10 @@ test('options: absent, empty and a signal that never fires all parse', async () 
 
 test('options that are not an object, or a signal that is not an AbortSignal, reject', async () => {
   const cases = [
-    [5, 'ObjectExpected', 'Failed to read the options: `5` is not an object'],
-    ['abc', 'ObjectExpected', 'Failed to read the options: `String` is not an object'],
+    [5, 'ObjectExpected', 'Failed to convert JavaScript value `5` into an options object'],
+    ['abc', 'ObjectExpected', 'Failed to convert JavaScript value `String` into an options object'],
+    [{ contentType: 7 }, 'StringExpected',
+      'Failed to convert JavaScript value `7` into a string for `contentType` of the options'],
     [{ signal: null }, 'InvalidArg', 'Failed to read `signal` of the options: `Null` is not an AbortSignal'],
     [{ signal: { a: 1 } }, 'InvalidArg',
       'Failed to read `signal` of the options: `Object {"a":1}` is not an AbortSignal'],

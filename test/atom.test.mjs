@@ -69,7 +69,7 @@ test('a blog feed, whole object', () => {
         links: [{
           href: 'http://example.org/audio/p.mp3', rel: 'enclosure', mediaType: 'audio/mpeg', length: 1337,
         }],
-        summary: html('<div xmlns="http://www.w3.org/1999/xhtml"><p>Hi<br></br></p></div>'),
+        summary: html('<div xmlns="http://www.w3.org/1999/xhtml"><p>Hi<br/></p></div>'),
         categories: [],
         contributors: [],
         published: new Date(Date.UTC(2003, 11, 13, 12, 29, 29)),

@@ -164,9 +164,9 @@ test('an empty source is a present source', () => {
   assert.notEqual(parse(doc, 'https://example.org/feed.json').id, id);
 });
 
-test('arguments after the second are ignored', () => {
+test('arguments after the third are ignored', () => {
   const source = 'https://example.org/feed.json';
-  assert.deepEqual(parse(doc, source, 'extra', 1, {}), parse(doc, source));
+  assert.deepEqual(parse(doc, source, undefined, 'extra', 1, {}), parse(doc, source));
   assert.deepEqual(parse.call({ not: 'used' }, doc, source), parse(doc, source));
 });
 

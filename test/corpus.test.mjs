@@ -18,13 +18,15 @@ const knownPrefixes = [
   'unsupported version: ',
 ];
 
-function walk(kinds) {
+function walk(kinds, asBytes) {
   const rows = readFileSync(join(corpus, 'index.tsv'), 'utf8').split('\n').filter(Boolean);
   const counts = { parsed: 0, failed: 0, byMessage: new Map() };
   for (const row of rows) {
     const [path, , kind] = row.split('\t');
     if (!kinds.includes(kind)) continue;
-    const text = readFileSync(join(corpus, path), 'utf8');
+    // As bytes the document's own encoding is detected; as a string it is
+    // read as UTF-8 whatever it declares.
+    const text = asBytes ? readFileSync(join(corpus, path)) : readFileSync(join(corpus, path), 'utf8');
     try {
       const feed = parse(text, 'http://example.com/feeds/feed.xml');
       assert.equal(typeof feed.id, 'string', path);
@@ -44,10 +46,11 @@ function walk(kinds) {
   return counts;
 }
 
-for (const kind of ['atom', 'json', 'rss2', 'rss09x', 'rss1', 'other/unknown']) {
-  test(`corpus ${kind} documents parse or fail cleanly`, { skip: !present && 'shared corpus not found beside the repository' }, (t) => {
-    const counts = walk([kind]);
-    t.diagnostic(`${kind}: ${counts.parsed} parsed, ${counts.failed} failed`);
+for (const kind of ['atom', 'json', 'rss2', 'rss09x', 'rss1', 'other/unknown']) for (const asBytes of [false, true]) {
+  const how = asBytes ? 'as bytes' : 'as strings';
+  test(`corpus ${kind} documents ${how} parse or fail cleanly`, { skip: !present && 'shared corpus not found beside the repository' }, (t) => {
+    const counts = walk([kind], asBytes);
+    t.diagnostic(`${kind} ${how}: ${counts.parsed} parsed, ${counts.failed} failed`);
     for (const [message, n] of [...counts.byMessage].sort((a, b) => b[1] - a[1]).slice(0, 8)) {
       t.diagnostic(`  ${n} x ${message}`);
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "feed/parser/atom/atom_reader.h"
@@ -12,6 +13,7 @@
 #include "feed/parser/rss1/rss1_reader.h"
 #include "feed/parser/rss2/rss2_reader.h"
 #include "feed/xml/element_source.h"
+#include "platform/encoding/document.h"
 
 namespace feed::parser {
 namespace {
@@ -108,6 +110,20 @@ FeedResult parseFeed(std::string_view input,
   }
   if (result) fillIds(result.value(), source);
   return result;
+}
+
+FeedResult parseFeedBytes(std::string_view bytes,
+                          std::optional<std::string_view> source,
+                          std::optional<std::string_view> contentType) {
+  std::optional<platform::encoding::Encoding> transport;
+  if (contentType) {
+    transport = platform::encoding::encodingForContentType(*contentType);
+  }
+  // The model owns copies of its texts, so the decoded text may go when
+  // this returns.
+  std::string storage;
+  return parseFeed(
+      platform::encoding::decodeDocument(bytes, transport, storage), source);
 }
 
 }  // namespace feed::parser

@@ -18,4 +18,15 @@ namespace feed::parser {
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source);
 
+// Parses one feed document given as raw bytes, such as a file or an HTTP
+// body. `contentType` is the HTTP Content-Type it came with, or nothing; its
+// charset takes part in choosing the encoding. The bytes are decoded to
+// UTF-8 once (platform::encoding::decodeDocument: byte-order mark, then the
+// charset, then the XML declaration, else UTF-8; undecodable bytes become
+// U+FFFD) and the text is parsed as parseFeed parses a string, so JSON or
+// XML is told apart on the decoded text. Never throws.
+platform::Result<model::Feed, FeedError> parseFeedBytes(
+    std::string_view bytes, std::optional<std::string_view> source,
+    std::optional<std::string_view> contentType);
+
 }  // namespace feed::parser

@@ -2,7 +2,8 @@
 // lookahead, depth counting, xml:base tracking and namespace classes.
 #include "feed/xml/element_source.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/xml/xml_text.h"
@@ -13,6 +14,22 @@ namespace feed::xml {
 namespace {
 
 namespace px = platform::xml;
+
+// Checked builds (Debug, or FEED_ASSERTIONS as the fuzz targets set it) stop
+// at an element or iterator used out of document order; release builds do
+// not check.
+#if !defined(NDEBUG) || defined(FEED_ASSERTIONS)
+[[noreturn]] void assertionFailed(const char* condition, const char* file,
+                                  int line) {
+  std::fprintf(stderr, "%s:%d: element reader used out of order: %s\n", file,
+               line, condition);
+  std::abort();
+}
+#define FEED_ASSERT(condition) \
+  ((condition) ? void(0) : assertionFailed(#condition, __FILE__, __LINE__))
+#else
+#define FEED_ASSERT(condition) void(0)
+#endif
 
 // The namespace URIs the readers recognise, compared whole and exactly.
 XmlNs classifyUri(std::string_view uri) {
@@ -76,8 +93,12 @@ struct Event {
 
 struct ElementSource::State {
   State(std::string_view input, std::shared_ptr<const platform::url::Url> base)
-      : tokenizer(input, px::InputKind::Text) {
+      : tokenizer(input, px::InputKind::Text),
+        inputBytes(input.size()),
+        budgetLeft(ElementSource::kTextBudgetPerInputByte * input.size() +
+                   ElementSource::kTextBudgetBytes) {
     if (base) baseStack.push_back({0, std::move(base)});
+    openMarks.push_back(0);  // the document itself, parent of the root
   }
 
   // The lookahead, always filled.
@@ -86,6 +107,7 @@ struct ElementSource::State {
   // Takes the lookahead and reads the next event into the other slot, so the
   // taken event (and a text view into it) stays valid until the next take.
   Event& take() {
+    ++takenCount;
     Event& taken = slots[current];
     current ^= 1;
     fill(slots[current]);
@@ -102,6 +124,7 @@ struct ElementSource::State {
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
   Element makeElement(ElementSource* source, const Event& event);
+  std::optional<XmlError> charge(uint64_t bytes);
   std::string_view localNameOf(const Event& event);
   bool decodeAttribute(const Event& event, const px::RawAttribute& raw);
 
@@ -110,6 +133,14 @@ struct ElementSource::State {
   int current = 0;
   uint32_t depth = 0;
   std::vector<BaseEntry> baseStack;
+  // Events taken so far: an element remembers the count it was yielded at,
+  // so any later use of the cursor by someone else shows.
+  uint64_t takenCount = 0;
+  // The mark of the element yielded last at each depth (index 0: the
+  // document), so an iterator can tell that its element is still open.
+  std::vector<uint64_t> openMarks;
+  uint64_t inputBytes;
+  uint64_t budgetLeft;
   XmlNs defaultNs = XmlNs::Other;
   std::string nameBuffer;
   // The attribute last decoded by `decodeAttribute`.
@@ -234,6 +265,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
   const std::string& value = attributeValue;
   auto absolute = platform::url::parse(value);
   if (absolute) {
+    // No larger than the attribute it comes from: not charged.
     baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
                                     std::move(absolute).value())});
     return std::nullopt;
@@ -244,12 +276,29 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
   // A relative value resolves against the enclosing base; with none, or
   // when resolution fails, it is ignored.
   if (baseStack.empty()) return std::nullopt;
+  // A resolved base can be as long as the enclosing one, so nested relative
+  // values (a/ in a/ in a/ ...) would build text quadratic in their depth:
+  // each one is charged. Unchanged levels share the entry below them.
   auto resolved = platform::url::parse(value, baseStack.back().url.get());
   if (resolved) {
+    if (auto error = charge(resolved.value().href().size())) return error;
     baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
                                     std::move(resolved).value())});
   }
   return std::nullopt;
+}
+
+std::optional<XmlError> ElementSource::State::charge(uint64_t bytes) {
+  if (bytes <= budgetLeft) {
+    budgetLeft -= bytes;
+    return std::nullopt;
+  }
+  budgetLeft = 0;
+  const uint64_t budget = ElementSource::kTextBudgetPerInputByte * inputBytes +
+                          ElementSource::kTextBudgetBytes;
+  return XmlError::tooLarge("it would build more than " +
+                            std::to_string(budget) + " bytes of text from " +
+                            std::to_string(inputBytes) + " bytes of input");
 }
 
 Element ElementSource::State::makeElement(ElementSource* source,
@@ -266,6 +315,9 @@ Element ElementSource::State::makeElement(ElementSource* source,
   }
   if (!baseStack.empty()) element.baseUri = baseStack.back().url;
   element.source_ = source;
+  element.mark_ = takenCount;
+  openMarks.resize(depth + 1);
+  openMarks[depth] = takenCount;
   return element;
 }
 
@@ -295,6 +347,15 @@ ElementSource::State::childStep(ElementSource* source, uint32_t targetDepth) {
         ++depth;
         if (auto error = applyXmlBase(event)) return platform::Err(*error);
         if (depth == targetDepth) {
+          // A reader may resolve one link of this element against its base
+          // (an href, a url, a link text): that copy of the base is charged.
+          const bool mayResolve =
+              !event.attributes.empty() || lookahead().kind == EventKind::Text;
+          if (!baseStack.empty() && mayResolve) {
+            if (auto error = charge(baseStack.back().url->href().size())) {
+              return platform::Err(std::move(*error));
+            }
+          }
           return std::optional<Element>(makeElement(source, event));
         }
         continue;
@@ -311,27 +372,123 @@ std::optional<std::string_view> Element::attribute(
   return std::nullopt;
 }
 
-ChildIterator Element::children() { return ChildIterator(source_, depth + 1); }
+ChildIterator Element::children() {
+  FEED_ASSERT(source_->state_->takenCount == mark_);
+  return ChildIterator(source_, depth + 1, mark_);
+}
 
 platform::Result<std::optional<Element>, XmlError> ChildIterator::next() {
-  return source_->state_->childStep(source_, targetDepth_);
+  if (ended_) return std::optional<Element>();
+  if (failed_) return platform::Err(*failed_);
+  ElementSource::State& state = *source_->state_;
+  // The element whose children these are is still open: the cursor is
+  // inside it and no later element took its place at its depth.
+  const uint32_t parentDepth = targetDepth_ - 1;
+  FEED_ASSERT(state.depth >= parentDepth &&
+              parentDepth < state.openMarks.size() &&
+              state.openMarks[parentDepth] == parentMark_);
+  auto step = state.childStep(source_, targetDepth_);
+  if (!step) {
+    failed_ = step.error();
+  } else if (!step.value()) {
+    ended_ = true;
+  }
+  return step;
+}
+
+std::optional<XmlError> Element::chargeText(size_t bytes) const {
+  return source_->state_->charge(bytes);
 }
 
 std::optional<std::string_view> Element::text() {
   ElementSource::State& state = *source_->state_;
-  assert(state.depth == depth);  // the cursor is right after this start tag
+  // The cursor is right after this start tag.
+  FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
   if (state.lookahead().kind != EventKind::Text) return std::nullopt;
   return state.take().text;
 }
 
+namespace {
+
+// Whether `name` equals `lower`, which holds only lower-case ASCII letters,
+// ignoring ASCII case as HTML does for element names: setting bit 0x20
+// maps exactly the upper-case form of a letter onto it.
+bool equalsIgnoringCase(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((name[i] | 0x20) != lower[i]) return false;
+  }
+  return true;
+}
+
+// HTML's void elements (WHATWG HTML, "Void elements"): an empty one is
+// written as <br/>, since an HTML parser reads a separate </br> as a second
+// line break. Any other empty element keeps its end tag, because <p/> is
+// an unclosed <p> to an HTML parser.
+bool isVoidElement(std::string_view name) {
+  constexpr std::string_view kVoid[] = {
+      "area",  "base", "br",   "col",    "embed", "hr", "img",
+      "input", "link", "meta", "source", "track", "wbr"};
+  for (std::string_view candidate : kVoid) {
+    if (equalsIgnoringCase(name, candidate)) return true;
+  }
+  return false;
+}
+
+// Appends `text` with the characters that would end it escaped: '&', '<'
+// and '>' in text, '&', '<' and '"' in a double-quoted attribute value.
+void appendEscaped(std::string& out, std::string_view text,
+                   std::string_view special) {
+  size_t start = 0;
+  for (size_t at = text.find_first_of(special); at != std::string_view::npos;
+       at = text.find_first_of(special, start)) {
+    out.append(text, start, at - start);
+    switch (text[at]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += "&quot;";
+        break;
+    }
+    start = at + 1;
+  }
+  out.append(text, start);
+}
+
+}  // namespace
+
+// Text directly inside the element is written decoded, so that escaped
+// HTML (an RSS description, an Atom type="html" text) becomes markup. Text
+// and attribute values inside a child element are escaped again, so the
+// child markup means what the document's markup meant.
 platform::Result<std::string, XmlError> Element::innerMarkup() {
   ElementSource::State& state = *source_->state_;
-  assert(state.depth == depth);
+  FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
   std::string markup;
   // Levels below this element; the element's own end tag brings it to 0.
   uint64_t level = 0;
+  // A void element's start tag waits for its '>' until the next event
+  // shows whether the element is empty: its end tag right after it.
+  bool voidTagOpen = false;
   for (;;) {
     Event& event = state.lookahead();
+    if (voidTagOpen) {
+      voidTagOpen = false;
+      if (event.kind == EventKind::End) {
+        markup += "/>";
+        --level;
+        state.take();
+        continue;
+      }
+      markup += '>';
+    }
     switch (event.kind) {
       case EventKind::Error:
         return platform::Err(*state.take().error);
@@ -345,22 +502,29 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         markup += '>';
         break;
       case EventKind::Text:
-        markup += event.text;
+        if (level == 0) {
+          markup += event.text;
+        } else {
+          appendEscaped(markup, event.text, "&<>");
+        }
         break;
-      case EventKind::Start:
+      case EventKind::Start: {
         markup += '<';
-        markup += state.localNameOf(event);
+        std::string_view local = state.localNameOf(event);
+        markup += local;
+        voidTagOpen = isVoidElement(local);
         for (const px::RawAttribute& raw : event.attributes) {
           if (!state.decodeAttribute(event, raw)) continue;
           markup += ' ';
           markup += state.attributeName;
           markup += "=\"";
-          markup += state.attributeValue;
+          appendEscaped(markup, state.attributeValue, "&<\"");
           markup += '"';
         }
-        markup += '>';
+        if (!voidTagOpen) markup += '>';
         ++level;
         break;
+      }
     }
     state.take();
   }

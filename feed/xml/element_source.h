@@ -2,6 +2,7 @@
 // document, with namespace classes, xml:base tracking and depth counting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,8 +45,10 @@ class ElementSource;
 class Element;
 
 // Iterates the direct children of one element. Each `next` yields the next
-// child, nothing at the end, or an error; after the end or an error it must
-// not be called again.
+// child, nothing at the end, or an error; after the end it keeps yielding
+// nothing, after an error the same error. Stepping it once the cursor has
+// left its element (an ancestor's iteration moved on) is a programming error
+// caught by an assertion in checked builds.
 class ChildIterator {
  public:
   platform::Result<std::optional<Element>, XmlError> next();
@@ -53,15 +56,22 @@ class ChildIterator {
  private:
   friend class Element;
   friend class ElementSource;
-  ChildIterator(ElementSource* source, uint32_t targetDepth)
-      : source_(source), targetDepth_(targetDepth) {}
+  ChildIterator(ElementSource* source, uint32_t targetDepth,
+                uint64_t parentMark)
+      : source_(source), targetDepth_(targetDepth), parentMark_(parentMark) {}
   ElementSource* source_;
   uint32_t targetDepth_;
+  uint64_t parentMark_;  // the mark of the element whose children these are
+  bool ended_ = false;
+  std::optional<XmlError> failed_;
 };
 
 // An element handed to a reader. It owns its name, attributes and base URL,
 // but `children`, `text` and `innerMarkup` act on the shared cursor: call at
-// most one of them, right after the element was yielded.
+// most one of them, right after the element was yielded. A call after the
+// cursor has moved on (a sibling was yielded, or another of the three read
+// something) is a programming error caught by an assertion in checked
+// builds (Debug, and the fuzz targets).
 class Element {
  public:
   std::string name;  // local name: after the last ':' of the tag name
@@ -83,13 +93,23 @@ class Element {
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();
 
-  // The whole content re-serialised: local names, attributes as written,
-  // text already entity-decoded, end tags for empty elements.
+  // The whole content re-serialised with local names. Text directly inside
+  // the element stays entity-decoded; text and attribute values of child
+  // elements are escaped again. An empty HTML void element comes out as
+  // <br/>, any other empty element as a start and end tag pair.
   platform::Result<std::string, XmlError> innerMarkup();
+
+  // Counts `bytes` of text that a reader builds beyond what the document
+  // holds once (one value copied into many records) against the parse's
+  // budget. Nothing while the budget lasts; else the XmlError::TooLarge to
+  // fail with, and every later charge fails too.
+  std::optional<XmlError> chargeText(size_t bytes) const;
 
  private:
   friend class ElementSource;
   ElementSource* source_ = nullptr;
+  // Events the cursor had taken when this element was yielded.
+  uint64_t mark_ = 0;
 };
 
 class ElementSource {
@@ -98,8 +118,20 @@ class ElementSource {
   // `source` must be an absolute URL, else XmlError::Url and nothing is read;
   // it becomes the depth-0 base URI. Reads the first event into the
   // lookahead; a failure there surfaces from `root`.
+  //
+  // The parse may build at most kTextBudgetPerInputByte bytes per input byte
+  // plus kTextBudgetBytes of the text that can outgrow the document: each
+  // base URL resolved from a relative xml:base, and the base URL once more
+  // for each element that could resolve a link against it (one with
+  // attributes or text). Past the budget child iteration fails with
+  // XmlError::TooLarge. Everything else a reader keeps is a copy of the
+  // document's own text and so grows only with the input.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source);
+
+  // Real feeds build well under 3 bytes of model text per input byte.
+  static constexpr uint64_t kTextBudgetPerInputByte = 16;
+  static constexpr uint64_t kTextBudgetBytes = uint64_t{64} << 20;
 
   ~ElementSource();
   ElementSource(const ElementSource&) = delete;

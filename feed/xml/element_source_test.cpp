@@ -289,15 +289,13 @@ std::string firstChildMarkup(std::string_view text) {
 TEST(ElementSource, InnerMarkup) {
   const Case cases[] = {
       {"<r><c><div><p>Hi</p><br/></div></c><n/></r>",
-       "[<div><p>Hi</p><br></br></div>] n"},
+       "[<div><p>Hi</p><br/></div>] n"},
       {"<r><c></c><n/></r>", "[] n"},
       {"<r><c/><n/></r>", "[] n"},
-      {"<r><c>a &amp;lt; b &lt;b&gt;</c></r>", "[a &lt; b <b>]"},
       {"<r><c><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
        "class='x&quot;'>t</xhtml:p></c></r>",
-       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" class=\"x\"\">t</p>]"},
-      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
-       "[x<raw>&amp;y]"},
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class=\"x&quot;\">t</p>]"},
       {"<r><c><c><c/></c></c><n/></r>", "[<c><c></c></c>] n"},
       {"<r><c>a&nbsp;</c></r>",
        "ERR:Parser error: Error while escaping character at range 2..6: "
@@ -308,6 +306,73 @@ TEST(ElementSource, InnerMarkup) {
       {"<r><c><b>x",
        "[<b>x] ERR:Parser error: Unexpected EOF during reading documented "
        "terminated at depth 2"},
+      {"<r><c><br/>",
+       "[<br/>] ERR:Parser error: Unexpected EOF during "
+       "reading documented terminated at depth 2"},
+      {"<r><c><br>",
+       "[<br>] ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+  }
+}
+
+// Text directly inside the element stays decoded, so escaped HTML becomes
+// markup; text and attribute values of child elements are escaped again,
+// so that they keep their meaning.
+TEST(ElementSource, InnerMarkupEscaping) {
+  const Case cases[] = {
+      {"<r><c>a &amp;lt; b &lt;b&gt;x&lt;/b&gt;</c></r>",
+       "[a &lt; b <b>x</b>]"},
+      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
+       "[x<raw>&amp;y]"},
+      {"<r><c><p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p></c></r>",
+       "[<p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p>]"},
+      // CDATA inside a child is text inside a child.
+      {"<r><c><p><![CDATA[<b>a & b</b>]]></p></c></r>",
+       "[<p>&lt;b&gt;a &amp; b&lt;/b&gt;</p>]"},
+      {"<r><c>top &amp;<i>in &amp;</i> top &amp;</c></r>",
+       "[top &<i>in &amp;</i> top &]"},
+      {"<r><c><a href=\"?a=1&amp;b=&lt;2&gt;\" t='say \"hi\" &apos;x&apos;'>"
+       "l</a></c></r>",
+       "[<a href=\"?a=1&amp;b=&lt;2>\" t=\"say &quot;hi&quot; 'x'\">l</a>]"},
+      {"<r><c><content type=\"xhtml\"><div "
+       "xmlns=\"http://www.w3.org/1999/xhtml\"><p title=\"a &quot;q&quot;\">"
+       "Use &lt;script&gt; tags<br/>x</p></div></content></c></r>",
+       "[<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<p title=\"a &quot;q&quot;\">Use &lt;script&gt; tags<br/>x</p></div>"
+       "</content>]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+  }
+}
+
+// An empty HTML void element is written as one tag; every other element,
+// and a void element with content, as a start and end tag pair.
+TEST(ElementSource, InnerMarkupVoidElements) {
+  const Case cases[] = {
+      {"<r><c><br/><hr></hr><wbr/></c></r>", "[<br/><hr/><wbr/>]"},
+      {"<r><c><area/><base/><col/><embed/><input/><link/><meta/><source/>"
+       "<track/></c></r>",
+       "[<area/><base/><col/><embed/><input/><link/><meta/><source/>"
+       "<track/>]"},
+      {"<r><c><img src=\"a.png\" alt='&lt;x&gt;'/>t</c></r>",
+       "[<img src=\"a.png\" alt=\"&lt;x>\"/>t]"},
+      {"<r><c><h:br xmlns:h=\"http://www.w3.org/1999/xhtml\"/></c></r>",
+       "[<br xmlns:h=\"http://www.w3.org/1999/xhtml\"/>]"},
+      // HTML ignores the case of element names.
+      {"<r><c><BR/><Img src=\"a\"/></c></r>", "[<BR/><Img src=\"a\"/>]"},
+      // Comments vanish, so the end tag follows the start tag directly.
+      {"<r><c><br><!-- c --></br></c></r>", "[<br/>]"},
+      {"<r><c><br>x</br><br> </br></c></r>", "[<br>x</br><br> </br>]"},
+      {"<r><c><img><b/></img></c></r>", "[<img><b></b></img>]"},
+      {"<r><c><p/><p></p><script src=\"s.js\"/><brr/><b/></c></r>",
+       "[<p></p><p></p><script src=\"s.js\"></script><brr></brr><b></b>]"},
+      // The void element closes right before the element's own end tag.
+      {"<r><c>x<br/></c><n/></r>", "[x<br/>] n"},
+      {"<r><c><p><br/></p><br/></c><n/></r>", "[<p><br/></p><br/>] n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
@@ -559,6 +624,144 @@ TEST(ElementSource, DeepNestingIsWalkedIteratively) {
   auto end = children.next();
   ASSERT_TRUE(end.ok());
   EXPECT_FALSE(*end);
+}
+
+// After the end an iteration keeps ending; after an error it keeps
+// reporting that error.
+TEST(ElementSource, StepsAfterTheEndAreDefined) {
+  Doc doc = openDoc("<r><a/></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (*root)->children();
+  auto a = children.next();
+  ASSERT_TRUE(a.ok() && *a);
+  for (int i = 0; i < 3; ++i) {
+    auto end = children.next();
+    ASSERT_TRUE(end.ok());
+    EXPECT_FALSE(*end);
+  }
+
+  Doc cut = openDoc("<r><a>");
+  auto cutRoot = cut.source->root();
+  ASSERT_TRUE(cutRoot.ok() && *cutRoot);
+  ChildIterator cutChildren = (*cutRoot)->children();
+  ASSERT_TRUE(cutChildren.next().ok());
+  for (int i = 0; i < 2; ++i) {
+    auto failed = cutChildren.next();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(),
+              "Parser error: Unexpected EOF during reading documented "
+              "terminated at depth 2");
+  }
+}
+
+#if !defined(NDEBUG) || defined(FEED_ASSERTIONS)
+// Every use of an element or an iteration after the cursor has moved past
+// it stops a checked build. Each row opens "<r><a>A<x>X</x></a><b>B</b></r>",
+// yields a and then misuses the cursor.
+TEST(ElementSourceDeathTest, OutOfOrderUseIsCaught) {
+  struct Row {
+    const char* why;
+    void (*misuse)(Element& root, ChildIterator& children, Element& a);
+  };
+  const Row rows[] = {
+      {"text of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.text();
+       }},
+      {"inner markup of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.innerMarkup();
+       }},
+      {"children of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.children();
+       }},
+      {"children after the element's text was read",
+       [](Element&, ChildIterator&, Element& a) {
+         (void)a.text();
+         (void)a.children();
+       }},
+      {"text twice",
+       [](Element&, ChildIterator&, Element& a) {
+         (void)a.text();
+         (void)a.text();
+       }},
+      {"an iteration stepped after its parent's moved on",
+       [](Element&, ChildIterator& children, Element& a) {
+         ChildIterator inner = a.children();
+         (void)children.next();
+         (void)inner.next();
+       }},
+      {"an iteration stepped after the whole document was read",
+       [](Element&, ChildIterator& children, Element& a) {
+         ChildIterator inner = a.children();
+         while (true) {
+           auto next = children.next();
+           if (!next.ok() || !*next) break;
+         }
+         (void)inner.next();
+       }},
+      {"the root's text after its children were read",
+       [](Element& root, ChildIterator&, Element&) { (void)root.text(); }},
+  };
+  for (const Row& row : rows) {
+    EXPECT_DEATH(
+        {
+          Doc doc = openDoc("<r><a>A<x>X</x></a><b>B</b></r>");
+          auto root = doc.source->root();
+          ChildIterator children = (**root).children();
+          auto a = children.next();
+          row.misuse(**root, children, **a);
+        },
+        "element reader used out of order")
+        << row.why;
+  }
+}
+#endif
+
+// The same uses in document order pass.
+TEST(ElementSource, InOrderUseIsAllowed) {
+  Doc doc = openDoc("<r><a>A<x>X</x></a><b>B</b></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (**root).children();
+  auto a = children.next();
+  ASSERT_TRUE(a.ok() && *a);
+  // Attributes at any time; text that finds nothing consumes nothing.
+  ChildIterator inner = (**a).children();
+  auto x = inner.next();
+  ASSERT_TRUE(x.ok() && *x);
+  EXPECT_EQ((**x).text(), "X");
+  // The parent moves on while an inner iteration is unfinished.
+  auto b = children.next();
+  ASSERT_TRUE(b.ok() && *b);
+  EXPECT_EQ((**b).text(), "B");
+  auto end = children.next();
+  ASSERT_TRUE(end.ok());
+  EXPECT_FALSE(*end);
+}
+
+// Relative xml:base nested deeply builds a longer base at every level; the
+// parse stops cleanly once they pass the budget of its input.
+TEST(ElementSource, NestedRelativeBasesStopAtTheBudget) {
+  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
+  constexpr int kDepth = 20000;
+  std::string text = "<r xml:base=\"http://example.org/\">";
+  for (int i = 0; i < kDepth; ++i) text += "<a xml:base=\"a/\">";
+  for (int i = 0; i < kDepth; ++i) text += "</a>";
+  text += "</r>";
+  std::string result = bases(text);
+  const uint64_t budget = ElementSource::kTextBudgetPerInputByte * text.size() +
+                          ElementSource::kTextBudgetBytes;
+  const std::string expected = " ERR:it would build more than " +
+                               std::to_string(budget) + " bytes of text from " +
+                               std::to_string(text.size()) + " bytes of input";
+  ASSERT_GE(result.size(), expected.size());
+  EXPECT_EQ(result.substr(result.size() - expected.size()), expected);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace feed::xml {
 
 class XmlError {
  public:
-  enum Kind : uint8_t { Parser, Url };
+  // TooLarge: reading on would build more text than the parse's budget
+  // allows (see ElementSource::open); the message says by how much.
+  enum Kind : uint8_t { Parser, Url, TooLarge };
 
   // A pull-reader error; `message` is the reader's own message, for example
   // "Expecting </a> found </b>".
@@ -21,14 +23,22 @@ class XmlError {
   static XmlError url(platform::url::UrlError error) {
     return XmlError(Url, {}, error);
   }
+  // `detail` explains the bound, for example "more than 64 bytes of text for
+  // 4 bytes of input".
+  static XmlError tooLarge(std::string detail) {
+    return XmlError(TooLarge, std::move(detail), platform::url::UrlError{});
+  }
 
   Kind kind() const { return kind_; }
+  // The pull reader's message (Parser) or the detail (TooLarge).
   const std::string& parserMessage() const { return parserMessage_; }
   platform::url::UrlError urlError() const { return urlError_; }
 
-  // "Parser error: " or "Url error: " followed by the inner message.
+  // "Parser error: " or "Url error: " followed by the inner message; for
+  // TooLarge the detail alone (FeedError gives it a prefix of its own).
   std::string message() const {
     if (kind_ == Parser) return "Parser error: " + parserMessage_;
+    if (kind_ == TooLarge) return parserMessage_;
     return "Url error: " + std::string(platform::url::message(urlError_));
   }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 
 namespace platform::json {
@@ -118,12 +119,18 @@ bool isShownEscaped(uint32_t cp) {
 }
 
 // A string value as messages show it: in double quotes, with quote,
-// backslash and invisible characters escaped.
+// backslash and invisible characters escaped, and cut with an ellipsis
+// (U+2026) after kMessageTextChars characters so that a document cannot
+// make its message as long as itself.
 std::string quoteForMessage(std::string_view text) {
   std::string out = "\"";
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   size_t i = 0;
-  while (i < text.size()) {
+  for (size_t chars = 0; i < text.size(); ++chars) {
+    if (chars == platform::unicode::kMessageTextChars) {
+      out += "\xE2\x80\xA6";
+      break;
+    }
     uint32_t cp;
     i += decodeUtf8(p + i, cp);
     switch (cp) {
@@ -238,6 +245,7 @@ std::string expectation(const Type& type) {
     case Kind::F64:
       return "f64";
     case Kind::String:
+    case Kind::StringOrNumber:
       return "a string";
     case Kind::Sequence:
       return "a sequence";
@@ -277,6 +285,9 @@ class Reader {
         return readNumber(type, dest);
       case Kind::String:
         return readString(type, *static_cast<std::string*>(dest));
+      case Kind::StringOrNumber:
+        return readStringOrNumber(type,
+                                  static_cast<StringOrNumber*>(dest)->text);
       case Kind::Sequence:
         return readSequence(type, dest);
       case Kind::Record:
@@ -843,6 +854,20 @@ class Reader {
     std::string_view text;
     if (!parseString(text)) return false;
     dest.assign(text);
+    return true;
+  }
+
+  // A number is checked and read as any number is (so one beyond the range
+  // of a double fails as it does elsewhere), then kept as its text.
+  bool readStringOrNumber(const Type& type, std::string& dest) {
+    int c = skipWhiteSpace();
+    if (c != '-' && !isDigit(c)) return readString(type, dest);
+    numberStart_ = pos_;
+    if (c == '-') eat();
+    Number ignored;
+    if (!parseInteger(c != '-', ignored)) return false;
+    dest.assign(reinterpret_cast<const char*>(data_ + numberStart_),
+                pos_ - numberStart_);
     return true;
   }
 

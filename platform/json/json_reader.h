@@ -25,9 +25,18 @@ enum class Kind : uint8_t {
   String,    // a JSON string, unescaped and valid UTF-8
   Sequence,  // a JSON array of one element type
   Record,    // a JSON object of named members, or an array of its members
+  // A JSON string as String, or a JSON number kept as its text as written.
+  StringOrNumber,
 };
 
 struct Field;
+
+// A text that a document may also give as a JSON number: a string is read
+// as for std::string, a number is kept as its text exactly as written
+// (1.5e3 gives "1.5e3", -0 gives "-0"). Messages expect "a string".
+struct StringOrNumber {
+  std::string text;
+};
 
 // A record: the name its messages use ("struct <name>") and its members in
 // declaration order, which is also the order of its array form.
@@ -112,7 +121,8 @@ constexpr Type makeType();
 }  // namespace detail
 
 // The description of T: bool, uint64_t, int64_t, double, std::string,
-// std::vector of a described type, or a record with a Schema.
+// StringOrNumber, std::vector of a described type, or a record with a
+// Schema.
 template <typename T>
 inline constexpr Type kTypeOf = detail::makeType<T>();
 
@@ -130,6 +140,8 @@ constexpr Type makeType() {
     return Type{Kind::F64};
   } else if constexpr (std::is_same_v<T, std::string>) {
     return Type{Kind::String};
+  } else if constexpr (std::is_same_v<T, StringOrNumber>) {
+    return Type{Kind::StringOrNumber};
   } else if constexpr (IsVector<T>::value) {
     using E = typename IsVector<T>::Element;
     return Type{Kind::Sequence, &kTypeOf<E>, &appendTo<E>};

@@ -100,6 +100,9 @@ std::string outcome(std::string_view target, std::string_view input) {
   if (target == "author") return message(readExact<Author>(input));
   if (target == "node") return message(readExact<Node>(input));
   if (target == "string") return message(readExact<std::string>(input));
+  if (target == "text") {
+    return message(readExact<platform::json::StringOrNumber>(input));
+  }
   if (target == "strings") {
     return message(readExact<std::vector<std::string>>(input));
   }
@@ -217,6 +220,23 @@ const MessageCase kMessageCases[] = {
      "invalid type: integer `-12`, expected a string at line 1 column 4"},
     {"bool", "1",
      "invalid type: integer `1`, expected a boolean at line 1 column 1"},
+    // A string-or-number refuses what a string refuses, numbers aside.
+    {"text", "true",
+     "invalid type: boolean `true`, expected a string at line 1 column 4"},
+    {"text", "null",
+     "invalid type: null, expected a string at line 1 column 4"},
+    {"text", "[1]",
+     "invalid type: sequence, expected a string at line 1 column 1"},
+    {"text", "{}", "invalid type: map, expected a string at line 1 column 1"},
+    {"text", "", "EOF while parsing a value at line 1 column 0"},
+    {"text", "x", "expected value at line 1 column 1"},
+    // Its numbers are checked as every number read is.
+    {"text", "-", "EOF while parsing a value at line 1 column 1"},
+    {"text", "1.", "EOF while parsing a value at line 1 column 2"},
+    {"text", "01", "invalid number at line 1 column 2"},
+    {"text", "-x", "invalid number at line 1 column 2"},
+    {"text", "1e400", "number out of range at line 1 column 5"},
+    {"text", "12 x", "trailing characters at line 1 column 4"},
     {"strings", R"("a")",
      "invalid type: string \"a\", expected a sequence at line 1 column 3"},
     {"strings", "[1]",
@@ -451,6 +471,28 @@ TEST(JsonReader, ReadsNumbers) {
   auto negative = readExact<int64_t>("-42");
   ASSERT_TRUE(negative.ok());
   EXPECT_EQ(*negative, -42);
+}
+
+TEST(JsonReader, ReadsStringsOrNumbersAsText) {
+  struct Case {
+    std::string_view input;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {R"("a\u00e9")", "a\xC3\xA9"},
+      {R"("12")", "12"},
+      {"0", "0"},
+      {" -0 ", "-0"},
+      {"1.5e3", "1.5e3"},
+      {"-0.50E-02", "-0.50E-02"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"-9223372036854775809", "-9223372036854775809"},
+  };
+  for (const Case& c : cases) {
+    auto result = readExact<platform::json::StringOrNumber>(c.input);
+    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error().message();
+    EXPECT_EQ(result->text, c.text) << c.input;
+  }
 }
 
 TEST(JsonReader, ErrorCarriesLineAndColumn) {

@@ -120,6 +120,35 @@ std::string_view MediaType::essence() const {
   return t.substr(0, essenceLength(t));
 }
 
+std::optional<std::string> MediaType::charset() const {
+  // `text` is known to match the grammar, so parameters are found by their
+  // delimiters alone.
+  std::string_view rest = std::string_view(text).substr(essence().size());
+  while (!rest.empty()) {
+    while (!rest.empty() && (isOws(rest.front()) || rest.front() == ';')) {
+      rest.remove_prefix(1);
+    }
+    const size_t nameLength = tokenLength(rest);
+    if (nameLength == 0) break;
+    const std::string_view name = rest.substr(0, nameLength);
+    rest.remove_prefix(nameLength + 1);  // and the '='
+    size_t valueLength = tokenLength(rest);
+    const bool quoted = valueLength == 0;
+    if (quoted) valueLength = quotedStringLength(rest);
+    const std::string_view value = rest.substr(0, valueLength);
+    rest.remove_prefix(valueLength);
+    if (!isCharset(name)) continue;
+    if (!quoted) return std::string(value);
+    std::string unquoted;
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+      if (value[i] == '\\') ++i;
+      unquoted.push_back(value[i]);
+    }
+    return unquoted;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // Walks `input` by the media-type grammar. When `form` is given (a copy of

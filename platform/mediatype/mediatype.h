@@ -27,6 +27,10 @@ struct MediaType {
   // The type, a slash and the subtype with its suffix, without parameters.
   std::string_view essence() const;
 
+  // The value of the first `charset` parameter (lower case, a quoted string
+  // unquoted), or nothing when there is none.
+  std::optional<std::string> charset() const;
+
   friend bool operator==(const MediaType& a, const MediaType& b) {
     return a.text == b.text;
   }

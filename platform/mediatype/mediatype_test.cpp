@@ -160,6 +160,30 @@ TEST(MediaTypeParse, EveryPrefixParsesOrFailsCleanly) {
             "application/rss+xml ; charset=\"utf-8\";\tq=\"a\\\"b\" ;x=Y");
 }
 
+TEST(MediaTypeParse, CharsetIsTheFirstCharsetParameterUnquoted) {
+  struct Case {
+    std::string_view input;
+    std::optional<std::string> charset;
+  };
+  const Case cases[] = {
+      {"text/xml", std::nullopt},
+      {"text/xml;", std::nullopt},
+      {"text/xml; q=1", std::nullopt},
+      {"text/xml; charset=UTF-8", "utf-8"},
+      {"text/xml;CHARSET=Windows-1251;charset=utf-8", "windows-1251"},
+      {"text/xml; a=\"charset=x\" ;  charset=\"koi8\\-r\"", "koi8-r"},
+      {"text/xml; charset=\"\"", ""},
+      {"text/xml;;x=y;charset=gbk", "gbk"},
+      {"text/xml; charsets=big5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parseCopy(c.input);
+    ASSERT_TRUE(parsed) << c.input;
+    EXPECT_EQ(parsed->charset(), c.charset) << c.input;
+  }
+  EXPECT_EQ(MediaType().charset(), std::nullopt);
+}
+
 TEST(MediaTypeKnown, KeepsTheTextAndItsPieces) {
   MediaType html = fromKnown("text/html");
   EXPECT_EQ(html.text, "text/html");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 
 namespace platform::xml {
@@ -107,9 +108,10 @@ PullError escapeError(size_t start, size_t end, std::string_view what) {
 // chain at -O3 as an overlapping copy).
 PullError quotedError(std::string_view what, std::string_view rest) {
   std::string message;
-  message.reserve(1 + what.size() + rest.size());
+  std::string shown = platform::unicode::textForMessage(what);
+  message.reserve(1 + shown.size() + rest.size());
   message.push_back('\'');
-  message.append(what);
+  message.append(shown);
   message.append(rest);
   return {PullErrorKind::Escape, std::move(message)};
 }
@@ -274,9 +276,10 @@ Result<std::string_view, PullError> unescape(std::string_view text,
       auto r = appendCharRef(name.substr(1), amp + 1, semi, scratch);
       if (!r) return Err(std::move(r).error());
     } else {
-      return Err(escapeError(
-          amp + 1, semi,
-          "Unrecognized escape symbol: \"" + std::string(name) + "\""));
+      return Err(escapeError(amp + 1, semi,
+                             "Unrecognized escape symbol: \"" +
+                                 platform::unicode::textForMessage(name) +
+                                 "\""));
     }
     pos = semi + 1;
     amp = text.find('&', pos);

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstring>
+#include <unordered_set>
+
+#include "platform/unicode/message_text.h"
 
 namespace platform::xml {
 
@@ -61,6 +64,12 @@ std::string_view firstCharacter(std::string_view text) {
   auto b = static_cast<unsigned char>(text[0]);
   size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   return text.substr(0, len);
+}
+
+// Names and symbols of the document as messages quote them: cut to a bound,
+// control characters escaped.
+std::string forMessage(std::string_view text) {
+  return platform::unicode::textForMessage(text);
 }
 
 }  // namespace
@@ -150,6 +159,29 @@ Result<Token, PullError> Tokenizer::readStartTag() {
 }
 
 void Tokenizer::parseAttributes(std::string_view text) {
+  // A handful of attributes is compared directly; past that the names seen
+  // so far go into a hash set, so that a tag with many attributes costs time
+  // linear in their number instead of quadratic. The set is built afresh for
+  // each such tag: a set kept from one huge tag would cost its whole bucket
+  // array to clear on every later one.
+  std::unordered_set<std::string_view> names;
+  bool indexed = false;
+  auto isRepeated = [&](std::string_view name) {
+    if (!indexed && attributes_.size() < kLinearAttributeScan) {
+      for (const RawAttribute& earlier : attributes_) {
+        if (!earlier.malformed && earlier.name == name) return true;
+      }
+      return false;
+    }
+    if (!indexed) {
+      indexed = true;
+      names.reserve(2 * kLinearAttributeScan);
+      for (const RawAttribute& earlier : attributes_) {
+        if (!earlier.malformed) names.insert(earlier.name);
+      }
+    }
+    return !names.insert(name).second;
+  };
   size_t i = 0;
   const size_t n = text.size();
   for (;;) {
@@ -185,16 +217,9 @@ void Tokenizer::parseAttributes(std::string_view text) {
       attr.value = text.substr(valueStart, i - valueStart);
       attr.malformed = true;
     }
-    if (!attr.malformed) {
-      // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
-      // later attribute malformed; the first one stays.
-      for (const RawAttribute& earlier : attributes_) {
-        if (!earlier.malformed && earlier.name == attr.name) {
-          attr.malformed = true;
-          break;
-        }
-      }
-    }
+    // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
+    // later attribute malformed; the first one stays.
+    if (!attr.malformed && isRepeated(attr.name)) attr.malformed = true;
     attributes_.push_back(attr);
   }
 }
@@ -275,13 +300,13 @@ Result<Token, PullError> Tokenizer::readEndTag() {
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if (open_.empty()) {
     return fail(PullError(PullErrorKind::UnexpectedEndTag,
-                          "Unexpected closing tag </" + std::string(name) +
+                          "Unexpected closing tag </" + forMessage(name) +
                               "> with no open element"));
   }
   if (open_.back().name != name) {
     return fail(PullError(PullErrorKind::EndTagMismatch,
-                          "Expecting </" + std::string(open_.back().name) +
-                              "> found </" + std::string(name) + ">"));
+                          "Expecting </" + forMessage(open_.back().name) +
+                              "> found </" + forMessage(name) + ">"));
   }
   pos_ = gt + 1;
   Token token;
@@ -370,7 +395,7 @@ Result<Token, PullError> Tokenizer::readBang() {
       PullErrorKind::InvalidBang,
       "Only Comment (`--`), CDATA (`[CDATA[`) and DOCTYPE (`DOCTYPE`) nodes "
       "can start with a '!', but symbol `" +
-          std::string(firstCharacter(rest)) + "` found"));
+          forMessage(firstCharacter(rest)) + "` found"));
 }
 
 Result<Token, PullError> Tokenizer::readProcessingInstruction() {

@@ -100,6 +100,8 @@ class Tokenizer {
     bool owned;         // uri points into ownedUris_.back()
   };
   static constexpr uint32_t kNone = UINT32_MAX;
+  // Up to this many attributes, a new name is compared with each earlier one.
+  static constexpr size_t kLinearAttributeScan = 8;
 
   Result<Token, PullError> fail(PullError error);
   Result<Token, PullError> readStartTag();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/xml/xml_text.h"
@@ -149,6 +150,87 @@ TEST(XmlTokenizer, Attributes) {
       {"<a x=1 y=\"2\"/>", "<a x=1! y=2> </a> END"},
       {"<a x=\"1\"y=\"2\"/>", "<a x=1 y=2> </a> END"},
   });
+}
+
+// Duplicates on tags with more attributes than are compared one by one,
+// where the names go through a hash set: the same outcome as on short tags.
+TEST(XmlTokenizer, DuplicatesAmongManyAttributes) {
+  // A start tag with these attribute names and its expected trace, where
+  // every name seen before on the tag is marked malformed.
+  auto tag = [](const std::vector<std::string>& names) {
+    std::string doc = "<e";
+    std::string expected = "<e";
+    std::vector<std::string> seen;
+    for (const std::string& name : names) {
+      append(doc, {" ", name, "=\"v\""});
+      bool repeated = false;
+      for (const std::string& earlier : seen) repeated |= earlier == name;
+      append(expected, {" ", name, "=v", repeated ? "!" : ""});
+      seen.push_back(name);
+    }
+    append(doc, {"/>"});
+    append(expected, {"> </e> END"});
+    return std::pair(doc, expected);
+  };
+  struct Row {
+    const char* why;
+    std::vector<std::string> names;
+  };
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 40; ++i) distinct.push_back("a" + std::to_string(i));
+  std::vector<Row> rows = {
+      {"all distinct", distinct},
+      {"a repeat of the first, past the short scan", distinct},
+      {"a repeat within the short scan and one past it", distinct},
+      {"a repeat of a name first seen past the short scan", distinct},
+      {"the ninth attribute repeats the eighth", distinct},
+  };
+  rows[1].names.push_back("a0");
+  rows[2].names[3] = "a1";
+  rows[2].names.push_back("a1");
+  rows[3].names.push_back("a30");
+  rows[3].names.push_back("a30");
+  rows[4].names[8] = "a7";
+  for (const Row& row : rows) {
+    auto [doc, expected] = tag(row.names);
+    EXPECT_EQ(trace(doc), expected) << row.why;
+  }
+  // A malformed attribute is not remembered as a name: a later well-formed
+  // one of the same name is the first and stays.
+  std::string doc = "<e";
+  std::string expected = "<e";
+  for (int i = 0; i < 20; ++i) {
+    append(doc, {" b", std::to_string(i), "=1"});
+    append(expected, {" b", std::to_string(i), "=1!"});
+  }
+  append(doc, {" b3=\"2\" b3=\"3\"/>"});
+  append(expected, {" b3=2 b3=3!> </e> END"});
+  EXPECT_EQ(trace(doc), expected);
+}
+
+// 20,000 attributes, or as many namespace declarations, on one tag: each
+// duplicate check is one hash lookup (quadratic comparison took seconds).
+TEST(XmlTokenizer, ManyAttributesOnOneTag) {
+  constexpr int kCount = 20000;
+  std::string doc = "<e";
+  for (int i = 0; i < kCount; ++i) {
+    append(doc, {" xmlns:p", std::to_string(i), "=\"u\" a", std::to_string(i),
+                 "=\"v\""});
+  }
+  append(doc, {" a7=\"again\"><p19999:x/></e>"});
+  Tokenizer tokenizer(doc);
+  auto start = tokenizer.next();
+  ASSERT_TRUE(start.ok());
+  std::span<const RawAttribute> attributes = tokenizer.attributes();
+  ASSERT_EQ(attributes.size(), size_t{2 * kCount + 1});
+  size_t malformed = 0;
+  for (const RawAttribute& a : attributes) malformed += a.malformed ? 1 : 0;
+  EXPECT_EQ(malformed, 1u);
+  EXPECT_TRUE(attributes.back().malformed);
+  auto child = tokenizer.next();
+  ASSERT_TRUE(child.ok());
+  EXPECT_EQ(child->ns, NsResolution::Bound);
+  EXPECT_EQ(child->nsUri, "u");
 }
 
 TEST(XmlTokenizer, Doctype) {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "src/models/encoder.h"
 #include "src/models/materialize_js.h"
@@ -78,20 +79,28 @@ Result<napi_value> compileBuilder(napi_env env) {
   return builder;
 }
 
-Result<napi_value> convertFeed(napi_env env, napi_value builder,
-                               const feed::model::Feed& feed) {
-  return convertEncodedFeed(env, builder, encodeFeed(feed));
+// Three forms of the feed exist one after the other: the model, its encoding
+// and the JavaScript objects. Each is dropped as soon as the next is built,
+// so the peak holds two of them, not all three (for a million empty entries
+// the model alone is over half a gigabyte).
+EncodedFeed encodeReleasing(feed::model::Feed&& feed) {
+  EncodedFeed encoded = encodeFeed(feed);
+  { feed::model::Feed dropped = std::move(feed); }
+  return encoded;
 }
 
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
-                                      const EncodedFeed& encoded) {
+                                      EncodedFeed&& encoded) {
   napi_value args[2];
-  auto strings = createStrings(env, encoded);
-  if (!strings) return strings;
-  args[0] = *strings;
-  auto numbers = createNumbers(env, encoded);
-  if (!numbers) return numbers;
-  args[1] = *numbers;
+  {
+    EncodedFeed dropped = std::move(encoded);
+    auto strings = createStrings(env, dropped);
+    if (!strings) return strings;
+    args[0] = *strings;
+    auto numbers = createNumbers(env, dropped);
+    if (!numbers) return numbers;
+    args[1] = *numbers;
+  }
   napi_value receiver;
   napi_status status = napi_get_undefined(env, &receiver);
   if (status != napi_ok) {

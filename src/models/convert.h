@@ -13,18 +13,19 @@ namespace binding::models {
 // once per JavaScript environment when the addon loads.
 Result<napi_value> compileBuilder(napi_env env);
 
-// The feed object of `feed`: every record a fresh plain object with its
-// properties in the documented order, absent optional values left out, lists
-// as arrays, timestamps as Dates. `builder` is the function of
-// compileBuilder. Fails only when the JavaScript engine refuses a value; a
-// JavaScript exception raised meanwhile stays pending (status
-// PendingException).
-Result<napi_value> convertFeed(napi_env env, napi_value builder,
-                               const feed::model::Feed& feed);
+// The flattened form of `feed` that convertEncodedFeed takes; `feed` is
+// released as soon as it is encoded. Touches no JavaScript value, so it may
+// run on any thread.
+EncodedFeed encodeReleasing(feed::model::Feed&& feed);
 
-// convertFeed in two steps: encodeFeed, which touches no JavaScript value
-// and so may run on any thread, then this, on the JavaScript thread.
+// The feed object of an encoded feed: every record a fresh plain object
+// with its properties in the documented order, absent optional values left
+// out, lists as arrays, timestamps as Dates. `builder` is the function of
+// compileBuilder. `encoded` is released once its string and numbers are
+// handed to the engine, before the objects are built. Fails only when the
+// JavaScript engine refuses a value; a JavaScript exception raised meanwhile
+// stays pending (status PendingException).
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
-                                      const EncodedFeed& encoded);
+                                      EncodedFeed&& encoded);
 
 }  // namespace binding::models

@@ -91,7 +91,7 @@ TEST(AtomText, TypesContentAndFailures) {
       // Child markup is re-serialised, prefixes dropped from element names.
       {"<summary type=\"xhtml\"> <div xmlns=\"http://www.w3.org/1999/xhtml\">"
        "<p>One<br/></p></div> </summary>",
-       dump(html("<div xmlns=\"http://www.w3.org/1999/xhtml\"><p>One<br></br>"
+       dump(html("<div xmlns=\"http://www.w3.org/1999/xhtml\"><p>One<br/>"
                  "</p></div>"))},
       {"<summary type=\"xhtml\" xmlns:x=\"http://www.w3.org/1999/xhtml\">"
        "<x:div>a</x:div></summary>",

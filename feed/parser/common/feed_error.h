@@ -19,7 +19,9 @@ enum class ParseFailureKind : uint8_t {
 
 class FeedError {
  public:
-  enum Kind : uint8_t { Parse, Io, Json, UnsupportedVersion, Xml };
+  // TooLarge: the document would make the parse build more text than its
+  // budget allows; the detail explains the bound.
+  enum Kind : uint8_t { Parse, Io, Json, UnsupportedVersion, Xml, TooLarge };
 
   static FeedError parse(ParseFailureKind why, std::string detail = {}) {
     return FeedError(Parse, why, std::move(detail), std::nullopt);
@@ -41,14 +43,21 @@ class FeedError {
   static FeedError unsupportedVersion(std::string version) {
     return FeedError(UnsupportedVersion, {}, std::move(version), std::nullopt);
   }
+  // An element-reader error; one that reports the budget becomes TooLarge.
   static FeedError xml(xml::XmlError error) {
+    if (error.kind() == xml::XmlError::TooLarge) {
+      return tooLarge(error.parserMessage());
+    }
     return FeedError(Xml, {}, {}, std::move(error));
+  }
+  static FeedError tooLarge(std::string detail) {
+    return FeedError(TooLarge, {}, std::move(detail), std::nullopt);
   }
 
   Kind kind() const { return kind_; }
   ParseFailureKind parseFailure() const { return parseKind_; }
   // The carried text: content type, element name, version, I/O or JSON
-  // message.
+  // message, or what was too large.
   const std::string& detail() const { return detail_; }
   const std::optional<xml::XmlError>& xmlError() const { return xml_; }
 

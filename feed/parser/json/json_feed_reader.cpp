@@ -31,7 +31,8 @@ struct JsonAttachment {
 };
 
 struct JsonItem {
-  std::string id;
+  // JSON Feed asks readers to take a numeric id as its text.
+  platform::json::StringOrNumber id;
   std::optional<std::string> url;
   std::optional<std::string> externalUrl;
   std::optional<std::string> title;
@@ -43,6 +44,7 @@ struct JsonItem {
   std::optional<JsonAuthor> author;
   std::optional<std::vector<std::string>> tags;
   std::optional<std::vector<JsonAttachment>> attachments;
+  std::optional<std::vector<JsonAuthor>> authors;  // version 1.1
 };
 
 struct JsonFeed {
@@ -55,6 +57,8 @@ struct JsonFeed {
   std::optional<std::string> favicon;
   std::optional<JsonAuthor> author;
   std::vector<JsonItem> items;
+  std::optional<std::vector<JsonAuthor>> authors;  // version 1.1
+  std::optional<std::string> language;             // version 1.1
 };
 
 }  // namespace
@@ -62,9 +66,10 @@ struct JsonFeed {
 
 namespace platform::json {
 
-// The members this reader knows, in the order of each record's array form.
-// Version 1.1 additions ("authors", "language") and the members the model
-// has no place for (images, "next_url", "hubs", "expired") are skipped.
+// The members this reader knows, in the order of each record's array form;
+// the version 1.1 members come last. The members the model has no place
+// for (images, "next_url", "hubs", "expired", an item's "language") are
+// skipped.
 
 template <>
 struct Schema<feed::parser::json::JsonAuthor> {
@@ -105,6 +110,7 @@ struct Schema<feed::parser::json::JsonItem> {
       optional<&R::author>("author"),
       optional<&R::tags>("tags"),
       optional<&R::attachments>("attachments"),
+      optional<&R::authors>("authors"),
   };
 };
 
@@ -122,6 +128,8 @@ struct Schema<feed::parser::json::JsonFeed> {
       optional<&R::favicon>("favicon"),
       optional<&R::author>("author"),
       required<&R::items>("items"),
+      optional<&R::authors>("authors"),
+      optional<&R::language>("language"),
   };
 };
 
@@ -160,13 +168,25 @@ model::Image image(std::string uri) {
 }
 
 // An author without a name gives no person, whatever its URL.
-void appendAuthor(std::optional<JsonAuthor>& author,
-                  std::vector<model::Person>& people) {
-  if (!author || !author->name) return;
+void appendAuthor(JsonAuthor& author, std::vector<model::Person>& people) {
+  if (!author.name) return;
   model::Person person;
-  person.name = trimmed(std::move(*author->name));
-  person.uri = std::move(author->url);
+  person.name = trimmed(std::move(*author.name));
+  person.uri = std::move(author.url);
   people.push_back(std::move(person));
+}
+
+// Version 1.1's "authors", when present, replaces the deprecated "author"
+// (JSON Feed 1.1: readers should prefer "authors"), even when none of its
+// authors has a name.
+void readAuthors(std::optional<std::vector<JsonAuthor>>& authors,
+                 std::optional<JsonAuthor>& author,
+                 std::vector<model::Person>& people) {
+  if (!authors) {
+    if (author) appendAuthor(*author, people);
+    return;
+  }
+  for (JsonAuthor& each : *authors) appendAuthor(each, people);
 }
 
 void appendLink(const std::optional<std::string>& href,
@@ -182,7 +202,7 @@ std::optional<model::Timestamp> timestamp(
 
 model::Entry readEntry(JsonItem& item) {
   model::Entry entry;
-  entry.id = std::move(item.id);
+  entry.id = std::move(item.id.text);
   appendLink(item.url, entry.links);
   appendLink(item.externalUrl, entry.links);
   entry.title = optionalPlainText(item.title);
@@ -199,7 +219,7 @@ model::Entry readEntry(JsonItem& item) {
   }
   entry.published = timestamp(item.datePublished);
   entry.updated = timestamp(item.dateModified);
-  appendAuthor(item.author, entry.authors);
+  readAuthors(item.authors, item.author, entry.authors);
   if (item.tags) {
     entry.categories.reserve(item.tags->size());
     for (std::string& tag : *item.tags) {
@@ -241,7 +261,8 @@ platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
   // JSON Feed's "icon" is the large image, its "favicon" the small one.
   if (document.icon) feed.logo = image(std::move(*document.icon));
   if (document.favicon) feed.icon = image(std::move(*document.favicon));
-  appendAuthor(document.author, feed.authors);
+  readAuthors(document.authors, document.author, feed.authors);
+  feed.language = std::move(document.language);
   feed.entries.reserve(document.items.size());
   for (JsonItem& item : document.items) {
     feed.entries.push_back(readEntry(item));

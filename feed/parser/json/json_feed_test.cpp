@@ -185,19 +185,90 @@ TEST(JsonFeedReader, AcceptsVersionsThatStartWithVersion1) {
   }
 }
 
-TEST(JsonFeedReader, Version11ReadsTheVersion1Members) {
+// Version 1.1's "authors", when present, replaces the deprecated "author",
+// on the feed and on items alike.
+TEST(JsonFeedReader, AuthorsReplaceTheDeprecatedAuthor) {
+  struct Case {
+    std::string_view members;
+    std::vector<std::string> people;
+  };
+  const Case cases[] = {
+      {R"("author":{"name":" A ","url":"u"})", {"A|u|-"}},
+      {R"("authors":[{"name":" B ","url":" u "},{"url":"nameless"},)"
+       R"({"name":"C"},{"name":"B"}])",
+       {"B| u |-", "C|-|-", "B|-|-"}},
+      {R"("author":{"name":"A"},"authors":[{"name":"B"}])", {"B|-|-"}},
+      {R"("authors":[{"name":"B"}],"author":{"name":"A"})", {"B|-|-"}},
+      // Present but without a named author: still no fallback.
+      {R"("author":{"name":"A"},"authors":[])", {}},
+      {R"("author":{"name":"A"},"authors":[{"url":"u"},{}])", {}},
+      // Null is absent, as for every optional member.
+      {R"("author":{"name":"A"},"authors":null)", {"A|-|-"}},
+      {R"("authors":[["D","u"]])", {"D|u|-"}},
+  };
+  for (const Case& c : cases) {
+    model::Feed feed =
+        readOk(std::string(kHead) + std::string(c.members) + R"(,"items":[]})");
+    EXPECT_EQ(people(feed.authors), c.people) << c.members;
+    model::Feed items =
+        readItems(R"({"id":"1",)" + std::string(c.members) + "}");
+    ASSERT_EQ(items.entries.size(), 1u) << c.members;
+    EXPECT_EQ(people(items.entries[0].authors), c.people) << c.members;
+    EXPECT_TRUE(items.authors.empty()) << c.members;
+  }
+}
+
+TEST(JsonFeedReader, Version11Members) {
   model::Feed feed = readOk(R"({
     "version": "https://jsonfeed.org/version/1.1",
-    "title": "T", "language": "en",
-    "authors": [{"name": "Ann"}],
-    "items": [{"id": "1", "authors": [{"name": "Bob"}], "language": "de",
-               "content_text": "x"}]
+    "title": "T", "language": " en-US ",
+    "items": [{"id": "1", "language": 5, "content_text": "x"}]
   })");
-  EXPECT_TRUE(feed.authors.empty());
-  EXPECT_FALSE(feed.language.has_value());
+  EXPECT_EQ(feed.language, " en-US ");
   ASSERT_EQ(feed.entries.size(), 1u);
-  EXPECT_TRUE(feed.entries[0].authors.empty());
   EXPECT_EQ(content(feed.entries[0].content), "text/plain|x|1");
+  EXPECT_TRUE(feed.entries[0].authors.empty());
+
+  EXPECT_FALSE(readOk(std::string(kHead) + R"("language":null,"items":[]})")
+                   .language.has_value());
+  EXPECT_EQ(
+      readOk(std::string(kHead) + R"("language":"","items":[]})").language, "");
+
+  // The array form lists the version 1.1 members after the others.
+  model::Feed array = readOk(
+      R"(["https://jsonfeed.org/version/1.1","T",null,null,null,null,null,)"
+      R"({"name":"old"},[["1",null,null,null,null,null,null,null,null,null,)"
+      R"(null,null,[{"name":"E"}]]],[{"name":"F"}],"de"])");
+  EXPECT_EQ(people(array.authors), std::vector<std::string>{"F|-|-"});
+  EXPECT_EQ(array.language, "de");
+  ASSERT_EQ(array.entries.size(), 1u);
+  EXPECT_EQ(people(array.entries[0].authors),
+            std::vector<std::string>{"E|-|-"});
+}
+
+// JSON Feed: a numeric id is read as its text; it is not a number to
+// normalise, so it stays exactly as written.
+TEST(JsonFeedReader, ItemIdsAsWritten) {
+  struct Case {
+    std::string_view id;  // as written in the document
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {R"(" a ")", " a "},
+      {R"("")", ""},
+      {"123", "123"},
+      {"1.5e3", "1.5e3"},
+      {"-0", "-0"},
+      {"0.10", "0.10"},
+      {"-12.5E+03", "-12.5E+03"},
+      {" 7 ", "7"},
+      {"18446744073709551616", "18446744073709551616"},
+  };
+  for (const Case& c : cases) {
+    model::Feed feed = readItems(R"({"id":)" + std::string(c.id) + "}");
+    ASSERT_EQ(feed.entries.size(), 1u) << c.id;
+    EXPECT_EQ(feed.entries[0].id, c.expected) << c.id;
+  }
 }
 
 TEST(JsonFeedReader, ContentAndSummaryRules) {
@@ -268,7 +339,7 @@ TEST(JsonFeedReader, AuthorsIdsAndDates) {
       {"id": "", "author": {"name": "  ", "url": "u"},
        "date_published": "not a date", "date_modified": "2021-03-04T05:06:07.5Z"},
       {"id": "2", "author": null, "date_published": null},
-      ["3", null, null, null, null, null, null, null, null, {"name":"C"}, ["t"], null]
+      ["3", null, null, null, null, null, null, null, null, {"name":"C"}, ["t"], null, null]
     ]})");
   EXPECT_TRUE(feed.authors.empty());
   ASSERT_EQ(feed.entries.size(), 3u);
@@ -314,8 +385,28 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
       {std::string(kHead) + R"("author":"me","items":[]})",
        "invalid type: string \"me\", expected struct JsonAuthor at line 1 "
        "column 69"},
-      {withItem(R"({"id":5})"),
-       "invalid type: integer `5`, expected a string at line 1 column 73"},
+      {withItem(R"({"id":true})"),
+       "invalid type: boolean `true`, expected a string at line 1 column 75"},
+      {withItem(R"({"id":null})"),
+       "invalid type: null, expected a string at line 1 column 75"},
+      {withItem(R"({"id":{}})"),
+       "invalid type: map, expected a string at line 1 column 72"},
+      {withItem(R"({"id":[1]})"),
+       "invalid type: sequence, expected a string at line 1 column 72"},
+      {withItem(R"({"id":01})"), "invalid number at line 1 column 73"},
+      {withItem(R"({"id":1.})"), "invalid number at line 1 column 74"},
+      {withItem(R"({"id":1e400})"), "number out of range at line 1 column 77"},
+      {std::string(kHead) + R"("authors":{},"items":[]})",
+       "invalid type: map, expected a sequence at line 1 column 67"},
+      {std::string(kHead) + R"("authors":["me"],"items":[]})",
+       "invalid type: string \"me\", expected struct JsonAuthor at line 1 "
+       "column 71"},
+      {withItem(R"({"id":"a","authors":[null]})"),
+       "invalid type: null, expected struct JsonAuthor at line 1 column 90"},
+      {withItem(R"({"id":"a","authors":"me"})"),
+       "invalid type: string \"me\", expected a sequence at line 1 column 89"},
+      {std::string(kHead) + R"("language":5,"items":[]})",
+       "invalid type: integer `5`, expected a string at line 1 column 69"},
       {withItem("{}"), "missing field `id` at line 1 column 67"},
       {withItem(R"({"id":"a","tags":[1]})"),
        "invalid type: integer `1`, expected a string at line 1 column 85"},
@@ -333,7 +424,7 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
       {withItem(R"({"id":"a","attachments":[{"url":"u"}]})"),
        "missing field `mime_type` at line 1 column 101"},
       {withItem(R"(["a"])"),
-       "invalid length 1, expected struct JsonItem with 12 elements at line 1 "
+       "invalid length 1, expected struct JsonItem with 13 elements at line 1 "
        "column 70"},
       {withItem(R"({"id":"a","attachments":[["u"]]})"),
        "invalid length 1, expected struct JsonAttachment with 4 elements at "
@@ -342,7 +433,7 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
        "invalid length 0, expected struct JsonAuthor with 2 elements at line "
        "1 column 86"},
       {R"(["https://jsonfeed.org/version/1","T"])",
-       "invalid length 2, expected struct JsonFeed with 9 elements at line 1 "
+       "invalid length 2, expected struct JsonFeed with 11 elements at line 1 "
        "column 38"},
       {R"({"version":"https://jsonfeed.org/version/1","version":"x"})",
        "duplicate field `version` at line 1 column 54"},
@@ -363,17 +454,17 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
     EXPECT_EQ(result.error().kind(), FeedError::Json) << c.document;
     EXPECT_EQ(result.error().detail(), c.message) << c.document;
   }
-  auto result = readExact(withItem(R"({"id":5})"));
+  auto result = readExact(withItem(R"({"id":true})"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message(),
-            "unable to parse JSON: invalid type: integer `5`, expected a "
-            "string at line 1 column 73");
+            "unable to parse JSON: invalid type: boolean `true`, expected a "
+            "string at line 1 column 75");
 }
 
 // Every prefix of a valid feed fails as JSON, never with a crash.
 TEST(JsonFeedReader, EveryPrefixFailsAsJson) {
   const std::string document = withItem(
-      R"({"id":"1","url":"u","tags":["a"],"author":{"name":"n"},)"
+      R"({"id":1.5e3,"url":"u","tags":["a"],"authors":[{"name":"n"}],)"
       R"("attachments":[{"url":"u","mime_type":"m","size_in_bytes":1}],"x":[1,{"y":null}]})");
   ASSERT_TRUE(readExact(document).ok());
   for (size_t length = 0; length < document.size(); ++length) {

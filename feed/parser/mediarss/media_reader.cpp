@@ -69,8 +69,9 @@ std::optional<model::MediaContent> contentFromAttributes(
 
 Result<model::MediaObject, FeedError> readMediaGroup(xml::Element& group) {
   model::MediaObject object;
+  size_t ratedUpTo = 0;
   auto walked = common::forEachChild(group, [&](xml::Element& child) {
-    return readMediaElement(child, object);
+    return readMediaElement(child, object, ratedUpTo);
   });
   if (!walked) return Err(std::move(walked).error());
   return object;
@@ -78,6 +79,14 @@ Result<model::MediaObject, FeedError> readMediaGroup(xml::Element& group) {
 
 Result<Unit, FeedError> readMediaElement(xml::Element& element,
                                          model::MediaObject& object) {
+  // Every content before index 0 has a rating: the mark is always safe.
+  size_t ratedUpTo = 0;
+  return readMediaElement(element, object, ratedUpTo);
+}
+
+Result<Unit, FeedError> readMediaElement(xml::Element& element,
+                                         model::MediaObject& object,
+                                         size_t& ratedUpTo) {
   if (element.ns != xml::XmlNs::MediaRss) return Unit{};
   const std::string& name = element.name;
   if (name == "title" || name == "description") {
@@ -86,7 +95,7 @@ Result<Unit, FeedError> readMediaElement(xml::Element& element,
     (name == "title" ? object.title : object.description) =
         std::move(text).value();
   } else if (name == "content") {
-    return readMediaContent(element, object);
+    return readMediaContent(element, object, ratedUpTo);
   } else if (name == "thumbnail") {
     if (auto thumbnail = readMediaThumbnail(element)) {
       object.thumbnails.push_back(std::move(*thumbnail));
@@ -100,10 +109,25 @@ Result<Unit, FeedError> readMediaElement(xml::Element& element,
   } else if (name == "rating") {
     // A rating applies to the contents read so far that carry none of
     // their own; the object itself has no rating.
+    // Contents before `ratedUpTo` were offered a rating already and so all
+    // have one; only the later ones are looked at, which keeps many ratings
+    // after many contents linear.
+    // Each copy is charged: one long rating after many contents would
+    // otherwise build text quadratic in the document's size.
     if (auto rating = readMediaRating(element)) {
-      for (model::MediaContent& content : object.content) {
+      size_t unrated = 0;
+      for (size_t i = ratedUpTo; i < object.content.size(); ++i) {
+        if (!object.content[i].rating) ++unrated;
+      }
+      const size_t copyBytes = rating->urn.size() + rating->value.size();
+      if (auto error = element.chargeText(unrated * copyBytes)) {
+        return Err(fromXml(std::move(*error)));
+      }
+      for (size_t i = ratedUpTo; i < object.content.size(); ++i) {
+        model::MediaContent& content = object.content[i];
         if (!content.rating) content.rating = *rating;
       }
+      ratedUpTo = object.content.size();
     }
   } else if (name == "community") {
     auto community = readMediaCommunity(element);
@@ -134,6 +158,13 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
 
 Result<Unit, FeedError> readMediaContent(xml::Element& element,
                                          model::MediaObject& object) {
+  size_t ratedUpTo = 0;
+  return readMediaContent(element, object, ratedUpTo);
+}
+
+Result<Unit, FeedError> readMediaContent(xml::Element& element,
+                                         model::MediaObject& object,
+                                         size_t& ratedUpTo) {
   std::optional<model::MediaContent> outer = contentFromAttributes(element);
   if (!outer) return Unit{};
 
@@ -179,7 +210,7 @@ Result<Unit, FeedError> readMediaContent(xml::Element& element,
     } else if (name == "rating") {
       open.back().content.rating = readMediaRating(child);
     } else {
-      auto applied = readMediaElement(child, object);
+      auto applied = readMediaElement(child, object, ratedUpTo);
       if (!applied) return applied;
     }
   }
@@ -285,7 +316,7 @@ Result<Unit, FeedError> MediaCollector::read(xml::Element& child) {
     groups_.push_back(std::move(group).value());
     return Unit{};
   }
-  return readMediaElement(child, entryObject_);
+  return readMediaElement(child, entryObject_, ratedUpTo_);
 }
 
 void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
@@ -299,6 +330,8 @@ void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
   for (model::MediaObject& group : groups_) media.push_back(std::move(group));
   groups_.clear();
   if (kept) media.push_back(std::move(entryObject_));
+  entryObject_ = model::MediaObject();
+  ratedUpTo_ = 0;
 }
 
 }  // namespace feed::parser::mediarss

@@ -2,6 +2,7 @@
 // children) into media objects.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,13 @@ platform::Result<model::MediaObject, FeedError> readMediaGroup(
 platform::Result<platform::Unit, FeedError> readMediaElement(
     xml::Element& element, model::MediaObject& object);
 
+// The same for a caller that applies many elements to one object:
+// `ratedUpTo` (0 for a fresh object) is the number of leading contents that
+// were offered a rating already, kept by the caller between calls, so that a
+// rating looks only at the contents added since the last one.
+platform::Result<platform::Unit, FeedError> readMediaElement(
+    xml::Element& element, model::MediaObject& object, size_t& ratedUpTo);
+
 // media:title or media:description: `type` "plain" (the default) or "html";
 // the trimmed inner markup. Any other type fails with "unsupported content
 // type".
@@ -47,6 +55,8 @@ platform::Result<model::Text, FeedError> readMediaTextConstruct(
 // before the content holding it). Without a usable url nothing is read.
 platform::Result<platform::Unit, FeedError> readMediaContent(
     xml::Element& element, model::MediaObject& object);
+platform::Result<platform::Unit, FeedError> readMediaContent(
+    xml::Element& element, model::MediaObject& object, size_t& ratedUpTo);
 
 // media:thumbnail: nothing without `url` (kept as written); width, height and
 // time when they parse. Reads only attributes.
@@ -94,6 +104,7 @@ class MediaCollector {
  private:
   std::vector<model::MediaObject> groups_;
   model::MediaObject entryObject_;
+  size_t ratedUpTo_ = 0;  // see readMediaElement
 };
 
 }  // namespace feed::parser::mediarss

@@ -1,0 +1,81 @@
+// Character encodings of the WHATWG Encoding Standard: looking up labels and
+// decoding bytes to UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::encoding {
+
+// Every encoding of the Encoding Standard, in its order. The single-byte
+// encodings run contiguously from Ibm866 to XMacCyrillic.
+enum class Encoding : uint8_t {
+  Utf8,
+  Ibm866,
+  Iso8859_2,
+  Iso8859_3,
+  Iso8859_4,
+  Iso8859_5,
+  Iso8859_6,
+  Iso8859_7,
+  Iso8859_8,
+  Iso8859_8I,
+  Iso8859_10,
+  Iso8859_13,
+  Iso8859_14,
+  Iso8859_15,
+  Iso8859_16,
+  Koi8R,
+  Koi8U,
+  Macintosh,
+  Windows874,
+  Windows1250,
+  Windows1251,
+  Windows1252,
+  Windows1253,
+  Windows1254,
+  Windows1255,
+  Windows1256,
+  Windows1257,
+  Windows1258,
+  XMacCyrillic,
+  Gbk,
+  Gb18030,
+  Big5,
+  EucJp,
+  Iso2022Jp,
+  ShiftJis,
+  EucKr,
+  Replacement,
+  Utf16Be,
+  Utf16Le,
+  XUserDefined,
+};
+
+// The Standard's "get an encoding": the encoding named by `label` after ASCII
+// white space is trimmed from both ends, compared ASCII case-insensitively
+// with every label of the Standard. Nothing for an unknown label. So
+// "latin1", "ISO-8859-1" and "us-ascii" name windows-1252, as in browsers.
+std::optional<Encoding> encodingForLabel(std::string_view label);
+
+// The encoding's name as the Standard writes it ("windows-1252").
+std::string_view encodingName(Encoding encoding);
+
+// Appends `bytes` decoded from `encoding` to `out` as UTF-8, by the
+// Standard's decoder for it in replacement mode: every error becomes one
+// U+FFFD, so this never fails. A byte-order mark is not looked at (it is
+// decoded like any other bytes). Linear in the size of `bytes`.
+void decode(Encoding encoding, std::string_view bytes, std::string& out);
+
+// Length of the run of ASCII bytes (below 0x80) at the start of `bytes`.
+size_t asciiLength(std::string_view bytes);
+
+// Length of the well-formed UTF-8 (RFC 3629: no overlong forms, surrogates
+// or code points above U+10FFFF) at the start of `bytes`: the offset of the
+// first ill-formed or cut-off sequence, or bytes.size().
+size_t validUtf8Length(std::string_view bytes);
+
+}  // namespace platform::encoding

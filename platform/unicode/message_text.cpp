@@ -1,0 +1,33 @@
+// Document text as error messages quote it: cut to a bound and with
+// control characters escaped.
+#include "platform/unicode/message_text.h"
+
+#include "platform/unicode/unicode.h"
+
+namespace platform::unicode {
+
+std::string textForMessage(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() < 2 * kMessageTextChars ? text.size()
+                                                  : 2 * kMessageTextChars);
+  size_t pos = 0;
+  for (size_t chars = 0; pos < text.size(); ++chars) {
+    if (chars == kMessageTextChars) {
+      out += "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
+      break;
+    }
+    const size_t start = pos;
+    char32_t cp = decodeUtf8(text, pos);
+    if (cp < 0x20 || cp == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 0xF];
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace platform::unicode

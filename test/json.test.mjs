@@ -1,0 +1,66 @@
+// JSON Feed through parse: version 1.1 authors and language, and item ids given as numbers.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { parse } from '../lib/index.mjs';
+
+const V11 = 'https://jsonfeed.org/version/1.1';
+const plain = (content) => ({ contentType: 'text/plain', content });
+const entry = (id, fields = {}) => ({
+  id, authors: [], links: [], categories: [], contributors: [], media: [], ...fields,
+});
+
+// Written out by hand: JSON.stringify cannot write 1.5e3 or -0.
+const feedOf = (items, members = '') => `{"version":"${V11}","title":"T",${members}"items":[${items}]}`;
+
+test('a version 1.1 feed: authors over author, language as written, numeric ids as text', () => {
+  const { id, ...feed } = parse(feedOf(`
+    {"id": 1.5e3, "title": "A", "author": {"name": "Old"}, "authors": [{"name": "Cy"}]},
+    {"id": -0, "author": {"name": "Dee", "url": "https://dee.example/"}},
+    {"id": "s", "author": {"name": "Old"}, "authors": []}`,
+  `"language": "en-GB", "author": {"name": "Old"},
+    "authors": [{"name": "Ada", "url": "https://ada.example/"}, {"url": "https://nameless.example/"}, {"name": " Bo "}],`));
+  assert.equal(typeof id, 'string');
+  assert.deepStrictEqual(feed, {
+    feedType: 'JSON',
+    title: plain('T'),
+    authors: [{ name: 'Ada', uri: 'https://ada.example/' }, { name: 'Bo' }],
+    links: [],
+    categories: [],
+    contributors: [],
+    language: 'en-GB',
+    entries: [
+      entry('1.5e3', { title: plain('A'), authors: [{ name: 'Cy' }] }),
+      entry('-0', { authors: [{ name: 'Dee', uri: 'https://dee.example/' }] }),
+      entry('s'),
+    ],
+  });
+});
+
+test('a numeric item id is its text exactly as written', () => {
+  const cases = [
+    ['123', '123'],
+    ['1.5e3', '1.5e3'],
+    ['-0', '-0'],
+    ['1E+2', '1E+2'],
+    ['0.10', '0.10'],
+    ['12345678901234567890123', '12345678901234567890123'],
+  ];
+  for (const [written, id] of cases) {
+    assert.equal(parse(feedOf(`{"id": ${written}}`)).entries[0].id, id, written);
+  }
+});
+
+test('other item ids and wrongly typed 1.1 members fail the parse', () => {
+  const cases = [
+    [feedOf('{"id":true}'), 'invalid type: boolean `true`, expected a string at line 1 column 77'],
+    [feedOf('{"id":null}'), 'invalid type: null, expected a string at line 1 column 77'],
+    [feedOf('{"id":{}}'), 'invalid type: map, expected a string at line 1 column 74'],
+    [feedOf('{"id":[]}'), 'invalid type: sequence, expected a string at line 1 column 74'],
+    [feedOf('{"id":"a","authors":{"name":"A"}}'),
+      'invalid type: map, expected a sequence at line 1 column 88'],
+    [feedOf('', '"language":["en"],'), 'invalid type: sequence, expected a string at line 1 column 70'],
+  ];
+  for (const [text, message] of cases) {
+    assert.throws(() => parse(text), { code: 'GenericFailure', message: `unable to parse JSON: ${message}` }, text);
+  }
+});
