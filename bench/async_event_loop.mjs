@@ -1,5 +1,6 @@
-// How long parse and parseAsync block the event loop on a large Atom feed
-// (perf_hooks.monitorEventLoopDelay: max and p99 delay), and the throughput
+// How long parse and parseAsync block the event loop on a large Atom feed,
+// given as a string and as a Buffer (perf_hooks.monitorEventLoopDelay: max
+// and p99 delay), and the throughput
 // of 1, 4 and 16 parseAsync calls in flight on a medium feed (the median of
 // five runs).
 //
@@ -58,9 +59,16 @@ await parseAsync(big, SOURCE);
 console.log(`Atom feed of ${ENTRIES} entries, ${megabytes(big).toFixed(1)} MB, ${ROUNDS} calls each`);
 console.log('| call | event-loop delay max (ms) | p99 (ms) | time per call (ms) |');
 console.log('|---|---|---|---|');
-for (const [name, call] of [['parse', () => parse(big, SOURCE)], ['parseAsync', () => parseAsync(big, SOURCE)]]) {
+const bigBytes = Buffer.from(big);
+const calls = [
+  ['`parse`', () => parse(big, SOURCE)],
+  ['`parseAsync`', () => parseAsync(big, SOURCE)],
+  ['`parse` of a Buffer', () => parse(bigBytes, SOURCE)],
+  ['`parseAsync` of a Buffer', () => parseAsync(bigBytes, SOURCE)],
+];
+for (const [name, call] of calls) {
   const r = await blocking(call);
-  console.log(`| \`${name}\` | ${r.max} | ${r.p99} | ${r.perCall} |`);
+  console.log(`| ${name} | ${r.max} | ${r.p99} | ${r.perCall} |`);
 }
 
 const medium = atomFeed(1000);
