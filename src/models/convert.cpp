@@ -1,14 +1,18 @@
-// Feed to JavaScript: the native side flattens the feed into one string and
-// one Float64Array; a small JavaScript function builds the objects from them.
+// Feed to JavaScript: the native side flattens the feed into an array of
+// strings (the feed's own texts, then one per entry) and one Float64Array; a
+// small JavaScript function builds the objects from them.
 //
 // Creating each property through Node-API costs a native call per value;
-// handing V8 one string (texts become slices of it) and one typed array, and
-// building the objects with object literals in JavaScript, is several times
-// faster for feeds with thousands of entries.
+// handing V8 a few strings (texts become slices of them) and one typed
+// array, and building the objects with object literals in JavaScript, is
+// several times faster for feeds with thousands of entries. One string per
+// entry rather than one for the whole feed keeps what a caller holds on to
+// small: a kept entry id keeps its entry's texts alive, not the feed's.
 #include "src/models/convert.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "src/models/encoder.h"
 #include "src/models/materialize_js.h"
@@ -18,24 +22,44 @@ namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
 
+// One JavaScript string per segment, in an array. Latin1 and Utf16 segments
+// are transcoded through buffers reused from segment to segment.
 Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
-  napi_value value;
-  napi_status status;
-  if (encoded.width == TextWidth::Ascii) {
-    status = napi_create_string_latin1(env, encoded.bytes.data(),
-                                       encoded.bytes.size(), &value);
-  } else if (encoded.width == TextWidth::Latin1) {
-    const std::string latin1 = transcodeLatin1(encoded);
-    status =
-        napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
-  } else {
-    const std::u16string utf16 = transcodeUtf16(encoded);
-    status = napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
-  }
+  const size_t count = encoded.segments.size();
+  napi_value array;
+  napi_status status = napi_create_array_with_length(env, count, &array);
   if (status != napi_ok) {
-    return platform::Err(BindingError(status, kStringFailure));
+    return platform::Err(BindingError(status, "Failed to create napi Array"));
   }
-  return value;
+  std::string latin1;
+  std::u16string utf16;
+  for (size_t i = 0; i < count; ++i) {
+    const TextSegment& segment = encoded.segments[i];
+    const std::string_view bytes = segmentBytes(encoded, i);
+    napi_value value;
+    if (segment.width == TextWidth::Ascii) {
+      status =
+          napi_create_string_latin1(env, bytes.data(), bytes.size(), &value);
+    } else if (segment.width == TextWidth::Latin1) {
+      transcodeLatin1(bytes, segment.units, latin1);
+      status =
+          napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
+    } else {
+      transcodeUtf16(bytes, segment.units, utf16);
+      status =
+          napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
+    }
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, kStringFailure));
+    }
+    status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(
+          status,
+          "Failed to set element with index `" + std::to_string(i) + "`"));
+    }
+  }
+  return array;
 }
 
 Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {

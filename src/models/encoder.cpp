@@ -1,5 +1,5 @@
-// Flattening of the feed model into a text string and a number stream, in the
-// property order of the JavaScript objects.
+// Flattening of the feed model into text segments and a number stream, in
+// the property order of the JavaScript objects.
 #include "src/models/encoder.h"
 
 #include <cstring>
@@ -121,17 +121,24 @@ class Writer {
  public:
   explicit Writer(EncodedFeed& out) : out_(out) {}
 
+  // Closes the current segment; the texts written next go into a new one.
+  void endSegment() {
+    out_.segments.push_back({out_.bytes.size(), units_, width_});
+    units_ = 0;
+    width_ = TextWidth::Ascii;
+  }
+
   void number(double value) { out_.numbers.push_back(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
   void text(std::string_view value) {
     out_.bytes.append(value);
     if (isAscii(value)) {
-      out_.units += value.size();
+      units_ += value.size();
     } else {
       countNonAscii(value);
     }
-    number(static_cast<double>(out_.units));
+    number(static_cast<double>(units_));
   }
 
   // Reserves the mask slot of a record; `setMask` fills it once the present
@@ -151,16 +158,18 @@ class Writer {
     while (p < end) {
       const Decoded d = decodeUtf8(p, end);
       p += d.length;
-      out_.units += d.codePoint > 0xFFFF ? 2 : 1;
+      units_ += d.codePoint > 0xFFFF ? 2 : 1;
       if (d.codePoint > 0xFF) {
-        out_.width = TextWidth::Utf16;
-      } else if (d.codePoint > 0x7F && out_.width == TextWidth::Ascii) {
-        out_.width = TextWidth::Latin1;
+        width_ = TextWidth::Utf16;
+      } else if (d.codePoint > 0x7F && width_ == TextWidth::Ascii) {
+        width_ = TextWidth::Latin1;
       }
     }
   }
 
   EncodedFeed& out_;
+  size_t units_ = 0;  // of the current segment
+  TextWidth width_ = TextWidth::Ascii;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
@@ -334,6 +343,7 @@ void writeTimestamp(Writer& w, const Timestamp& timestamp) {
 }
 
 void writeEntry(Writer& w, const Entry& entry) {
+  w.endSegment();
   Mask mask(w);
   w.text(entry.id);
   if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
@@ -405,27 +415,34 @@ EncodedFeed encodeFeed(const Feed& feed) {
   EncodedFeed out;
   // A rough guess that saves most regrowth: a few numbers per entry field.
   out.numbers.reserve(32 + feed.entries.size() * 48);
+  out.segments.reserve(1 + feed.entries.size());
   Writer writer(out);
   writeFeed(writer, feed);
+  writer.endSegment();
   return out;
 }
 
-std::string transcodeLatin1(const EncodedFeed& encoded) {
-  std::string out(encoded.units, '\0');
+std::string_view segmentBytes(const EncodedFeed& encoded, size_t index) {
+  const size_t begin = index == 0 ? 0 : encoded.segments[index - 1].bytesEnd;
+  return std::string_view(encoded.bytes)
+      .substr(begin, encoded.segments[index].bytesEnd - begin);
+}
+
+void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {
+  out.resize(units);
   char* q = out.data();
-  forEachCodePoint(encoded.bytes, [&q](char32_t c) {
+  forEachCodePoint(bytes, [&q](char32_t c) {
     *q++ = static_cast<char>(static_cast<unsigned char>(c));
   });
-  return out;
 }
 
-std::u16string transcodeUtf16(const EncodedFeed& encoded) {
+void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
   // Sized up front and written through a pointer: this runs over every
-  // byte of the feed's text, so no per-unit capacity check.
-  std::u16string out(encoded.units, u'\0');
+  // byte of the texts, so no per-unit capacity check.
+  out.resize(units);
   char16_t* q = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(encoded.bytes.data());
-  const auto* end = p + encoded.bytes.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
   while (p < end) {
     if (end - p >= 8) {
       uint64_t word;
@@ -451,7 +468,6 @@ std::u16string transcodeUtf16(const EncodedFeed& encoded) {
       *q++ = static_cast<char16_t>(d.codePoint);
     }
   }
-  return out;
 }
 
 }  // namespace binding::models

@@ -1,5 +1,6 @@
-// Builds the feed object graph from the flattened feed: one string holding
-// every text and a Float64Array walking the records in property order.
+// Builds the feed object graph from the flattened feed: an array of strings
+// (the feed's own texts, then one string per entry) and a Float64Array
+// walking the records in property order.
 // Compiled once per JavaScript environment when the addon loads; the
 // expression evaluates to the builder function.
 (function () {
@@ -10,6 +11,8 @@
 
   // The walk state of the current call. The builder runs no code of the
   // caller, so one call always finishes before the next starts.
+  let segments = null;
+  let segment = 0;  // index of `strings` in `segments`
   let strings = '';
   let numbers = null;
   let at = 0;  // next slot of `numbers`
@@ -20,6 +23,20 @@
     const value = strings.slice(textAt, end);
     textAt = end;
     return value;
+  }
+
+  // Every entry's texts come from a string of their own, so that a value
+  // kept from an entry keeps no other entry's texts alive.
+  function nextSegment() {
+    if (textAt !== strings.length) unread();
+    strings = segments[++segment];
+    textAt = 0;
+  }
+
+  // The native side and this walk read the same layout; a mismatch is a
+  // defect of the addon, never of the document.
+  function unread() {
+    throw new Error('feedloom: the flattened feed was not read to its end');
   }
 
   function num() {
@@ -166,6 +183,7 @@
   }
 
   function entry() {
+    nextSegment();
     const mask = numbers[at++];
     const o = { id: str() };
     if (mask & 1) o.title = text();
@@ -206,20 +224,22 @@
     return o;
   }
 
-  return function materialize(allStrings, allNumbers) {
-    strings = allStrings;
+  return function materialize(allSegments, allNumbers) {
+    segments = allSegments;
+    segment = 0;
+    strings = segments[0];
     numbers = allNumbers;
     at = 0;
     textAt = 0;
     try {
       const result = feed();
-      // The native side and this walk read the same layout; a mismatch
-      // is a defect of the addon, never of the document.
-      if (at !== numbers.length || textAt !== strings.length) {
-        throw new Error('feedloom: the flattened feed was not read to its end');
+      if (at !== numbers.length || textAt !== strings.length
+          || segment !== segments.length - 1) {
+        unread();
       }
       return result;
     } finally {
+      segments = null;
       strings = '';
       numbers = null;
     }
