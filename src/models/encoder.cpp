@@ -303,10 +303,20 @@ void writeCommunity(Writer& w, const MediaCommunity& community) {
   if (mask.optional(community.starsAvg.has_value())) {
     w.number(*community.starsAvg);
   }
-  for (const auto* count :
-       {&community.starsCount, &community.starsMin, &community.starsMax,
-        &community.statsViews, &community.statsFavorites}) {
-    if (mask.optional(count->has_value())) w.number(int32FromCount(**count));
+  if (mask.optional(community.starsCount.has_value())) {
+    w.number(int32FromCount(*community.starsCount));
+  }
+  if (mask.optional(community.starsMin.has_value())) {
+    w.number(int32FromCount(*community.starsMin));
+  }
+  if (mask.optional(community.starsMax.has_value())) {
+    w.number(int32FromCount(*community.starsMax));
+  }
+  if (mask.optional(community.statsViews.has_value())) {
+    w.number(int32FromCount(*community.statsViews));
+  }
+  if (mask.optional(community.statsFavorites.has_value())) {
+    w.number(int32FromCount(*community.statsFavorites));
   }
 }
 
@@ -367,8 +377,8 @@ void writeEntry(Writer& w, const Entry& entry) {
 }
 
 void writeFeed(Writer& w, const Feed& feed) {
-  w.number(static_cast<double>(feed.feedType));
   Mask mask(w);
+  w.number(static_cast<double>(feed.feedType));
   w.text(feed.id);
   if (mask.optional(feed.title.has_value())) writeText(w, *feed.title);
   if (mask.optional(feed.updated.has_value())) writeTimestamp(w, *feed.updated);

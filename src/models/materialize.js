@@ -1,12 +1,13 @@
 // Builds the feed object graph from the flattened feed: an array of strings
 // (the feed's own texts, then one string per entry) and a Float64Array
-// walking the records in property order.
-// Compiled once per JavaScript environment when the addon loads; the
-// expression evaluates to the builder function.
+// walking the records in property order. Every record with optional fields
+// starts with a mask of those present (bit i: the i-th optional field); a
+// text is where it ends in the current string. Compiled once per JavaScript
+// environment when the addon loads; the expression evaluates to the builder
+// function.
 (function () {
   'use strict';
 
-  const FEED_TYPES = ['Atom', 'JSON', 'RSS0', 'RSS1', 'RSS2'];
   const NativeDate = Date;
 
   // The walk state of the current call. The builder runs no code of the
@@ -25,20 +26,6 @@
     return value;
   }
 
-  // Every entry's texts come from a string of their own, so that a value
-  // kept from an entry keeps no other entry's texts alive.
-  function nextSegment() {
-    if (textAt !== strings.length) unread();
-    strings = segments[++segment];
-    textAt = 0;
-  }
-
-  // The native side and this walk read the same layout; a mismatch is a
-  // defect of the addon, never of the document.
-  function unread() {
-    throw new Error('feedloom: the flattened feed was not read to its end');
-  }
-
   function num() {
     return numbers[at++];
   }
@@ -54,26 +41,43 @@
     return items;
   }
 
-  function text() {
-    const mask = numbers[at++];
-    const contentType = str();
-    if (mask === 0) return { contentType, content: str() };
-    const src = str();
-    return { contentType, src, content: str() };
+  // Every entry's texts come from a string of their own, so that a value
+  // kept from an entry keeps no other entry's texts alive.
+  function nextSegment() {
+    if (textAt !== strings.length) unread();
+    strings = segments[++segment];
+    textAt = 0;
   }
 
-  function person() {
-    const mask = numbers[at++];
-    const o = { name: str() };
-    if (mask & 1) o.uri = str();
-    if (mask & 2) o.email = str();
+  // The native side and this walk read the same layout; a mismatch is a
+  // defect of the addon, never of the document.
+  function unread() {
+    throw new Error('feedloom: the flattened feed was not read to its end');
+  }
+
+  // The reader of each record, in the field order of src/models/shape.mjs:
+  // written by tools/shape.mjs (node tools/shape.mjs --write); do not edit
+  // between the marker lines.
+  // BEGIN generated readers
+  const FEED_TYPES = ['Atom', 'JSON', 'RSS0', 'RSS1', 'RSS2'];
+
+  function readMediaRating() {
+    return { urn: str(), value: str() };
+  }
+
+  function readText() {
+    const mask = num();
+    if (mask === 0) return { contentType: str(), content: str() };
+    const o = { contentType: str() };
+    if (mask & 1) o.src = str();
+    o.content = str();
     return o;
   }
 
-  function link() {
-    const mask = numbers[at++];
+  function readLink() {
+    const mask = num();
+    if (mask === 0) return { href: str() };
     const o = { href: str() };
-    if (mask === 0) return o;
     if (mask & 1) o.rel = str();
     if (mask & 2) o.mediaType = str();
     if (mask & 4) o.hrefLang = str();
@@ -82,50 +86,59 @@
     return o;
   }
 
-  function category() {
-    const mask = numbers[at++];
+  function readPerson() {
+    const mask = num();
+    if (mask === 0) return { name: str() };
+    const o = { name: str() };
+    if (mask & 1) o.uri = str();
+    if (mask & 2) o.email = str();
+    return o;
+  }
+
+  function readCategory() {
+    const mask = num();
+    if (mask === 0) return { term: str() };
     const o = { term: str() };
     if (mask & 1) o.scheme = str();
     if (mask & 2) o.label = str();
     return o;
   }
 
-  function content() {
-    const mask = numbers[at++];
+  function readContent() {
+    const mask = num();
+    if (mask === 0) return { contentType: str() };
     const o = {};
     if (mask & 1) o.body = str();
     o.contentType = str();
     if (mask & 2) o.length = num();
-    if (mask & 4) o.src = link();
+    if (mask & 4) o.src = readLink();
     return o;
   }
 
-  function image() {
-    const mask = numbers[at++];
+  function readImage() {
+    const mask = num();
+    if (mask === 0) return { uri: str() };
     const o = { uri: str() };
     if (mask & 1) o.title = str();
-    if (mask & 2) o.link = link();
+    if (mask & 2) o.link = readLink();
     if (mask & 4) o.width = num();
     if (mask & 8) o.height = num();
     if (mask & 16) o.description = str();
     return o;
   }
 
-  function generator() {
-    const mask = numbers[at++];
+  function readGenerator() {
+    const mask = num();
+    if (mask === 0) return { content: str() };
     const o = { content: str() };
     if (mask & 1) o.uri = str();
     if (mask & 2) o.version = str();
     return o;
   }
 
-  function rating() {
-    const urn = str();
-    return { urn, value: str() };
-  }
-
-  function mediaContent() {
-    const mask = numbers[at++];
+  function readMediaContent() {
+    const mask = num();
+    if (mask === 0) return {};
     const o = {};
     if (mask & 1) o.url = str();
     if (mask & 2) o.contentType = str();
@@ -133,27 +146,34 @@
     if (mask & 8) o.width = num();
     if (mask & 16) o.duration = num();
     if (mask & 32) o.size = num();
-    if (mask & 64) o.rating = rating();
+    if (mask & 64) o.rating = readMediaRating();
     return o;
   }
 
-  function thumbnail() {
-    const mask = numbers[at++];
-    const o = { image: image() };
+  function readMediaThumbnail() {
+    const mask = num();
+    if (mask === 0) return { image: readImage() };
+    const o = { image: readImage() };
     if (mask & 1) o.time = num();
     return o;
   }
 
-  function mediaText() {
-    const mask = numbers[at++];
-    const o = { text: text() };
+  function readMediaText() {
+    const mask = num();
+    if (mask === 0) return { text: readText() };
+    const o = { text: readText() };
     if (mask & 1) o.startTime = num();
     if (mask & 2) o.endTime = num();
     return o;
   }
 
-  function community() {
-    const mask = numbers[at++];
+  function readMediaCredit() {
+    return { entity: str() };
+  }
+
+  function readMediaCommunity() {
+    const mask = num();
+    if (mask === 0) return {};
     const o = {};
     if (mask & 1) o.starsAvg = num();
     if (mask & 2) o.starsCount = num();
@@ -164,65 +184,64 @@
     return o;
   }
 
-  function credit() {
-    return { entity: str() };
-  }
-
-  function media() {
-    const mask = numbers[at++];
+  function readMediaObject() {
+    const mask = num();
+    if (mask === 0) return { content: list(readMediaContent), thumbnails: list(readMediaThumbnail), texts: list(readMediaText), credits: list(readMediaCredit) };
     const o = {};
-    if (mask & 1) o.title = text();
-    o.content = list(mediaContent);
+    if (mask & 1) o.title = readText();
+    o.content = list(readMediaContent);
     if (mask & 2) o.duration = num();
-    o.thumbnails = list(thumbnail);
-    o.texts = list(mediaText);
-    if (mask & 4) o.description = text();
-    if (mask & 8) o.community = community();
-    o.credits = list(credit);
+    o.thumbnails = list(readMediaThumbnail);
+    o.texts = list(readMediaText);
+    if (mask & 4) o.description = readText();
+    if (mask & 8) o.community = readMediaCommunity();
+    o.credits = list(readMediaCredit);
     return o;
   }
 
-  function entry() {
+  function readEntry() {
     nextSegment();
-    const mask = numbers[at++];
+    const mask = num();
+    if (mask === 0) return { id: str(), authors: list(readPerson), links: list(readLink), categories: list(readCategory), contributors: list(readPerson), media: list(readMediaObject) };
     const o = { id: str() };
-    if (mask & 1) o.title = text();
+    if (mask & 1) o.title = readText();
     if (mask & 2) o.updated = date();
-    o.authors = list(person);
-    if (mask & 4) o.content = content();
-    o.links = list(link);
-    if (mask & 8) o.summary = text();
-    o.categories = list(category);
-    o.contributors = list(person);
+    o.authors = list(readPerson);
+    if (mask & 4) o.content = readContent();
+    o.links = list(readLink);
+    if (mask & 8) o.summary = readText();
+    o.categories = list(readCategory);
+    o.contributors = list(readPerson);
     if (mask & 16) o.published = date();
     if (mask & 32) o.source = str();
-    if (mask & 64) o.rights = text();
-    o.media = list(media);
+    if (mask & 64) o.rights = readText();
+    o.media = list(readMediaObject);
     return o;
   }
 
-  function feed() {
-    const o = { feedType: FEED_TYPES[numbers[at++]] };
-    const mask = numbers[at++];
-    o.id = str();
-    if (mask & 1) o.title = text();
+  function readFeed() {
+    const mask = num();
+    if (mask === 0) return { feedType: FEED_TYPES[num()], id: str(), authors: list(readPerson), links: list(readLink), categories: list(readCategory), contributors: list(readPerson), entries: list(readEntry) };
+    const o = { feedType: FEED_TYPES[num()], id: str() };
+    if (mask & 1) o.title = readText();
     if (mask & 2) o.updated = date();
-    o.authors = list(person);
-    if (mask & 4) o.description = text();
-    o.links = list(link);
-    o.categories = list(category);
-    o.contributors = list(person);
-    if (mask & 8) o.generator = generator();
-    if (mask & 16) o.icon = image();
+    o.authors = list(readPerson);
+    if (mask & 4) o.description = readText();
+    o.links = list(readLink);
+    o.categories = list(readCategory);
+    o.contributors = list(readPerson);
+    if (mask & 8) o.generator = readGenerator();
+    if (mask & 16) o.icon = readImage();
     if (mask & 32) o.language = str();
-    if (mask & 64) o.logo = image();
+    if (mask & 64) o.logo = readImage();
     if (mask & 128) o.published = date();
-    if (mask & 256) o.rating = rating();
-    if (mask & 512) o.rights = text();
+    if (mask & 256) o.rating = readMediaRating();
+    if (mask & 512) o.rights = readText();
     if (mask & 1024) o.ttl = num();
-    o.entries = list(entry);
+    o.entries = list(readEntry);
     return o;
   }
+  // END generated readers
 
   return function materialize(allSegments, allNumbers) {
     segments = allSegments;
@@ -232,7 +251,7 @@
     at = 0;
     textAt = 0;
     try {
-      const result = feed();
+      const result = readFeed();
       if (at !== numbers.length || textAt !== strings.length
           || segment !== segments.length - 1) {
         unread();
