@@ -76,17 +76,18 @@ Decoded decodeUtf8(const unsigned char* p, const unsigned char* end) {
   return {codePoint, needed + 1};
 }
 
-bool isAscii(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) {
+// The length of the run of ASCII bytes at `p`, eight bytes at a time: feed
+// texts are mostly ASCII even where they hold a few other characters.
+size_t asciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* q = p;
+  while (end - q >= 8) {
     uint64_t word;
-    std::memcpy(&word, p, 8);
-    bits |= word;
+    std::memcpy(&word, q, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    q += 8;
   }
-  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
-  return (bits & 0x8080808080808080ULL) == 0;
+  while (q < end && *q < 0x80) ++q;
+  return static_cast<size_t>(q - p);
 }
 
 // Unsigned count as the signed 64-bit value JavaScript receives; counts of
@@ -133,10 +134,21 @@ class Writer {
 
   void text(std::string_view value) {
     out_.bytes.append(value);
-    if (isAscii(value)) {
-      units_ += value.size();
-    } else {
-      countNonAscii(value);
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* end = p + value.size();
+    while (p < end) {
+      const size_t ascii = asciiRun(p, end);
+      p += ascii;
+      units_ += ascii;
+      if (p == end) break;
+      const Decoded d = decodeUtf8(p, end);
+      p += d.length;
+      units_ += d.codePoint > 0xFFFF ? 2 : 1;
+      if (d.codePoint > 0xFF) {
+        width_ = TextWidth::Utf16;
+      } else if (width_ == TextWidth::Ascii) {
+        width_ = TextWidth::Latin1;
+      }
     }
     number(static_cast<double>(units_));
   }
@@ -152,21 +164,6 @@ class Writer {
   }
 
  private:
-  void countNonAscii(std::string_view value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
-    const auto* end = p + value.size();
-    while (p < end) {
-      const Decoded d = decodeUtf8(p, end);
-      p += d.length;
-      units_ += d.codePoint > 0xFFFF ? 2 : 1;
-      if (d.codePoint > 0xFF) {
-        width_ = TextWidth::Utf16;
-      } else if (d.codePoint > 0x7F && width_ == TextWidth::Ascii) {
-        width_ = TextWidth::Latin1;
-      }
-    }
-  }
-
   EncodedFeed& out_;
   size_t units_ = 0;  // of the current segment
   TextWidth width_ = TextWidth::Ascii;
@@ -404,21 +401,6 @@ void writeFeed(Writer& w, const Feed& feed) {
   writeList(w, feed.entries, writeEntry);
 }
 
-template <typename Emit>
-void forEachCodePoint(std::string_view bytes, Emit emit) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      emit(static_cast<char32_t>(*p++));
-      continue;
-    }
-    const Decoded d = decodeUtf8(p, end);
-    p += d.length;
-    emit(d.codePoint);
-  }
-}
-
 }  // namespace
 
 EncodedFeed encodeFeed(const Feed& feed) {
@@ -441,9 +423,18 @@ std::string_view segmentBytes(const EncodedFeed& encoded, size_t index) {
 void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {
   out.resize(units);
   char* q = out.data();
-  forEachCodePoint(bytes, [&q](char32_t c) {
-    *q++ = static_cast<char>(static_cast<unsigned char>(c));
-  });
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const size_t ascii = asciiRun(p, end);
+    std::memcpy(q, p, ascii);
+    p += ascii;
+    q += ascii;
+    if (p == end) break;
+    const Decoded d = decodeUtf8(p, end);
+    p += d.length;
+    *q++ = static_cast<char>(static_cast<unsigned char>(d.codePoint));
+  }
 }
 
 void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
@@ -454,20 +445,11 @@ void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        for (int i = 0; i < 8; ++i) q[i] = p[i];
-        p += 8;
-        q += 8;
-        continue;
-      }
-    }
-    if (*p < 0x80) {
-      *q++ = *p++;
-      continue;
-    }
+    const size_t ascii = asciiRun(p, end);
+    for (size_t i = 0; i < ascii; ++i) q[i] = p[i];
+    p += ascii;
+    q += ascii;
+    if (p == end) break;
     const Decoded d = decodeUtf8(p, end);
     p += d.length;
     if (d.codePoint > 0xFFFF) {
