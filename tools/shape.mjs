@@ -37,27 +37,43 @@ function readExpression(f) {
   return 'num()';
 }
 
+// The object literal of `record` with the optional fields of `mask`.
+function literal(record, optional, mask) {
+  const present = record.fields.filter((f) => !f.optional || (mask & (1 << optional.indexOf(f))));
+  return `{ ${present.map((f) => `${f.name}: ${readExpression(f)}`).join(', ')} }`.replace('{  }', '{}');
+}
+
+// Records with up to this many optional fields get one object literal per
+// combination of present fields (a switch on the mask): V8 gives each
+// literal its final shape with every property in the object itself, where
+// adding properties one by one moves them out into a separate, growing
+// store that costs time and memory. The feed, with more optional fields
+// and one object per parse, adds its optional properties one by one.
+const MAX_LITERAL_OPTIONALS = 7;
+
 function readFunction(record) {
   const lines = [`  function read${record.name}() {`];
   if (record.segment) lines.push('    nextSegment();');
   const optional = record.fields.filter((f) => f.optional);
-  if (optional.length > 0) {
-    // No optional field present: one object literal, whose shape V8 sets up
-    // once, instead of properties added one by one.
-    const required = record.fields.filter((f) => !f.optional)
-      .map((f) => `${f.name}: ${readExpression(f)}`);
-    lines.push('    const mask = num();', `    if (mask === 0) return { ${required.join(', ')} };`
-      .replace('{  }', '{}'));
+  if (optional.length === 0) {
+    lines.push(`    return ${literal(record, optional, 0)};`, '  }');
+    return lines.join('\n');
   }
+  lines.push('    const mask = num();');
+  if (optional.length <= MAX_LITERAL_OPTIONALS) {
+    lines.push('    switch (mask) {');
+    for (let mask = 0; mask < 1 << optional.length; mask++) {
+      lines.push(`      case ${mask}: return ${literal(record, optional, mask)};`);
+    }
+    lines.push('      default: return unread();', '    }', '  }');
+    return lines.join('\n');
+  }
+  lines.push(`    if (mask === 0) return ${literal(record, optional, 0)};`);
   let i = 0;
   const leading = [];
-  while (i < record.fields.length && !record.fields[i].optional) {
+  while (!record.fields[i].optional) {
     leading.push(`${record.fields[i].name}: ${readExpression(record.fields[i])}`);
     i++;
-  }
-  if (i === record.fields.length) {
-    lines.push(`    return { ${leading.join(', ')} };`, '  }');
-    return lines.join('\n');
   }
   lines.push(`    const o = { ${leading.join(', ')} };`.replace('{  }', '{}'));
   for (; i < record.fields.length; i++) {
