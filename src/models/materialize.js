@@ -34,11 +34,28 @@
     return new NativeDate(numbers[at++]);
   }
 
+  // Short lists, the common case, as array literals: V8 sizes their store
+  // exactly, where an array grown from [] by one element reserves room for
+  // seventeen. Longer lists grow, wasting at most a part of their length.
   function list(read) {
     const n = numbers[at++];
-    const items = [];
-    for (let i = 0; i < n; i++) items[i] = read();
-    return items;
+    switch (n) {
+      case 0: return [];
+      case 1: return [read()];
+      case 2: { const a = read(); return [a, read()]; }
+      case 3: { const a = read(); const b = read(); return [a, b, read()]; }
+      case 4: {
+        const a = read();
+        const b = read();
+        const c = read();
+        return [a, b, c, read()];
+      }
+      default: {
+        const items = [];
+        for (let i = 0; i < n; i++) items.push(read());
+        return items;
+      }
+    }
   }
 
   // Every entry's texts come from a string of their own, so that a value
