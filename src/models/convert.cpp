@@ -1,5 +1,6 @@
 // Feed to JavaScript: the native side flattens the feed into an array of
-// strings (the feed's own texts, then one per entry) and one Float64Array; a
+// strings (the feed's own texts, then those of each entry, each as a narrow
+// and a wide string) and one Float64Array; a
 // small JavaScript function builds the objects from them.
 //
 // Creating each property through Node-API costs a native call per value;
@@ -22,35 +23,53 @@ namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
 
-// One JavaScript string per segment, in an array. Latin1 and Utf16 segments
-// are transcoded through buffers reused from segment to segment.
+// The JavaScript string of one part of a segment. Latin1 and Utf16 parts
+// are transcoded through buffers reused from part to part.
+struct StringMaker {
+  napi_env env;
+  const EncodedFeed& encoded;
+  std::string latin1;
+  std::u16string utf16;
+
+  napi_status make(const TextPart& part, napi_value* value) {
+    const std::string_view bytes = partBytes(encoded, part);
+    if (part.width == TextWidth::Ascii) {
+      return napi_create_string_latin1(env, bytes.data(), bytes.size(), value);
+    }
+    if (part.width == TextWidth::Latin1) {
+      transcodeLatin1(bytes, part.units, latin1);
+      return napi_create_string_latin1(env, latin1.data(), latin1.size(),
+                                       value);
+    }
+    transcodeUtf16(bytes, part.units, utf16);
+    return napi_create_string_utf16(env, utf16.data(), utf16.size(), value);
+  }
+};
+
+// Two JavaScript strings per segment, narrow then wide, in one array. Most
+// segments have no wide texts; they share one empty string.
 Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
   const size_t count = encoded.segments.size();
   napi_value array;
-  napi_status status = napi_create_array_with_length(env, count, &array);
+  napi_status status = napi_create_array_with_length(env, 2 * count, &array);
   if (status != napi_ok) {
     return platform::Err(BindingError(status, "Failed to create napi Array"));
   }
-  std::string latin1;
-  std::u16string utf16;
-  for (size_t i = 0; i < count; ++i) {
-    const TextSegment& segment = encoded.segments[i];
-    const std::string_view bytes = segmentBytes(encoded, i);
-    napi_value value;
-    if (segment.width == TextWidth::Ascii) {
-      status =
-          napi_create_string_latin1(env, bytes.data(), bytes.size(), &value);
-    } else if (segment.width == TextWidth::Latin1) {
-      transcodeLatin1(bytes, segment.units, latin1);
-      status =
-          napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
-    } else {
-      transcodeUtf16(bytes, segment.units, utf16);
-      status =
-          napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
-    }
-    if (status != napi_ok) {
-      return platform::Err(BindingError(status, kStringFailure));
+  napi_value empty;
+  status = napi_create_string_latin1(env, "", 0, &empty);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, kStringFailure));
+  }
+  StringMaker maker{env, encoded, {}, {}};
+  for (size_t i = 0; i < 2 * count; ++i) {
+    const TextSegment& segment = encoded.segments[i / 2];
+    const TextPart& part = i % 2 == 0 ? segment.narrow : segment.wide;
+    napi_value value = empty;
+    if (part.units > 0) {
+      status = maker.make(part, &value);
+      if (status != napi_ok) {
+        return platform::Err(BindingError(status, kStringFailure));
+      }
     }
     status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
     if (status != napi_ok) {

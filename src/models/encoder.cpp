@@ -123,34 +123,52 @@ class Writer {
   explicit Writer(EncodedFeed& out) : out_(out) {}
 
   // Closes the current segment; the texts written next go into a new one.
+  // The wide texts went straight into `bytes`; the narrow ones follow them.
   void endSegment() {
-    out_.segments.push_back({out_.bytes.size(), units_, width_});
-    units_ = 0;
-    width_ = TextWidth::Ascii;
+    TextSegment segment;
+    segment.wide = {wideBegin_, out_.bytes.size(), wideUnits_,
+                    TextWidth::Utf16};
+    segment.narrow.bytesBegin = out_.bytes.size();
+    out_.bytes.append(narrow_);
+    segment.narrow.bytesEnd = out_.bytes.size();
+    segment.narrow.units = narrowUnits_;
+    segment.narrow.width = narrowWidth_;
+    out_.segments.push_back(segment);
+    narrow_.clear();
+    wideBegin_ = out_.bytes.size();
+    wideUnits_ = 0;
+    narrowUnits_ = 0;
+    narrowWidth_ = TextWidth::Ascii;
   }
 
   void number(double value) { out_.numbers.push_back(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
   void text(std::string_view value) {
-    out_.bytes.append(value);
+    size_t units = 0;
+    char32_t widest = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(value.data());
     const auto* end = p + value.size();
     while (p < end) {
       const size_t ascii = asciiRun(p, end);
       p += ascii;
-      units_ += ascii;
+      units += ascii;
       if (p == end) break;
       const Decoded d = decodeUtf8(p, end);
       p += d.length;
-      units_ += d.codePoint > 0xFFFF ? 2 : 1;
-      if (d.codePoint > 0xFF) {
-        width_ = TextWidth::Utf16;
-      } else if (width_ == TextWidth::Ascii) {
-        width_ = TextWidth::Latin1;
-      }
+      units += d.codePoint > 0xFFFF ? 2 : 1;
+      if (d.codePoint > widest) widest = d.codePoint;
     }
-    number(static_cast<double>(units_));
+    if (widest > 0xFF) {
+      out_.bytes.append(value);
+      wideUnits_ += units;
+      number(-static_cast<double>(wideUnits_));
+      return;
+    }
+    narrow_.append(value);
+    narrowUnits_ += units;
+    if (widest > 0x7F) narrowWidth_ = TextWidth::Latin1;
+    number(static_cast<double>(narrowUnits_));
   }
 
   // Reserves the mask slot of a record; `setMask` fills it once the present
@@ -165,8 +183,13 @@ class Writer {
 
  private:
   EncodedFeed& out_;
-  size_t units_ = 0;  // of the current segment
-  TextWidth width_ = TextWidth::Ascii;
+  // The current segment: its narrow texts, held here until it ends, and
+  // where its wide texts began in `bytes`.
+  std::string narrow_;
+  size_t narrowUnits_ = 0;
+  TextWidth narrowWidth_ = TextWidth::Ascii;
+  size_t wideBegin_ = 0;
+  size_t wideUnits_ = 0;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
@@ -414,10 +437,9 @@ EncodedFeed encodeFeed(const Feed& feed) {
   return out;
 }
 
-std::string_view segmentBytes(const EncodedFeed& encoded, size_t index) {
-  const size_t begin = index == 0 ? 0 : encoded.segments[index - 1].bytesEnd;
+std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part) {
   return std::string_view(encoded.bytes)
-      .substr(begin, encoded.segments[index].bytesEnd - begin);
+      .substr(part.bytesBegin, part.bytesEnd - part.bytesBegin);
 }
 
 void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {

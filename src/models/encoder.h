@@ -20,15 +20,25 @@ enum class TextWidth : uint8_t {
   Utf16,   // at least one code point above U+00FF
 };
 
-// One string of the flattened feed: the texts of the feed's own fields, or
-// those of one entry. A JavaScript string that the builder slices out of it
-// keeps the whole of it alive (V8 slices hold their parent), so an entry's
-// texts never keep those of other entries or of the feed alive.
-struct TextSegment {
-  size_t bytesEnd = 0;  // where it ends in `bytes`; it starts where the
-                        // previous segment ended
-  size_t units = 0;     // its length in UTF-16 code units
+// One string of the flattened feed: where its texts lie in `bytes` (as
+// UTF-8), its length in UTF-16 code units and its width.
+struct TextPart {
+  size_t bytesBegin = 0;
+  size_t bytesEnd = 0;
+  size_t units = 0;
   TextWidth width = TextWidth::Ascii;
+};
+
+// The texts of the feed's own fields, or those of one entry, as two
+// strings: the texts whose characters all lie below U+0100 (one byte each
+// in V8) and the others (two bytes each), so that one wide character does
+// not double the size of its entry's other texts. A JavaScript string that
+// the builder slices out of either keeps the whole of it alive (V8 slices
+// hold their parent), so an entry's texts never keep those of other entries
+// or of the feed alive.
+struct TextSegment {
+  TextPart narrow;  // width Ascii or Latin1
+  TextPart wide;    // width Utf16, or empty
 };
 
 // The flattened feed.
@@ -37,12 +47,14 @@ struct TextSegment {
 // Every record starts with a bit mask of its optional fields that are
 // present (bit i is the i-th optional field in property order); then come
 // its fields in order, an absent optional field taking no slot. A text is
-// the UTF-16 offset in its segment's string where it ends (it starts where
-// the previous text of the segment ended), a list is its length followed by
-// its elements, a timestamp is its time value in milliseconds, a number is
-// its JavaScript value. Numbers stay below 2^53 except where a JavaScript
-// number cannot hold the value exactly either. The texts of the feed's own
-// fields form the first segment; every entry starts a new one.
+// the UTF-16 offset where it ends in its segment's narrow string, or that
+// offset negated in the wide string (a wide text is never empty, so never
+// ends at 0); it starts where the previous text of the same string ended. A
+// list is its length followed by its elements, a timestamp is its time value in
+// milliseconds, a number is its JavaScript value. Numbers stay below 2^53
+// except where a JavaScript number cannot hold the value exactly either. The
+// texts of the feed's own fields form the first segment; every entry starts a
+// new one.
 struct EncodedFeed {
   std::string bytes;  // every text in order, as UTF-8
   std::vector<TextSegment> segments;
@@ -55,8 +67,8 @@ struct EncodedFeed {
 // builds. Never fails.
 EncodedFeed encodeFeed(const feed::model::Feed& feed);
 
-// The bytes of segment `index`.
-std::string_view segmentBytes(const EncodedFeed& encoded, size_t index);
+// The bytes of one string of a segment.
+std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part);
 
 // The string of a Latin1-wide segment, one byte per code point, into `out`
 // (reused from segment to segment, so no allocation per entry).

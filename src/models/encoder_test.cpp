@@ -52,8 +52,9 @@ TEST(EncodeFeed, BareFeedIsMaskTypeIdAndEmptyLists) {
   EXPECT_EQ(encoded.numbers, expected);
   EXPECT_EQ(encoded.bytes, "f1");
   ASSERT_EQ(encoded.segments.size(), 1U);
-  EXPECT_EQ(encoded.segments[0].units, 2U);
-  EXPECT_EQ(encoded.segments[0].width, TextWidth::Ascii);
+  EXPECT_EQ(encoded.segments[0].narrow.units, 2U);
+  EXPECT_EQ(encoded.segments[0].narrow.width, TextWidth::Ascii);
+  EXPECT_EQ(encoded.segments[0].wide.units, 0U);
 }
 
 TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
@@ -81,7 +82,8 @@ TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
 }
 
 // Each entry's texts form a segment of their own, with offsets that start
-// again at 0, and a width of its own.
+// again at 0. A text with a character above U+00FF goes to the segment's
+// wide string, and its offset is negated.
 TEST(EncodeFeed, EveryEntryStartsASegment) {
   struct Case {
     std::string id;
@@ -104,20 +106,60 @@ TEST(EncodeFeed, EveryEntryStartsASegment) {
   const EncodedFeed encoded = encodeFeed(feed);
 
   ASSERT_EQ(encoded.segments.size(), cases.size() + 1);
-  EXPECT_EQ(segmentBytes(encoded, 0), "feed");
+  EXPECT_EQ(partBytes(encoded, encoded.segments[0].narrow), "feed");
   std::vector<double> expected = bareFeed(4);
   expected.push_back(static_cast<double>(cases.size()));
   for (size_t i = 0; i < cases.size(); ++i) {
     const TextSegment& segment = encoded.segments[i + 1];
-    EXPECT_EQ(segmentBytes(encoded, i + 1), cases[i].id) << i;
-    EXPECT_EQ(segment.units, cases[i].units) << i;
-    EXPECT_EQ(segment.width, cases[i].width) << i;
+    const bool wide = cases[i].width == TextWidth::Utf16;
+    const TextPart& part = wide ? segment.wide : segment.narrow;
+    const TextPart& other = wide ? segment.narrow : segment.wide;
+    EXPECT_EQ(partBytes(encoded, part), cases[i].id) << i;
+    EXPECT_EQ(part.units, cases[i].units) << i;
+    EXPECT_EQ(part.width, cases[i].width) << i;
+    EXPECT_EQ(other.units, 0U) << i;
+    EXPECT_EQ(partBytes(encoded, other), "") << i;
     // Entry: mask 0, id ending at its own length, five empty lists.
-    for (double n :
-         {0.0, static_cast<double>(cases[i].units), 0.0, 0.0, 0.0, 0.0, 0.0}) {
+    const double end = static_cast<double>(cases[i].units);
+    for (double n : {0.0, wide ? -end : end, 0.0, 0.0, 0.0, 0.0, 0.0}) {
       expected.push_back(n);
     }
   }
+  EXPECT_EQ(encoded.numbers, expected);
+}
+
+// One wide character does not widen the entry's other texts.
+TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
+  Entry entry = entryWithId("a\xE2\x82\xAC");
+  entry.title =
+      Text{platform::mediatype::fromKnown("text/plain"), {}, "caf\xC3\xA9"};
+  entry.rights = Text{platform::mediatype::fromKnown("text/plain"),
+                      {},
+                      "\xC2\xA9 \xE2\x80\x94"};
+  Feed feed = feedWithId("f");
+  feed.entries.push_back(entry);
+  const EncodedFeed encoded = encodeFeed(feed);
+
+  ASSERT_EQ(encoded.segments.size(), 2U);
+  const TextSegment& segment = encoded.segments[1];
+  EXPECT_EQ(partBytes(encoded, segment.narrow),
+            "text/plaincaf\xC3\xA9text/plain");
+  EXPECT_EQ(segment.narrow.units, 24U);
+  EXPECT_EQ(segment.narrow.width, TextWidth::Latin1);
+  EXPECT_EQ(partBytes(encoded, segment.wide),
+            "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
+  EXPECT_EQ(segment.wide.units, 5U);
+  std::vector<double> expected = bareFeed(1);
+  const std::vector<double> rest = {
+      1,               // one entry
+      1 + 64, -2,      // mask (title, rights), id "a" and the euro sign
+      0,      10, 14,  // title: mask, "text/plain", "caf" and e-acute
+      0,      0,       // authors, links
+      0,      0,       // categories, contributors
+      0,      24, -5,  // rights: mask, "text/plain", the wide text
+      0,               // media
+  };
+  expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(encoded.numbers, expected);
 }
 

@@ -1,10 +1,10 @@
 // Builds the feed object graph from the flattened feed: an array of strings
-// (the feed's own texts, then one string per entry) and a Float64Array
-// walking the records in property order. Every record with optional fields
-// starts with a mask of those present (bit i: the i-th optional field); a
-// text is where it ends in the current string. Compiled once per JavaScript
-// environment when the addon loads; the expression evaluates to the builder
-// function.
+// (the feed's own texts, then those of each entry, each as a narrow and a
+// wide string) and a Float64Array walking the records in property order.
+// Every record with optional fields starts with a mask of those present
+// (bit i: the i-th optional field); a text is where it ends in the current
+// strings. Compiled once per JavaScript environment when the addon loads;
+// the expression evaluates to the builder function.
 (function () {
   'use strict';
 
@@ -13,16 +13,26 @@
   // The walk state of the current call. The builder runs no code of the
   // caller, so one call always finishes before the next starts.
   let segments = null;
-  let segment = 0;  // index of `strings` in `segments`
-  let strings = '';
+  let segment = 0;  // index of the current segment: its strings are at
+                    // 2 * segment (narrow) and 2 * segment + 1 (wide)
+  let narrow = '';
+  let wide = '';
   let numbers = null;
   let at = 0;  // next slot of `numbers`
-  let textAt = 0;  // where the next text starts in `strings`
+  let narrowAt = 0;  // where the next text starts in `narrow`
+  let wideAt = 0;  // where the next text starts in `wide`
 
+  // A text ends at its offset in the narrow string, or at the negated
+  // offset in the wide one.
   function str() {
     const end = numbers[at++];
-    const value = strings.slice(textAt, end);
-    textAt = end;
+    if (end >= 0) {
+      const value = narrow.slice(narrowAt, end);
+      narrowAt = end;
+      return value;
+    }
+    const value = wide.slice(wideAt, -end);
+    wideAt = -end;
     return value;
   }
 
@@ -58,12 +68,19 @@
     }
   }
 
-  // Every entry's texts come from a string of their own, so that a value
+  // Every entry's texts come from strings of their own, so that a value
   // kept from an entry keeps no other entry's texts alive.
   function nextSegment() {
-    if (textAt !== strings.length) unread();
-    strings = segments[++segment];
-    textAt = 0;
+    if (!consumed()) unread();
+    segment++;
+    narrow = segments[2 * segment];
+    wide = segments[2 * segment + 1];
+    narrowAt = 0;
+    wideAt = 0;
+  }
+
+  function consumed() {
+    return narrowAt === narrow.length && wideAt === wide.length;
   }
 
   // The native side and this walk read the same layout; a mismatch is a
@@ -633,20 +650,22 @@
   return function materialize(allSegments, allNumbers) {
     segments = allSegments;
     segment = 0;
-    strings = segments[0];
+    narrow = segments[0];
+    wide = segments[1];
     numbers = allNumbers;
     at = 0;
-    textAt = 0;
+    narrowAt = 0;
+    wideAt = 0;
     try {
       const result = readFeed();
-      if (at !== numbers.length || textAt !== strings.length
-          || segment !== segments.length - 1) {
+      if (at !== numbers.length || !consumed() || 2 * segment + 2 !== segments.length) {
         unread();
       }
       return result;
     } finally {
       segments = null;
-      strings = '';
+      narrow = '';
+      wide = '';
       numbers = null;
     }
   };
