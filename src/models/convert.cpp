@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/models/encoder.h"
 #include "src/models/materialize_js.h"
@@ -123,14 +124,18 @@ Result<napi_value> compileBuilder(napi_env env) {
 
 Result<napi_value> convertFeed(napi_env env, napi_value builder,
                                const feed::model::Feed& feed) {
-  const EncodedFeed encoded = encodeFeed(feed);
+  EncodedFeed encoded = encodeFeed(feed);
   napi_value args[2];
   auto strings = createStrings(env, encoded);
   if (!strings) return strings;
   args[0] = *strings;
+  // The engine holds its own copies now: the native ones go before the
+  // builder makes the objects, the time when memory use peaks.
+  std::string().swap(encoded.bytes);
   auto numbers = createNumbers(env, encoded);
   if (!numbers) return numbers;
   args[1] = *numbers;
+  std::vector<double>().swap(encoded.numbers);
   napi_value receiver;
   napi_status status = napi_get_undefined(env, &receiver);
   if (status != napi_ok) {
