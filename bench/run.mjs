@@ -166,35 +166,33 @@ if (!args.has('--no-memory')) {
     'peak x JSON.parse', 'retained x JSON.parse'], memRows));
 }
 
-// Scaling: time and peak memory of parse at 1x, 10x and 100x the input.
+// Scaling: time and peak memory of parse at 1x, 10x and 100x the input,
+// the three sizes interleaved like the contenders above.
 out('\n## Scaling of parse (1x, 10x, 100x the items)\n');
 const scaleRows = [];
 for (const format of FORMATS) {
-  const points = [];
-  for (const count of SCALE) {
-    const doc = generate(format, count);
-    if (readable(doc).error) break;
-    const file = join(SCALE_INPUTS, `${format}-${count}.${extensionOf(format)}`);
-    writeFileSync(file, doc);
-    const call = () => parse(doc, SOURCE);
-    const { medians } = timeInterleaved([call]);
-    const memory = args.has('--no-memory') ? {} : memoryOf('feedloom', file);
-    points.push({ count, bytes: Buffer.byteLength(doc), ms: medians[0], peakRssGrowth: memory.peakRssGrowth });
-  }
-  if (points.length === 0) {
+  const docs = SCALE.map((count) => ({ count, doc: generate(format, count) }));
+  if (readable(docs[0].doc).error) {
     scaleRows.push([format, 'not readable', '', '', '', '']);
     continue;
   }
+  const { medians } = timeInterleaved(docs.map(({ doc }) => () => parse(doc, SOURCE)));
+  const points = docs.map(({ count, doc }, i) => {
+    const file = join(SCALE_INPUTS, `${format}-${count}.${extensionOf(format)}`);
+    writeFileSync(file, doc);
+    const memory = args.has('--no-memory') ? {} : memoryOf('feedloom', file);
+    return { count, bytes: Buffer.byteLength(doc), ms: medians[i], peakRssGrowth: memory.peakRssGrowth };
+  });
   const [first] = points;
   points.forEach((p, i) => {
     scaleRows.push([i === 0 ? format : '', `${p.count} (${(p.bytes / 1024).toFixed(0)} KiB)`, fmt(p.ms, 3),
       fmt((p.ms / first.ms) / (p.bytes / first.bytes)), mib(p.peakRssGrowth),
-      fmt((p.peakRssGrowth / first.peakRssGrowth) / (p.bytes / first.bytes))]);
+      fmt(p.peakRssGrowth / p.bytes, 1)]);
     report.scaling.push({ format, ...p });
   });
 }
-out(table(['format', 'items', 'ms', 'time / size (vs 1x)', 'peak RSS growth MiB', 'peak / size (vs 1x)'],
-  scaleRows));
+out(table(['format', 'items', 'ms', 'time per byte (vs 1x)', 'peak RSS growth MiB',
+  'peak RSS growth / input bytes'], scaleRows));
 
 // The C++ core alone.
 if (!args.has('--no-core')) {
