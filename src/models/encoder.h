@@ -1,6 +1,6 @@
-// Flattens a parsed feed into strings of its texts (one for the feed's own
-// fields, one per entry) and a stream of numbers, the form the JavaScript
-// result builder turns into objects.
+// Flattens a parsed feed into strings of its texts (a narrow and a wide one
+// for the feed's own fields and for each entry) and a stream of numbers, the
+// form the JavaScript result builder turns into objects.
 #pragma once
 
 #include <cstddef>
