@@ -1,91 +1,81 @@
 // Time of the whole parser core (parseFeed: reading plus building the feed
-// model, no JavaScript) on generated 2,000-entry JSON Feed and Atom feeds.
+// model, no JavaScript) on the generated feeds of bench/generate.mjs, one
+// benchmark per file, with the throughput in bytes of document per second.
+//
+//   parse_bench [--benchmark_...] [inputs directory]
+//
+// The directory defaults to bench/results/inputs, which `npm run bench`
+// fills; a document the core cannot read is reported as skipped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "feed/parser/driver.h"
 
 namespace {
 
-constexpr int kEntries = 2000;
+constexpr const char* kSource = "https://weaving.example.org/feed";
 
-std::string jsonFeed() {
-  std::string doc =
-      "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"Loom "
-      "Notes\",\"home_page_url\":\"https://example.org/\",\"feed_url\":"
-      "\"https://example.org/feed.json\",\"author\":{\"name\":\"Ada\"},"
-      "\"items\":[";
-  for (int i = 0; i < kEntries; ++i) {
-    std::string n = std::to_string(i);
-    if (i > 0) doc += ',';
-    doc += "{\"id\":\"https://example.org/posts/" + n +
-           "\",\"url\":\"https://example.org/posts/" + n +
-           "\",\"title\":\"Post number " + n +
-           ": notes on warp and weft\",\"content_html\":\"<p>Body of post " +
-           n +
-           ", with <em>markup</em> and a few sentences of text to give it "
-           "the length of a real entry in a feed.</p>\",\"summary\":\"A "
-           "short summary of post " +
-           n +
-           ".\",\"date_published\":\"2024-01-01T10:00:00.000Z\","
-           "\"author\":{\"name\":\"Author " +
-           std::to_string(i % 13) + "\"},\"tags\":[\"weaving\",\"topic-" +
-           std::to_string(i % 17) + "\"]}";
-  }
-  doc += "]}";
-  return doc;
-}
-
-std::string atomFeed() {
-  std::string doc =
-      "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\" "
-      "xmlns:media=\"http://search.yahoo.com/mrss/\"><title>Blog</title>"
-      "<link href=\"https://example.org/\"/>"
-      "<updated>2026-01-01T00:00:00Z</updated>";
-  for (int i = 0; i < kEntries; ++i) {
-    std::string n = std::to_string(i);
-    doc += "<entry><id>tag:example.org,2026:" + n + "</id><title>Post " + n +
-           " about looms</title><link rel=\"alternate\" "
-           "href=\"https://example.org/p/" +
-           n +
-           "\"/><updated>2026-01-01T10:00:00Z</updated><author><name>Author"
-           "</name></author><category term=\"weaving\"/><summary>Summary "
-           "</summary><content type=\"html\">&lt;p&gt;Body of post " +
-           n +
-           " with &lt;em&gt;markup&lt;/em&gt;.&lt;/p&gt;</content>"
-           "<media:group><media:content url=\"https://cdn.example.org/" +
-           n +
-           ".mp4\" type=\"video/mp4\" duration=\"90\"/><media:thumbnail "
-           "url=\"https://cdn.example.org/" +
-           n + ".jpg\"/></media:group></entry>";
-  }
-  doc += "</feed>";
-  return doc;
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
 }
 
 void run(benchmark::State& state, const std::string& doc) {
   for (auto _ : state) {
-    auto result = feed::parser::parseFeed(doc, "https://example.org/feed");
-    if (!result) state.SkipWithError("parse failed");
+    auto result = feed::parser::parseFeed(doc, kSource);
+    if (!result) {
+      state.SkipWithError(
+          ("not readable: " + result.error().message()).c_str());
+      break;
+    }
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(doc.size()));
 }
 
-void BM_ParseJsonFeed(benchmark::State& state) {
-  static const std::string doc = jsonFeed();
-  run(state, doc);
-}
-BENCHMARK(BM_ParseJsonFeed)->Unit(benchmark::kMillisecond);
-
-void BM_ParseAtomFeed(benchmark::State& state) {
-  static const std::string doc = atomFeed();
-  run(state, doc);
-}
-BENCHMARK(BM_ParseAtomFeed)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::filesystem::path dir = argc > 1
+                                  ? std::filesystem::path(argv[1])
+                                  : std::filesystem::path(FEED_SOURCE_DIR) /
+                                        "bench" / "results" / "inputs";
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(dir, error)) {
+    const auto ext = item.path().extension();
+    if (ext == ".xml" || ext == ".json") files.push_back(item.path());
+  }
+  if (error || files.empty()) {
+    std::fprintf(stderr,
+                 "parse_bench: no .xml or .json inputs in %s (run `node "
+                 "bench/generate.mjs %s` first)\n",
+                 dir.c_str(), dir.c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  // The documents live until the benchmarks have run.
+  std::vector<std::unique_ptr<std::string>> docs;
+  for (const auto& path : files) {
+    docs.push_back(std::make_unique<std::string>(readFile(path)));
+    const std::string* doc = docs.back().get();
+    benchmark::RegisterBenchmark(
+        path.stem().c_str(),
+        [doc](benchmark::State& state) { run(state, *doc); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -54,7 +54,7 @@ FeedResult readXml(std::string_view input,
     }
   };
 
-  const std::string& name = root.name;
+  std::string_view name = root.name;
   if (name == "feed") {
     setDefault(xml::XmlNs::Atom);
     return atom::readAtomFeed(root);

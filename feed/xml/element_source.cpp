@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <utility>
 
+#include "platform/encoding/encoding.h"
 #include "platform/xml/xml_text.h"
 #include "platform/xml/xml_tokenizer.h"
 
@@ -92,11 +95,15 @@ struct Event {
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view input, std::shared_ptr<const platform::url::Url> base)
-      : tokenizer(input, px::InputKind::Text),
-        inputBytes(input.size()),
-        budgetLeft(ElementSource::kTextBudgetPerInputByte * input.size() +
-                   ElementSource::kTextBudgetBytes) {
+  State(std::string_view document,
+        std::shared_ptr<const platform::url::Url> base)
+      : tokenizer(document, px::InputKind::Text),
+        inputBytes(document.size()),
+        budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
+                   ElementSource::kTextBudgetBytes),
+        inputIsUtf8(platform::encoding::validUtf8Length(document) ==
+                    document.size()),
+        input(document) {
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -127,6 +134,10 @@ struct ElementSource::State {
   std::optional<XmlError> charge(uint64_t bytes);
   std::string_view localNameOf(const Event& event);
   bool decodeAttribute(const Event& event, const px::RawAttribute& raw);
+  std::string_view keep(std::string_view text);
+  std::optional<std::string_view> decodeRaw(px::Encoding encoding,
+                                            std::string_view raw,
+                                            std::string& scratch) const;
 
   px::Tokenizer tokenizer;
   Event slots[2];
@@ -142,34 +153,57 @@ struct ElementSource::State {
   uint64_t inputBytes;
   uint64_t budgetLeft;
   XmlNs defaultNs = XmlNs::Other;
+  // A string document that is well-formed UTF-8 as a whole (always so for a
+  // JavaScript string) is checked once here, not again token by token.
+  bool inputIsUtf8 = false;
+  std::string_view input;
+  // Names and attribute values of elements handed out that are not views of
+  // the input (decoded entities): kept for the parse, at most the size of
+  // the input in all, since decoding never lengthens a value.
+  std::deque<std::string> kept;
   std::string nameBuffer;
-  // The attribute last decoded by `decodeAttribute`.
+  // The attribute last decoded by `decodeAttribute`: views of the input or
+  // of the scratch buffers below, valid until the next call.
+  std::string_view attributeNameView;
+  std::string_view attributeValueView;
   std::string attributeName;
   std::string attributeValue;
   std::string attributeScratch;
 };
 
+std::string_view ElementSource::State::keep(std::string_view text) {
+  const char* begin = input.data();
+  if (text.empty() || (std::less_equal<const char*>()(begin, text.data()) &&
+                       std::less_equal<const char*>()(text.data() + text.size(),
+                                                      begin + input.size()))) {
+    return text;
+  }
+  return kept.emplace_back(text);
+}
+
+std::optional<std::string_view> ElementSource::State::decodeRaw(
+    px::Encoding encoding, std::string_view raw, std::string& scratch) const {
+  if (inputIsUtf8 && encoding == px::Encoding::Utf8) return raw;
+  return px::decode(encoding, raw, scratch);
+}
+
 std::string_view ElementSource::State::localNameOf(const Event& event) {
   // An undecodable name becomes empty.
-  auto name = px::decode(event.encoding, event.rawName, nameBuffer);
+  auto name = decodeRaw(event.encoding, event.rawName, nameBuffer);
   return name ? localName(*name) : std::string_view();
 }
 
 bool ElementSource::State::decodeAttribute(const Event& event,
                                            const px::RawAttribute& raw) {
   // An attribute whose name or value cannot be decoded is dropped.
-  auto name = px::decode(event.encoding, raw.name, nameBuffer);
+  auto name = decodeRaw(event.encoding, raw.name, attributeName);
   if (!name) return false;
-  attributeName.assign(*name);
-  auto value = px::decode(event.encoding, raw.value, attributeScratch);
+  attributeNameView = *name;
+  auto value = decodeRaw(event.encoding, raw.value, attributeScratch);
   if (!value) return false;
   // A value with a bad entity reference keeps its references as written.
   auto unescaped = px::unescape(*value, attributeValue);
-  if (!unescaped) {
-    attributeValue.assign(*value);
-  } else if (unescaped->data() != attributeValue.data()) {
-    attributeValue.assign(*unescaped);
-  }
+  attributeValueView = unescaped ? *unescaped : *value;
   return true;
 }
 
@@ -196,7 +230,7 @@ void ElementSource::State::fill(Event& event) {
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
-        auto decoded = px::decode(encoding, token.content, event.decodeBuffer);
+        auto decoded = decodeRaw(encoding, token.content, event.decodeBuffer);
         if (!decoded) {
           event.kind = EventKind::Error;
           event.error =
@@ -235,7 +269,7 @@ void ElementSource::State::fillStart(Event& event, const px::Token& token) {
   event.usesDefault = true;
   if (token.ns == px::NsResolution::Bound) {
     // An undecodable URI falls back to the default namespace.
-    auto uri = px::decode(encoding, token.nsUri, nameBuffer);
+    auto uri = decodeRaw(encoding, token.nsUri, nameBuffer);
     if (uri) {
       event.boundNs = classifyUri(*uri);
       event.usesDefault = false;
@@ -262,7 +296,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
     }
   }
   if (raw == nullptr || !decodeAttribute(event, *raw)) return std::nullopt;
-  const std::string& value = attributeValue;
+  const std::string_view value = attributeValueView;
   auto absolute = platform::url::parse(value);
   if (absolute) {
     // No larger than the attribute it comes from: not charged.
@@ -304,13 +338,14 @@ std::optional<XmlError> ElementSource::State::charge(uint64_t bytes) {
 Element ElementSource::State::makeElement(ElementSource* source,
                                           const Event& event) {
   Element element;
-  element.name = localNameOf(event);
+  element.name = keep(localNameOf(event));
   element.ns = nsOf(event);
   element.depth = depth;
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
     if (decodeAttribute(event, raw)) {
-      element.attributes.push_back({attributeName, attributeValue});
+      element.attributes.push_back(
+          {keep(attributeNameView), keep(attributeValueView)});
     }
   }
   if (!baseStack.empty()) element.baseUri = baseStack.back().url;
@@ -516,9 +551,9 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         for (const px::RawAttribute& raw : event.attributes) {
           if (!state.decodeAttribute(event, raw)) continue;
           markup += ' ';
-          markup += state.attributeName;
+          markup += state.attributeNameView;
           markup += "=\"";
-          appendEscaped(markup, state.attributeValue, "&<\"");
+          appendEscaped(markup, state.attributeValueView, "&<\"");
           markup += '"';
         }
         if (!voidTagOpen) markup += '>';

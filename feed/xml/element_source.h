@@ -29,10 +29,12 @@ enum class XmlNs : uint8_t {
 };
 
 // One attribute of a start tag: the qualified name as written (prefix
-// included) and the entity-decoded value.
+// included) and the entity-decoded value. Both are views that stay valid for
+// the whole parse: into the document, or, for a value whose entities were
+// decoded, into storage the element source keeps.
 struct Attribute {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
 };
 
 // One entry of the base-URI stack.
@@ -66,15 +68,16 @@ class ChildIterator {
   std::optional<XmlError> failed_;
 };
 
-// An element handed to a reader. It owns its name, attributes and base URL,
-// but `children`, `text` and `innerMarkup` act on the shared cursor: call at
+// An element handed to a reader. Its name and attributes are views valid for
+// the whole parse, and it shares its base URL; `children`, `text` and
+// `innerMarkup` act on the shared cursor: call at
 // most one of them, right after the element was yielded. A call after the
 // cursor has moved on (a sibling was yielded, or another of the three read
 // something) is a programming error caught by an assertion in checked
 // builds (Debug, and the fuzz targets).
 class Element {
  public:
-  std::string name;  // local name: after the last ':' of the tag name
+  std::string_view name;  // local name: after the last ':' of the tag name
   XmlNs ns = XmlNs::Other;
   uint32_t depth = 0;  // the root has depth 1
   std::vector<Attribute> attributes;

@@ -71,7 +71,8 @@ std::string walk(std::string_view text, XmlNs defaultNs = XmlNs::Other) {
       out += '[';
       for (size_t i = 0; i < element.attributes.size(); ++i) {
         if (i > 0) out += ' ';
-        out += element.attributes[i].name + "=" + element.attributes[i].value;
+        out += std::string(element.attributes[i].name) + "=" +
+               std::string(element.attributes[i].value);
       }
       out += ']';
     }
@@ -93,7 +94,7 @@ std::string walk(std::string_view text, XmlNs defaultNs = XmlNs::Other) {
   // After the root, only the end of the document (or an error) follows.
   auto after = doc.source->root();
   if (!after) return out + " ERR:" + after.error().message();
-  if (*after) out += " +" + (*after)->name;
+  if (*after) out += " +" + std::string((*after)->name);
   return out;
 }
 
@@ -230,7 +231,7 @@ std::string firstChildThenRest(std::string_view text, Consume&& consume) {
     auto next = children.next();
     if (!next) return out + " ERR:" + next.error().message();
     if (!*next) return out;
-    out += " " + (*next)->name;
+    out += " " + std::string((*next)->name);
   }
 }
 
@@ -479,7 +480,7 @@ std::string bases(std::string_view text,
   std::vector<ChildIterator> stack;
   auto visit = [&](Element& element) {
     if (!out.empty()) out += ' ';
-    out += element.name + "=" +
+    out += std::string(element.name) + "=" +
            (element.baseUri ? element.baseUri->href() : std::string("-"));
     stack.push_back(element.children());
   };
@@ -552,7 +553,7 @@ TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
     ASSERT_TRUE(child.ok()) << child.error().message();
     if (!*child) break;
     Element& element = **child;
-    seen.push_back(element.name + "=" + element.baseUri->href());
+    seen.push_back(std::string(element.name) + "=" + element.baseUri->href());
     if (element.name == "text") {
       EXPECT_EQ(element.text(), "x");
     }

@@ -1,15 +1,21 @@
-// Feed to JavaScript: the native side flattens the feed into one string and
-// one Float64Array; a small JavaScript function builds the objects from them.
+// Feed to JavaScript: the native side flattens the feed into an array of
+// strings (the feed's own texts, then those of each entry, each as a narrow
+// and a wide string) and one Float64Array; a
+// small JavaScript function builds the objects from them.
 //
 // Creating each property through Node-API costs a native call per value;
-// handing V8 one string (texts become slices of it) and one typed array, and
-// building the objects with object literals in JavaScript, is several times
-// faster for feeds with thousands of entries.
+// handing V8 a few strings (texts become slices of them) and one typed
+// array, and building the objects with object literals in JavaScript, is
+// several times faster for feeds with thousands of entries. One string per
+// entry rather than one for the whole feed keeps what a caller holds on to
+// small: a kept entry id keeps its entry's texts alive, not the feed's.
 #include "src/models/convert.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "src/models/encoder.h"
 #include "src/models/materialize_js.h"
@@ -19,24 +25,62 @@ namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
 
-Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
-  napi_value value;
-  napi_status status;
-  if (encoded.width == TextWidth::Ascii) {
-    status = napi_create_string_latin1(env, encoded.bytes.data(),
-                                       encoded.bytes.size(), &value);
-  } else if (encoded.width == TextWidth::Latin1) {
-    const std::string latin1 = transcodeLatin1(encoded);
-    status =
-        napi_create_string_latin1(env, latin1.data(), latin1.size(), &value);
-  } else {
-    const std::u16string utf16 = transcodeUtf16(encoded);
-    status = napi_create_string_utf16(env, utf16.data(), utf16.size(), &value);
+// The JavaScript string of one part of a segment. Latin1 and Utf16 parts
+// are transcoded through buffers reused from part to part.
+struct StringMaker {
+  napi_env env;
+  const EncodedFeed& encoded;
+  std::string latin1;
+  std::u16string utf16;
+
+  napi_status make(const TextPart& part, napi_value* value) {
+    const std::string_view bytes = partBytes(encoded, part);
+    if (part.width == TextWidth::Ascii) {
+      return napi_create_string_latin1(env, bytes.data(), bytes.size(), value);
+    }
+    if (part.width == TextWidth::Latin1) {
+      transcodeLatin1(bytes, part.units, latin1);
+      return napi_create_string_latin1(env, latin1.data(), latin1.size(),
+                                       value);
+    }
+    transcodeUtf16(bytes, part.units, utf16);
+    return napi_create_string_utf16(env, utf16.data(), utf16.size(), value);
   }
+};
+
+// Two JavaScript strings per segment, narrow then wide, in one array. Most
+// segments have no wide texts; they share one empty string.
+Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
+  const size_t count = encoded.segments.size();
+  napi_value array;
+  napi_status status = napi_create_array_with_length(env, 2 * count, &array);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to create napi Array"));
+  }
+  napi_value empty;
+  status = napi_create_string_latin1(env, "", 0, &empty);
   if (status != napi_ok) {
     return platform::Err(BindingError(status, kStringFailure));
   }
-  return value;
+  StringMaker maker{env, encoded, {}, {}};
+  for (size_t i = 0; i < 2 * count; ++i) {
+    const TextSegment& segment = encoded.segments[i / 2];
+    const TextPart& part = i % 2 == 0 ? segment.narrow : segment.wide;
+    napi_value value = empty;
+    if (part.units > 0) {
+      status = maker.make(part, &value);
+      if (status != napi_ok) {
+        return platform::Err(BindingError(status, kStringFailure));
+      }
+    }
+    status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(
+          status,
+          "Failed to set element with index `" + std::to_string(i) + "`"));
+    }
+  }
+  return array;
 }
 
 Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
@@ -97,6 +141,8 @@ Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
     auto strings = createStrings(env, dropped);
     if (!strings) return strings;
     args[0] = *strings;
+    // The engine holds its own copies now.
+    std::string().swap(dropped.bytes);
     auto numbers = createNumbers(env, dropped);
     if (!numbers) return numbers;
     args[1] = *numbers;

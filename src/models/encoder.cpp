@@ -1,5 +1,5 @@
-// Flattening of the feed model into a text string and a number stream, in the
-// property order of the JavaScript objects.
+// Flattening of the feed model into text segments and a number stream, in
+// the property order of the JavaScript objects.
 #include "src/models/encoder.h"
 
 #include <cstring>
@@ -76,17 +76,18 @@ Decoded decodeUtf8(const unsigned char* p, const unsigned char* end) {
   return {codePoint, needed + 1};
 }
 
-bool isAscii(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) {
+// The length of the run of ASCII bytes at `p`, eight bytes at a time: feed
+// texts are mostly ASCII even where they hold a few other characters.
+size_t asciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* q = p;
+  while (end - q >= 8) {
     uint64_t word;
-    std::memcpy(&word, p, 8);
-    bits |= word;
+    std::memcpy(&word, q, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    q += 8;
   }
-  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
-  return (bits & 0x8080808080808080ULL) == 0;
+  while (q < end && *q < 0x80) ++q;
+  return static_cast<size_t>(q - p);
 }
 
 // Unsigned count as the signed 64-bit value JavaScript receives; counts of
@@ -121,17 +122,53 @@ class Writer {
  public:
   explicit Writer(EncodedFeed& out) : out_(out) {}
 
+  // Closes the current segment; the texts written next go into a new one.
+  // The wide texts went straight into `bytes`; the narrow ones follow them.
+  void endSegment() {
+    TextSegment segment;
+    segment.wide = {wideBegin_, out_.bytes.size(), wideUnits_,
+                    TextWidth::Utf16};
+    segment.narrow.bytesBegin = out_.bytes.size();
+    out_.bytes.append(narrow_);
+    segment.narrow.bytesEnd = out_.bytes.size();
+    segment.narrow.units = narrowUnits_;
+    segment.narrow.width = narrowWidth_;
+    out_.segments.push_back(segment);
+    narrow_.clear();
+    wideBegin_ = out_.bytes.size();
+    wideUnits_ = 0;
+    narrowUnits_ = 0;
+    narrowWidth_ = TextWidth::Ascii;
+  }
+
   void number(double value) { out_.numbers.push_back(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
   void text(std::string_view value) {
-    out_.bytes.append(value);
-    if (isAscii(value)) {
-      out_.units += value.size();
-    } else {
-      countNonAscii(value);
+    size_t units = 0;
+    char32_t widest = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* end = p + value.size();
+    while (p < end) {
+      const size_t ascii = asciiRun(p, end);
+      p += ascii;
+      units += ascii;
+      if (p == end) break;
+      const Decoded d = decodeUtf8(p, end);
+      p += d.length;
+      units += d.codePoint > 0xFFFF ? 2 : 1;
+      if (d.codePoint > widest) widest = d.codePoint;
     }
-    number(static_cast<double>(out_.units));
+    if (widest > 0xFF) {
+      out_.bytes.append(value);
+      wideUnits_ += units;
+      number(-static_cast<double>(wideUnits_));
+      return;
+    }
+    narrow_.append(value);
+    narrowUnits_ += units;
+    if (widest > 0x7F) narrowWidth_ = TextWidth::Latin1;
+    number(static_cast<double>(narrowUnits_));
   }
 
   // Reserves the mask slot of a record; `setMask` fills it once the present
@@ -145,22 +182,14 @@ class Writer {
   }
 
  private:
-  void countNonAscii(std::string_view value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
-    const auto* end = p + value.size();
-    while (p < end) {
-      const Decoded d = decodeUtf8(p, end);
-      p += d.length;
-      out_.units += d.codePoint > 0xFFFF ? 2 : 1;
-      if (d.codePoint > 0xFF) {
-        out_.width = TextWidth::Utf16;
-      } else if (d.codePoint > 0x7F && out_.width == TextWidth::Ascii) {
-        out_.width = TextWidth::Latin1;
-      }
-    }
-  }
-
   EncodedFeed& out_;
+  // The current segment: its narrow texts, held here until it ends, and
+  // where its wide texts began in `bytes`.
+  std::string narrow_;
+  size_t narrowUnits_ = 0;
+  TextWidth narrowWidth_ = TextWidth::Ascii;
+  size_t wideBegin_ = 0;
+  size_t wideUnits_ = 0;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
@@ -294,10 +323,20 @@ void writeCommunity(Writer& w, const MediaCommunity& community) {
   if (mask.optional(community.starsAvg.has_value())) {
     w.number(*community.starsAvg);
   }
-  for (const auto* count :
-       {&community.starsCount, &community.starsMin, &community.starsMax,
-        &community.statsViews, &community.statsFavorites}) {
-    if (mask.optional(count->has_value())) w.number(int32FromCount(**count));
+  if (mask.optional(community.starsCount.has_value())) {
+    w.number(int32FromCount(*community.starsCount));
+  }
+  if (mask.optional(community.starsMin.has_value())) {
+    w.number(int32FromCount(*community.starsMin));
+  }
+  if (mask.optional(community.starsMax.has_value())) {
+    w.number(int32FromCount(*community.starsMax));
+  }
+  if (mask.optional(community.statsViews.has_value())) {
+    w.number(int32FromCount(*community.statsViews));
+  }
+  if (mask.optional(community.statsFavorites.has_value())) {
+    w.number(int32FromCount(*community.statsFavorites));
   }
 }
 
@@ -334,6 +373,7 @@ void writeTimestamp(Writer& w, const Timestamp& timestamp) {
 }
 
 void writeEntry(Writer& w, const Entry& entry) {
+  w.endSegment();
   Mask mask(w);
   w.text(entry.id);
   if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
@@ -357,8 +397,8 @@ void writeEntry(Writer& w, const Entry& entry) {
 }
 
 void writeFeed(Writer& w, const Feed& feed) {
-  w.number(static_cast<double>(feed.feedType));
   Mask mask(w);
+  w.number(static_cast<double>(feed.feedType));
   w.text(feed.id);
   if (mask.optional(feed.title.has_value())) writeText(w, *feed.title);
   if (mask.optional(feed.updated.has_value())) writeTimestamp(w, *feed.updated);
@@ -384,63 +424,54 @@ void writeFeed(Writer& w, const Feed& feed) {
   writeList(w, feed.entries, writeEntry);
 }
 
-template <typename Emit>
-void forEachCodePoint(std::string_view bytes, Emit emit) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      emit(static_cast<char32_t>(*p++));
-      continue;
-    }
-    const Decoded d = decodeUtf8(p, end);
-    p += d.length;
-    emit(d.codePoint);
-  }
-}
-
 }  // namespace
 
 EncodedFeed encodeFeed(const Feed& feed) {
   EncodedFeed out;
   // A rough guess that saves most regrowth: a few numbers per entry field.
   out.numbers.reserve(32 + feed.entries.size() * 48);
+  out.segments.reserve(1 + feed.entries.size());
   Writer writer(out);
   writeFeed(writer, feed);
+  writer.endSegment();
   return out;
 }
 
-std::string transcodeLatin1(const EncodedFeed& encoded) {
-  std::string out(encoded.units, '\0');
+std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part) {
+  return std::string_view(encoded.bytes)
+      .substr(part.bytesBegin, part.bytesEnd - part.bytesBegin);
+}
+
+void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {
+  out.resize(units);
   char* q = out.data();
-  forEachCodePoint(encoded.bytes, [&q](char32_t c) {
-    *q++ = static_cast<char>(static_cast<unsigned char>(c));
-  });
-  return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const size_t ascii = asciiRun(p, end);
+    std::memcpy(q, p, ascii);
+    p += ascii;
+    q += ascii;
+    if (p == end) break;
+    const Decoded d = decodeUtf8(p, end);
+    p += d.length;
+    *q++ = static_cast<char>(static_cast<unsigned char>(d.codePoint));
+  }
 }
 
-std::u16string transcodeUtf16(const EncodedFeed& encoded) {
+void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
   // Sized up front and written through a pointer: this runs over every
-  // byte of the feed's text, so no per-unit capacity check.
-  std::u16string out(encoded.units, u'\0');
+  // byte of the texts, so no per-unit capacity check.
+  out.resize(units);
   char16_t* q = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(encoded.bytes.data());
-  const auto* end = p + encoded.bytes.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
   while (p < end) {
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        for (int i = 0; i < 8; ++i) q[i] = p[i];
-        p += 8;
-        q += 8;
-        continue;
-      }
-    }
-    if (*p < 0x80) {
-      *q++ = *p++;
-      continue;
-    }
+    const size_t ascii = asciiRun(p, end);
+    for (size_t i = 0; i < ascii; ++i) q[i] = p[i];
+    p += ascii;
+    q += ascii;
+    if (p == end) break;
     const Decoded d = decodeUtf8(p, end);
     p += d.length;
     if (d.codePoint > 0xFFFF) {
@@ -451,7 +482,6 @@ std::u16string transcodeUtf16(const EncodedFeed& encoded) {
       *q++ = static_cast<char16_t>(d.codePoint);
     }
   }
-  return out;
 }
 
 }  // namespace binding::models

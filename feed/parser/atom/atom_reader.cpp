@@ -23,7 +23,7 @@ using platform::Unit;
 
 Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed) {
   if (child.ns != xml::XmlNs::Atom) return Unit{};
-  const std::string& name = child.name;
+  std::string_view name = child.name;
   if (name == "entry") {
     auto entry = readAtomEntry(child);
     if (!entry) return Err(std::move(entry).error());
@@ -58,7 +58,7 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
                                        mediarss::MediaCollector& media) {
   if (child.ns == xml::XmlNs::MediaRss) return media.read(child);
   if (child.ns != xml::XmlNs::Atom) return Unit{};
-  const std::string& name = child.name;
+  std::string_view name = child.name;
   if (name == "id") {
     common::readExactText(child, entry.id);
   } else if (name == "title") {

@@ -114,7 +114,7 @@ Result<model::Person, FeedError> readAtomPerson(xml::Element& element) {
     if (!next) return Err(fromXml(std::move(next).error()));
     std::optional<xml::Element>& child = next.value();
     if (!child) break;
-    const std::string& name = child->name;
+    std::string_view name = child->name;
     if (name != "name" && name != "uri" && name != "email") continue;
     std::optional<std::string_view> text = child->text();
     if (name == "name") {
@@ -137,7 +137,7 @@ std::optional<model::Link> readAtomLink(const xml::Element& element) {
   if (!href) return std::nullopt;
   model::Link link = common::linkFromHref(*href, baseOf(element));
   for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
+    std::string_view name = attribute.name;
     if (name == "rel") {
       link.rel = attribute.value;
     } else if (name == "type") {

@@ -73,7 +73,7 @@ std::optional<std::string> readTextCopy(xml::Element& element) {
 }
 
 bool readRssImageChild(xml::Element& child, model::Image& image) {
-  const std::string& name = child.name;
+  std::string_view name = child.name;
   if (name == "url") {
     if (std::optional<std::string> url = readTextCopy(child)) {
       image.uri = std::move(*url);

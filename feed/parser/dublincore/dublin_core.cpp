@@ -30,7 +30,7 @@ void appendCreatorText(xml::Element& element,
 }  // namespace
 
 void readRss2ItemElement(xml::Element& element, model::Entry& entry) {
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "creator") {
     // The whole content: a creator written with markup keeps it as text.
     auto markup = element.innerMarkup();
@@ -41,7 +41,7 @@ void readRss2ItemElement(xml::Element& element, model::Entry& entry) {
 }
 
 void readRss1ChannelElement(xml::Element& element, model::Feed& feed) {
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "date") {
     feed.published = common::readRssDate(element);
   } else if (name == "rights") {
@@ -55,7 +55,7 @@ void readRss1ChannelElement(xml::Element& element, model::Feed& feed) {
 }
 
 void readRss1ItemElement(xml::Element& element, model::Entry& entry) {
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "date") {
     entry.published = common::readRssDate(element);
   } else if (name == "rights") {

@@ -27,7 +27,7 @@ std::string trimmedCopy(std::string_view text) {
 
 Result<Unit, FeedError> readItunesChannelElement(xml::Element& element,
                                                  model::Feed& feed) {
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "image") {
     // An RSS image, which replaces the logo, wins over this one.
     std::optional<std::string_view> href = element.attribute("href");
@@ -64,7 +64,7 @@ Result<Unit, FeedError> readItunesChannelElement(xml::Element& element,
 
 Result<Unit, FeedError> readItunesItemElement(xml::Element& element,
                                               model::MediaObject& media) {
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "title") {
     return atom::readAtomTextInto(element, media.title);
   }

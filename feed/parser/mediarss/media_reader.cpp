@@ -34,8 +34,8 @@ std::optional<model::MediaContent> contentFromAttributes(
     const xml::Element& element) {
   model::MediaContent content;
   for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
-    const std::string& value = attribute.value;
+    std::string_view name = attribute.name;
+    std::string_view value = attribute.value;
     if (name == "url") {
       content.url = common::absoluteUrl(value, element.baseUri.get());
     } else if (name == "type") {
@@ -88,7 +88,7 @@ Result<Unit, FeedError> readMediaElement(xml::Element& element,
                                          model::MediaObject& object,
                                          size_t& ratedUpTo) {
   if (element.ns != xml::XmlNs::MediaRss) return Unit{};
-  const std::string& name = element.name;
+  std::string_view name = element.name;
   if (name == "title" || name == "description") {
     auto text = readMediaTextConstruct(element);
     if (!text) return Err(std::move(text).error());
@@ -187,7 +187,7 @@ Result<Unit, FeedError> readMediaContent(xml::Element& element,
     }
     xml::Element& child = *next.value();
     if (child.ns != xml::XmlNs::MediaRss) continue;
-    const std::string& name = child.name;
+    std::string_view name = child.name;
     if (name == "content") {
       if (auto nested = contentFromAttributes(child)) {
         open.push_back(Open{child.children(), std::move(*nested)});
@@ -222,7 +222,7 @@ std::optional<model::MediaThumbnail> readMediaThumbnail(
   std::optional<std::string> url;
   model::MediaThumbnail thumbnail;
   for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
+    std::string_view name = attribute.name;
     if (name == "url") {
       url = attribute.value;
     } else if (name == "width") {
@@ -248,7 +248,7 @@ std::optional<model::MediaText> readMediaTimedText(xml::Element& element) {
   std::string_view type;  // empty: no choice, which reads as plain text
   model::MediaText line;
   for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
+    std::string_view name = attribute.name;
     if (name == "type") {
       type = attribute.value;
     } else if (name == "start") {

@@ -32,7 +32,7 @@ Result<Unit, FeedError> readChannel(xml::Element& channel, model::Feed& feed) {
         if (child.ns == xml::XmlNs::DublinCore) {
           dublincore::readRss1ChannelElement(child, feed);
         } else if (child.ns == xml::XmlNs::Rss10) {
-          const std::string& name = child.name;
+          std::string_view name = child.name;
           if (name == "title") {
             feed.title = common::readPlainFirstText(child);
           } else if (name == "description") {
@@ -106,7 +106,7 @@ Result<model::Feed, FeedError> readRss1Feed(xml::Element& root) {
   auto walked = common::forEachChild(
       root, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns != xml::XmlNs::Rss10) return Unit{};
-        const std::string& name = child.name;
+        std::string_view name = child.name;
         if (name == "channel") return readChannel(child, feed);
         if (name == "image") {
           auto image = readImage(child);

@@ -30,7 +30,7 @@ void appendPresent(std::optional<T> value, std::vector<T>& list) {
 
 Result<Unit, FeedError> readRssChannelChild(xml::Element& child,
                                             model::Feed& feed) {
-  const std::string& name = child.name;
+  std::string_view name = child.name;
   if (name == "item") {
     auto entry = readRss2Item(child);
     if (!entry) return Err(std::move(entry).error());

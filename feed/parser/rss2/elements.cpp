@@ -76,7 +76,7 @@ Result<std::optional<model::Image>, FeedError> readRssImage(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns != xml::XmlNs::Rss10) return Unit{};
         if (common::readRssImageChild(child, image)) return Unit{};
-        const std::string& name = child.name;
+        std::string_view name = child.name;
         if (name == "width") {
           readSize(child, kMaxImageWidth, image.width);
         } else if (name == "height") {
@@ -94,7 +94,7 @@ Result<std::optional<model::Image>, FeedError> readRssImage(
 void readRssEnclosure(const xml::Element& element, model::MediaObject& media) {
   model::MediaContent content;
   for (const xml::Attribute& attribute : element.attributes) {
-    const std::string& name = attribute.name;
+    std::string_view name = attribute.name;
     if (name == "url") {
       content.url = common::absoluteUrl(attribute.value, element.baseUri.get());
     } else if (name == "type") {

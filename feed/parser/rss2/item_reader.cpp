@@ -27,7 +27,7 @@ using platform::Unit;
 Result<Unit, FeedError> readRssItemChild(xml::Element& child,
                                          model::Entry& entry,
                                          model::MediaObject& itemMedia) {
-  const std::string& name = child.name;
+  std::string_view name = child.name;
   if (name == "title") {
     entry.title = common::readPlainTextElement(child);
   } else if (name == "link") {

@@ -1,0 +1,65 @@
+// One contender's memory on one document, in a process of its own (run with
+// node --expose-gc): the growth of peak resident memory during one call, and
+// the heap that its result keeps after full collections. Prints JSON.
+//
+//   node --expose-gc bench/memory.mjs <contender name> <document file>
+//
+// The peak is Linux's VmHWM, reset just before the call (clear_refs 5), so
+// what the process did to get ready does not hide the call's own peak; where
+// that is unavailable, the process's maxRSS is used and the figure is a
+// lower bound.
+import { readFileSync, writeFileSync } from 'node:fs';
+import v8 from 'node:v8';
+import { CONTENDERS, loadParse, loadXmlParser } from './contenders.mjs';
+
+const [name, file] = process.argv.slice(2);
+
+function collect() {
+  globalThis.gc();
+  globalThis.gc();
+}
+
+function resetPeak() {
+  try {
+    writeFileSync('/proc/self/clear_refs', '5');
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Peak resident memory in bytes.
+function peak() {
+  try {
+    const m = /VmHWM:\s+(\d+) kB/.exec(readFileSync('/proc/self/status', 'utf8'));
+    if (m) return Number(m[1]) * 1024;
+  } catch {
+    // fall through to the portable figure
+  }
+  return process.resourceUsage().maxRSS * 1024;
+}
+
+if (typeof globalThis.gc !== 'function') throw new Error('bench/memory.mjs needs --expose-gc');
+const doc = readFileSync(file, 'utf8');
+const parse = loadParse();
+const XMLParser = await loadXmlParser();
+const contender = CONTENDERS.find((c) => c.name === name);
+if (!contender) throw new Error(`bench/memory.mjs: no contender ${name}`);
+const run = contender.prepare(doc, parse, XMLParser);
+
+collect();
+const exact = resetPeak();
+const rssBefore = process.memoryUsage().rss;
+const heapBefore = v8.getHeapStatistics().used_heap_size;
+const peakBefore = peak();
+let result = run();
+const peakAfter = peak();
+collect();
+const retained = v8.getHeapStatistics().used_heap_size - heapBefore;
+process.stdout.write(JSON.stringify({
+  peakRssGrowth: peakAfter - (exact ? rssBefore : peakBefore),
+  retainedHeap: retained,
+  exactPeak: exact,
+  kept: typeof result === 'object' && result !== null,
+}));
+result = null;

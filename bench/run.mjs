@@ -1,0 +1,235 @@
+// npm run bench: throughput, memory and scaling of feedloom's parse on the
+// generated feeds of generate.mjs, next to two floors made from its own
+// output (JSON.parse of its JSON text, structuredClone of it) and
+// fast-xml-parser as the raw XML lower bound; then the C++ core alone
+// through the Google Benchmark program parse_bench.
+//
+//   node bench/run.mjs [--quick] [--no-memory] [--no-core]
+//
+// Prints markdown tables and writes them with every figure to
+// bench/results/latest.json (and latest.md). Contenders run interleaved,
+// one batch each per round, because this kind of machine runs in speed
+// phases; the figure is the median batch. Before timing, every contender's
+// entry count is checked, so nothing is fast by failing.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { BENCH_DIR, contendersOf, loadParse, ROOT, SOURCE } from './contenders.mjs';
+import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
+
+const args = new Set(process.argv.slice(2));
+const QUICK = args.has('--quick');
+const BUDGET_MS = QUICK ? 300 : 1500;  // time per contender and document
+const RESULTS = join(BENCH_DIR, 'results');
+const INPUTS = join(RESULTS, 'inputs');
+const SCALE_INPUTS = join(RESULTS, 'scale');
+const SCALE = [20, 200, 2000];  // 1x, 10x, 100x
+
+// bench/ has its own dependencies; install them on first use.
+function ensureDependencies() {
+  if (existsSync(join(BENCH_DIR, 'node_modules', 'fast-xml-parser'))) return;
+  console.error('bench: installing bench/ dependencies (npm install --prefix bench)');
+  const npm = process.platform === 'win32' ? 'npm.cmd' : 'npm';
+  const r = spawnSync(npm, ['install', '--prefix', BENCH_DIR, '--no-audit', '--no-fund'],
+    { stdio: 'inherit' });
+  if (r.status !== 0) console.error('bench: install failed; fast-xml-parser is left out');
+}
+
+ensureDependencies();
+const { loadXmlParser } = await import('./contenders.mjs');
+const XMLParser = await loadXmlParser();
+const parse = loadParse();
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const mb = (bytes) => bytes / 1e6;
+const fmt = (x, digits = 2) => (x === undefined || Number.isNaN(x) ? '-' : x.toFixed(digits));
+const mib = (bytes) => (bytes === undefined ? '-' : (bytes / 1048576).toFixed(1));
+
+function table(head, rows) {
+  const line = (cells) => `| ${cells.join(' | ')} |`;
+  return [line(head), line(head.map(() => '---')), ...rows.map(line)].join('\n');
+}
+
+// Milliseconds of one call of each contender: rounds of one batch each, in
+// turn; a batch repeats the call often enough to be well above the timer's
+// resolution.
+function timeInterleaved(calls) {
+  const once = calls.map((call) => {
+    const start = process.hrtime.bigint();
+    call();
+    return Number(process.hrtime.bigint() - start) / 1e6;
+  });
+  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
+  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
+  const rounds = Math.max(11, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
+  const samples = calls.map(() => []);
+  for (let r = -3; r < rounds; r++) {
+    calls.forEach((call, i) => {
+      const start = process.hrtime.bigint();
+      for (let k = 0; k < batch[i]; k++) call();
+      const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
+      if (r >= 0) samples[i].push(ms);
+    });
+  }
+  return { medians: samples.map(median), rounds };
+}
+
+// Reads the document; null when feedloom cannot read it.
+function readable(doc) {
+  try {
+    return { feed: parse(doc, SOURCE) };
+  } catch (error) {
+    return { error: error.message };
+  }
+}
+
+function memoryOf(name, file) {
+  const r = spawnSync(process.execPath, ['--expose-gc', join(BENCH_DIR, 'memory.mjs'), name, file],
+    { encoding: 'utf8', maxBuffer: 1 << 20 });
+  if (r.status !== 0) return { error: r.stderr.trim().split('\n').pop() };
+  return JSON.parse(r.stdout);
+}
+
+mkdirSync(INPUTS, { recursive: true });
+mkdirSync(SCALE_INPUTS, { recursive: true });
+const report = { date: new Date().toISOString(), node: process.version, quick: QUICK,
+  throughput: [], memory: [], scaling: [], core: [] };
+const markdown = [];
+const out = (text) => {
+  console.log(text);
+  markdown.push(text);
+};
+
+// Throughput and the entry-count check, per document.
+out('## Throughput (median per call; MB/s of the feed document; ratio = time / floor time)\n');
+const rows = [];
+for (const format of FORMATS) {
+  for (const count of SIZES) {
+    const doc = generate(format, count);
+    const file = join(INPUTS, `${format}-${count}.${extensionOf(format)}`);
+    writeFileSync(file, doc);
+    const bytes = Buffer.byteLength(doc);
+    const label = [format, String(count), `${(bytes / 1024).toFixed(0)} KiB`];
+    const read = readable(doc);
+    if (read.error) {
+      rows.push([...label, 'feedloom', 'not readable', '-', '-', '-']);
+      report.throughput.push({ format, count, bytes, readable: false, error: read.error });
+      continue;
+    }
+    const contenders = contendersOf(format !== 'json', XMLParser);
+    const calls = contenders.map((c) => c.prepare(doc, parse, XMLParser));
+    const wrong = contenders.filter((c, i) => c.count(calls[i]()) !== count);
+    if (wrong.length > 0) {
+      throw new Error(`bench: ${wrong.map((c) => c.name).join(', ')} found the wrong entry `
+        + `count in ${format}-${count}`);
+    }
+    const { medians, rounds } = timeInterleaved(calls);
+    const [, jsonMs, cloneMs] = medians;
+    contenders.forEach((c, i) => {
+      const ms = medians[i];
+      rows.push([...(i === 0 ? label : ['', '', '']), c.name, fmt(ms, 3), fmt(mb(bytes) / (ms / 1e3), 0),
+        fmt(ms / jsonMs), fmt(ms / cloneMs)]);
+      report.throughput.push({ format, count, bytes, contender: c.name, ms, rounds,
+        mbPerS: mb(bytes) / (ms / 1e3), vsJsonParse: ms / jsonMs, vsStructuredClone: ms / cloneMs });
+    });
+  }
+}
+out(table(['format', 'items', 'size', 'contender', 'ms', 'MB/s', 'x JSON.parse', 'x structuredClone'],
+  rows));
+
+// Memory on the large documents, each contender in its own process.
+if (!args.has('--no-memory')) {
+  out('\n## Memory, 2,000 items (each contender in its own process)\n');
+  const memRows = [];
+  const large = SIZES[SIZES.length - 1];
+  for (const format of FORMATS) {
+    const file = join(INPUTS, `${format}-${large}.${extensionOf(format)}`);
+    const entry = report.throughput.find((t) => t.format === format && t.count === large);
+    if (entry && entry.readable === false) {
+      memRows.push([format, 'feedloom', 'not readable', '-', '-', '-']);
+      continue;
+    }
+    const figures = contendersOf(format !== 'json', XMLParser)
+      .map((c) => ({ name: c.name, ...memoryOf(c.name, file) }));
+    const floor = figures.find((f) => f.name === 'JSON.parse floor');
+    figures.forEach((f, i) => {
+      memRows.push([i === 0 ? format : '', f.name, f.error ?? mib(f.peakRssGrowth), mib(f.retainedHeap),
+        fmt(f.peakRssGrowth / floor.peakRssGrowth), fmt(f.retainedHeap / floor.retainedHeap)]);
+      report.memory.push({ format, count: large, ...f });
+    });
+  }
+  out(table(['format', 'contender', 'peak RSS growth MiB', 'heap retained MiB',
+    'peak x JSON.parse', 'retained x JSON.parse'], memRows));
+}
+
+// Scaling: time and peak memory of parse at 1x, 10x and 100x the input,
+// the three sizes interleaved like the contenders above.
+out('\n## Scaling of parse (1x, 10x, 100x the items)\n');
+const scaleRows = [];
+for (const format of FORMATS) {
+  const docs = SCALE.map((count) => ({ count, doc: generate(format, count) }));
+  if (readable(docs[0].doc).error) {
+    scaleRows.push([format, 'not readable', '', '', '', '']);
+    continue;
+  }
+  const { medians } = timeInterleaved(docs.map(({ doc }) => () => parse(doc, SOURCE)));
+  const points = docs.map(({ count, doc }, i) => {
+    const file = join(SCALE_INPUTS, `${format}-${count}.${extensionOf(format)}`);
+    writeFileSync(file, doc);
+    const memory = args.has('--no-memory') ? {} : memoryOf('feedloom', file);
+    return { count, bytes: Buffer.byteLength(doc), ms: medians[i], peakRssGrowth: memory.peakRssGrowth };
+  });
+  const [first] = points;
+  points.forEach((p, i) => {
+    scaleRows.push([i === 0 ? format : '', `${p.count} (${(p.bytes / 1024).toFixed(0)} KiB)`, fmt(p.ms, 3),
+      fmt((p.ms / first.ms) / (p.bytes / first.bytes)), mib(p.peakRssGrowth),
+      fmt(p.peakRssGrowth / p.bytes, 1)]);
+    report.scaling.push({ format, ...p });
+  });
+}
+out(table(['format', 'items', 'ms', 'time per byte (vs 1x)', 'peak RSS growth MiB',
+  'peak RSS growth / input bytes'], scaleRows));
+
+// The C++ core alone.
+if (!args.has('--no-core')) {
+  out('\n## The C++ core alone (parseFeed, Google Benchmark, Release)\n');
+  const build = join(ROOT, 'build', 'bench');
+  const program = join(build, 'bench', 'parse_bench');
+  const steps = [
+    ['cmake', ['-S', ROOT, '-B', build, '-DCMAKE_BUILD_TYPE=Release', '-DFEED_BUILD_BENCH=ON']],
+    ['cmake', ['--build', build, '--target', 'parse_bench', '-j', '8']],
+  ];
+  let ok = true;
+  for (const [cmd, cmdArgs] of steps) {
+    if (existsSync(join(build, 'CMakeCache.txt')) && cmdArgs[0] === '-S') continue;
+    const r = spawnSync(cmd, cmdArgs, { stdio: ['ignore', 'ignore', 'inherit'] });
+    if (r.status !== 0) ok = false;
+    if (!ok) break;
+  }
+  if (!ok) {
+    out('(not built: needs CMake and Google Benchmark)');
+  } else {
+    const r = spawnSync(program, ['--benchmark_format=json', `--benchmark_min_time=${QUICK ? '0.1' : '0.5'}`,
+      INPUTS], { encoding: 'utf8', maxBuffer: 16 << 20 });
+    const parsed = r.status === 0 ? JSON.parse(r.stdout) : { benchmarks: [] };
+    const coreRows = [];
+    for (const b of parsed.benchmarks) {
+      if (b.error_occurred) {
+        coreRows.push([b.name, 'not readable', '-']);
+        report.core.push({ name: b.name, readable: false, error: b.error_message });
+        continue;
+      }
+      coreRows.push([b.name, fmt(b.real_time, 3), fmt(b.bytes_per_second / 1e6, 0)]);
+      report.core.push({ name: b.name, ms: b.real_time, mbPerS: b.bytes_per_second / 1e6 });
+    }
+    out(table(['input', 'ms', 'MB/s'], coreRows));
+  }
+}
+
+writeFileSync(join(RESULTS, 'latest.json'), `${JSON.stringify(report, null, 1)}\n`);
+writeFileSync(join(RESULTS, 'latest.md'), `${markdown.join('\n')}\n`);
+console.log(`\nwritten: ${join(RESULTS, 'latest.json')}, ${join(RESULTS, 'latest.md')}`);

@@ -1,0 +1,238 @@
+// Tests of the feed flattening: the number stream with its masks, the text
+// segments (one for the feed, one per entry) with their UTF-16 lengths and
+// widths, the clamping of numbers, and the transcoding of segments.
+#include "src/models/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/mediatype/mediatype.h"
+
+namespace binding::models {
+namespace {
+
+using feed::model::Duration;
+using feed::model::Entry;
+using feed::model::Feed;
+using feed::model::FeedType;
+using feed::model::Link;
+using feed::model::MediaCommunity;
+using feed::model::MediaContent;
+using feed::model::MediaObject;
+using feed::model::MediaThumbnail;
+using feed::model::Text;
+using feed::model::Timestamp;
+
+constexpr double kInt64Max = 9223372036854775807.0;
+
+Feed feedWithId(std::string id) {
+  Feed feed(FeedType::JSON);
+  feed.id = std::move(id);
+  return feed;
+}
+
+Entry entryWithId(std::string id) {
+  Entry entry;
+  entry.id = std::move(id);
+  return entry;
+}
+
+// The numbers of a feed whose only field is its id (ending at `idEnd`),
+// with no entries.
+std::vector<double> bareFeed(double idEnd) { return {0, 1, idEnd, 0, 0, 0, 0}; }
+
+TEST(EncodeFeed, BareFeedIsMaskTypeIdAndEmptyLists) {
+  const EncodedFeed encoded = encodeFeed(feedWithId("f1"));
+  std::vector<double> expected = bareFeed(2);
+  expected.push_back(0);  // no entries
+  EXPECT_EQ(encoded.numbers, expected);
+  EXPECT_EQ(encoded.bytes, "f1");
+  ASSERT_EQ(encoded.segments.size(), 1U);
+  EXPECT_EQ(encoded.segments[0].narrow.units, 2U);
+  EXPECT_EQ(encoded.segments[0].narrow.width, TextWidth::Ascii);
+  EXPECT_EQ(encoded.segments[0].wide.units, 0U);
+}
+
+TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
+  Feed feed = feedWithId("f");
+  feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
+  feed.ttl = 60;
+  Link link;
+  link.href = "h";
+  link.rel = "self";
+  link.length = 7;
+  feed.links.push_back(link);
+  const EncodedFeed encoded = encodeFeed(feed);
+  // Feed mask: title is bit 0, ttl bit 10. Text mask 0 (no src); link
+  // mask: rel bit 0, length bit 4. Texts end at UTF-16 offsets.
+  const std::vector<double> expected = {
+      1 + 1024, 1,  1,          // mask, JSON, id "f"
+      0,        11, 12,         // title: mask, "text/plain", "T"
+      0,                        // authors
+      1,        17, 13, 17, 7,  // links: one, mask, "h", "self", length
+      0,        0,              // categories, contributors
+      60,       0,              // ttl, entries
+  };
+  EXPECT_EQ(encoded.numbers, expected);
+  EXPECT_EQ(encoded.bytes, "ftext/plainThself");
+}
+
+// Each entry's texts form a segment of their own, with offsets that start
+// again at 0. A text with a character above U+00FF goes to the segment's
+// wide string, and its offset is negated.
+TEST(EncodeFeed, EveryEntryStartsASegment) {
+  struct Case {
+    std::string id;
+    size_t units;
+    TextWidth width;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 5, TextWidth::Ascii},
+      {"caf\xC3\xA9", 4, TextWidth::Latin1},
+      {"\xE2\x82\xAC 1", 3, TextWidth::Utf16},
+      {"\xF0\x9F\x98\x80", 2, TextWidth::Utf16},  // a surrogate pair
+      // Ill-formed UTF-8 reads as U+FFFD per maximal subpart: a cut-off
+      // three-byte sequence is one, an overlong pair two.
+      {"\xE2\x82", 1, TextWidth::Utf16},
+      {"\xC0\xAF", 2, TextWidth::Utf16},
+      {"x\xFF", 2, TextWidth::Utf16},
+  };
+  Feed feed = feedWithId("feed");
+  for (const Case& c : cases) feed.entries.push_back(entryWithId(c.id));
+  const EncodedFeed encoded = encodeFeed(feed);
+
+  ASSERT_EQ(encoded.segments.size(), cases.size() + 1);
+  EXPECT_EQ(partBytes(encoded, encoded.segments[0].narrow), "feed");
+  std::vector<double> expected = bareFeed(4);
+  expected.push_back(static_cast<double>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TextSegment& segment = encoded.segments[i + 1];
+    const bool wide = cases[i].width == TextWidth::Utf16;
+    const TextPart& part = wide ? segment.wide : segment.narrow;
+    const TextPart& other = wide ? segment.narrow : segment.wide;
+    EXPECT_EQ(partBytes(encoded, part), cases[i].id) << i;
+    EXPECT_EQ(part.units, cases[i].units) << i;
+    EXPECT_EQ(part.width, cases[i].width) << i;
+    EXPECT_EQ(other.units, 0U) << i;
+    EXPECT_EQ(partBytes(encoded, other), "") << i;
+    // Entry: mask 0, id ending at its own length, five empty lists.
+    const double end = static_cast<double>(cases[i].units);
+    for (double n : {0.0, wide ? -end : end, 0.0, 0.0, 0.0, 0.0, 0.0}) {
+      expected.push_back(n);
+    }
+  }
+  EXPECT_EQ(encoded.numbers, expected);
+}
+
+// One wide character does not widen the entry's other texts.
+TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
+  Entry entry = entryWithId("a\xE2\x82\xAC");
+  entry.title =
+      Text{platform::mediatype::fromKnown("text/plain"), {}, "caf\xC3\xA9"};
+  entry.rights = Text{platform::mediatype::fromKnown("text/plain"),
+                      {},
+                      "\xC2\xA9 \xE2\x80\x94"};
+  Feed feed = feedWithId("f");
+  feed.entries.push_back(entry);
+  const EncodedFeed encoded = encodeFeed(feed);
+
+  ASSERT_EQ(encoded.segments.size(), 2U);
+  const TextSegment& segment = encoded.segments[1];
+  EXPECT_EQ(partBytes(encoded, segment.narrow),
+            "text/plaincaf\xC3\xA9text/plain");
+  EXPECT_EQ(segment.narrow.units, 24U);
+  EXPECT_EQ(segment.narrow.width, TextWidth::Latin1);
+  EXPECT_EQ(partBytes(encoded, segment.wide),
+            "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
+  EXPECT_EQ(segment.wide.units, 5U);
+  std::vector<double> expected = bareFeed(1);
+  const std::vector<double> rest = {
+      1,               // one entry
+      1 + 64, -2,      // mask (title, rights), id "a" and the euro sign
+      0,      10, 14,  // title: mask, "text/plain", "caf" and e-acute
+      0,      0,       // authors, links
+      0,      0,       // categories, contributors
+      0,      24, -5,  // rights: mask, "text/plain", the wide text
+      0,               // media
+  };
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(encoded.numbers, expected);
+}
+
+TEST(EncodeFeed, NumbersAreClampedToTheirJavaScriptKinds) {
+  Entry entry = entryWithId("e");
+  entry.published = Timestamp{-1, 500000000};
+  MediaObject media;
+  MediaContent content;
+  content.duration = Duration{1, 999900000};
+  content.size = UINT64_MAX;
+  media.content.push_back(content);
+  media.duration = Duration{1, 999900000};
+  MediaThumbnail thumbnail;
+  thumbnail.image.uri = "i";
+  thumbnail.time = Duration{UINT64_MAX / 1000U, 0};
+  media.thumbnails.push_back(thumbnail);
+  MediaCommunity community;
+  community.starsAvg = 4.5;
+  community.starsCount = 4294967296U;
+  community.statsFavorites = 2147483647U;
+  media.community = community;
+  entry.media.push_back(media);
+  Feed feed = feedWithId("f");
+  feed.entries.push_back(entry);
+
+  std::vector<double> expected = bareFeed(1);
+  const std::vector<double> rest = {
+      1,                       // one entry
+      16,         1,           // mask (published), id "e"
+      0,          0,           // authors, links
+      0,          0,           // categories, contributors
+      -500,                    // published: -0.5 s
+      1,                       // one media object
+      2 + 8,                   // mask: duration, community
+      1,          16 | 32,     // one content: mask duration, size
+      1,                       // duration in whole seconds
+      kInt64Max,               // size 2^64 - 1, clamped
+      1999,                    // media duration in milliseconds
+      1,          1,           // one thumbnail: mask time
+      0,          2,           // image mask, uri "i" (ends at 2 in "ei")
+      kInt64Max,               // time beyond 2^63 - 1 ms, clamped
+      0,                       // texts
+      1 + 2 + 32, 4.5,         // community mask, starsAvg
+      2147483647, 2147483647,  // starsCount clamped, statsFavorites
+      0,                       // credits
+  };
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(encodeFeed(feed).numbers, expected);
+}
+
+TEST(Transcode, SegmentsBecomeLatin1OrUtf16Strings) {
+  std::string latin1 = "left over from a longer segment";
+  transcodeLatin1("caf\xC3\xA9 \xC3\xBF", 6, latin1);
+  EXPECT_EQ(latin1, "caf\xE9 \xFF");
+
+  struct Case {
+    std::string_view bytes;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a longer run of ASCII text \xE2\x82\xAC",
+       u"a longer run of ASCII text \u20AC"},
+      {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+      {"\xE2\x82x", u"\uFFFDx"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // no surrogates in UTF-8
+      {"", u""},
+  };
+  std::u16string utf16;
+  for (const Case& c : cases) {
+    transcodeUtf16(c.bytes, c.expected.size(), utf16);
+    EXPECT_EQ(utf16, c.expected) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace binding::models
