@@ -248,7 +248,9 @@ function optionality(f, found, problem) {
 
 export function checkModel(text, file = 'feed/model/feed.h') {
   return checkFields(modelFields(text), file, (f, found, problem) => {
-    if (found.type !== cppType(f)) problem(f, `is ${found.type}, expected ${cppType(f)}`);
+    // An optional record may also be boxed (kept on the heap).
+    const boxed = f.optional && !f.list && found.type === `Boxed<${CPP_TYPES[f.kind] ?? f.kind}>`;
+    if (found.type !== cppType(f) && !boxed) problem(f, `is ${found.type}, expected ${cppType(f)}`);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "feed/model/boxed.h"
 #include "platform/mediatype/mediatype.h"
 
 namespace feed::model {
@@ -123,30 +124,30 @@ struct MediaCommunity {
 };
 
 struct MediaObject {
-  std::optional<Text> title;
+  Boxed<Text> title;
   std::vector<MediaContent> content;
   std::optional<Duration> duration;
   std::vector<MediaThumbnail> thumbnails;
   std::vector<MediaText> texts;
-  std::optional<Text> description;
+  Boxed<Text> description;
   std::optional<MediaCommunity> community;
   std::vector<MediaCredit> credits;
 };
 
 struct Entry {
   std::string id;
-  std::optional<Text> title;
+  Boxed<Text> title;
   std::optional<Timestamp> updated;
   std::vector<Person> authors;
-  std::optional<Content> content;
+  Boxed<Content> content;
   std::vector<Link> links;
-  std::optional<Text> summary;
+  Boxed<Text> summary;
   std::vector<Category> categories;
   std::vector<Person> contributors;
   std::optional<Timestamp> published;
   std::optional<std::string>
       source;  // never set by a reader; kept for the JS shape
-  std::optional<Text> rights;
+  Boxed<Text> rights;
   std::vector<MediaObject> media;
 };
 
@@ -155,20 +156,20 @@ struct Feed {
 
   FeedType feedType;
   std::string id;
-  std::optional<Text> title;
+  Boxed<Text> title;
   std::optional<Timestamp> updated;
   std::vector<Person> authors;
-  std::optional<Text> description;
+  Boxed<Text> description;
   std::vector<Link> links;
   std::vector<Category> categories;
   std::vector<Person> contributors;
-  std::optional<Generator> generator;
-  std::optional<Image> icon;
+  Boxed<Generator> generator;
+  Boxed<Image> icon;
   std::optional<std::string> language;
-  std::optional<Image> logo;
+  Boxed<Image> logo;
   std::optional<Timestamp> published;
   std::optional<MediaRating> rating;
-  std::optional<Text> rights;
+  Boxed<Text> rights;
   std::optional<uint32_t> ttl;
   std::vector<Entry> entries;
 };

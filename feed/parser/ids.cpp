@@ -133,7 +133,7 @@ std::array<uint64_t, 2> SipHash128::finish() {
 }
 
 std::string generateId(const std::vector<model::Link>& links,
-                       const std::optional<model::Text>& title,
+                       const model::Boxed<model::Text>& title,
                        const std::optional<std::string_view>& source) {
   if (links.empty() && !(source && title)) return randomUuid();
   SipHash128 hash(kIdKey0, kIdKey1);

@@ -34,7 +34,7 @@ class SipHash128 {
 // system's random source cannot deliver, a fallback generator seeded from
 // the clock and a counter is used.
 std::string generateId(const std::vector<model::Link>& links,
-                       const std::optional<model::Text>& title,
+                       const model::Boxed<model::Text>& title,
                        const std::optional<std::string_view>& source);
 
 }  // namespace feed::parser

@@ -31,7 +31,8 @@ namespace px = platform::xml;
 #define FEED_ASSERT(condition) \
   ((condition) ? void(0) : assertionFailed(#condition, __FILE__, __LINE__))
 #else
-#define FEED_ASSERT(condition) void(0)
+// Unevaluated, so that names used only by checks still count as used.
+#define FEED_ASSERT(condition) void(sizeof(condition))
 #endif
 
 // The namespace URIs the readers recognise, compared whole and exactly.

@@ -192,7 +192,7 @@ std::optional<model::Generator> readAtomGenerator(xml::Element& element) {
 }
 
 Result<platform::Unit, FeedError> readAtomTextInto(
-    xml::Element& element, std::optional<model::Text>& field) {
+    xml::Element& element, model::Boxed<model::Text>& field) {
   auto text = readAtomText(element);
   if (!text) return Err(std::move(text).error());
   field = std::move(text).value();

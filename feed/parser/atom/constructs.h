@@ -63,7 +63,7 @@ std::optional<model::Generator> readAtomGenerator(xml::Element& element);
 
 // readAtomText into `field`, replacing what was there; fails as it does.
 platform::Result<platform::Unit, FeedError> readAtomTextInto(
-    xml::Element& element, std::optional<model::Text>& field);
+    xml::Element& element, model::Boxed<model::Text>& field);
 
 // readAtomPerson appended to `people`; fails as it does.
 platform::Result<platform::Unit, FeedError> readAtomPersonInto(

@@ -52,6 +52,10 @@ std::string dump(const std::optional<T>& value) {
   return value ? dump(*value) : std::string("-");
 }
 template <typename T>
+std::string dump(const model::Boxed<T>& value) {
+  return value ? dump(*value) : std::string("-");
+}
+template <typename T>
 std::string dump(const std::vector<T>& list) {
   std::string out = "[";
   for (size_t i = 0; i < list.size(); ++i) {

@@ -41,12 +41,12 @@ model::Feed readItems(std::string_view items) {
                 "]}");
 }
 
-std::string text(const std::optional<model::Text>& t) {
+std::string text(const model::Boxed<model::Text>& t) {
   if (!t) return "-";
   return t->contentType.text + "|" + t->content + (t->src ? "|src" : "");
 }
 
-std::string content(const std::optional<model::Content>& c) {
+std::string content(const model::Boxed<model::Content>& c) {
   if (!c) return "-";
   return c->contentType.text + "|" + c->body.value_or("-") + "|" +
          (c->length ? std::to_string(*c->length) : "-") +

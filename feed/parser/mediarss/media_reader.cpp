@@ -195,7 +195,7 @@ Result<Unit, FeedError> readMediaContent(xml::Element& element,
     } else if (name == "title" || name == "description") {
       // The first title or description of the object wins over those
       // inside its contents.
-      std::optional<model::Text>& slot =
+      model::Boxed<model::Text>& slot =
           name == "title" ? object.title : object.description;
       if (slot) continue;
       auto text = readMediaTextConstruct(child);
