@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/encoding/encoding.h"
+#include "platform/unicode/unicode.h"
 
 namespace binding {
 namespace {
@@ -328,7 +328,7 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
 }
 
 std::optional<size_t> findInvalidUtf8(std::string_view bytes) {
-  const size_t valid = platform::encoding::validUtf8Length(bytes);
+  const size_t valid = platform::unicode::validUtf8Length(bytes);
   if (valid == bytes.size()) return std::nullopt;
   return valid;
 }

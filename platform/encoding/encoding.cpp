@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "platform/encoding/encoding_tables.h"
 #include "platform/unicode/unicode.h"
@@ -49,64 +48,20 @@ char32_t indexCodePoint(const T* index, size_t size, size_t pointer) {
   return pointer < size ? index[pointer] : 0;
 }
 
-// What a UTF-8 lead byte starts (RFC 3629 section 4): the number of
-// continuation bytes, the range the first of them must be in (the later ones
-// are 0x80..0xBF), and the lead's payload bits. `needed` is 0 for a byte
-// that cannot lead a sequence.
-struct Utf8Lead {
-  unsigned needed = 0;
-  unsigned lower = 0x80;
-  unsigned upper = 0xBF;
-  char32_t bits = 0;
-};
-
-Utf8Lead utf8Lead(unsigned b) {
-  Utf8Lead lead;
-  if (inRange(b, 0xC2, 0xDF)) {
-    lead.needed = 1;
-    lead.bits = b & 0x1F;
-  } else if (inRange(b, 0xE0, 0xEF)) {
-    lead.needed = 2;
-    lead.bits = b & 0xF;
-    if (b == 0xE0) lead.lower = 0xA0;  // overlong
-    if (b == 0xED) lead.upper = 0x9F;  // surrogates
-  } else if (inRange(b, 0xF0, 0xF4)) {
-    lead.needed = 3;
-    lead.bits = b & 0x7;
-    if (b == 0xF0) lead.lower = 0x90;  // overlong
-    if (b == 0xF4) lead.upper = 0x8F;  // above U+10FFFF
-  }
-  return lead;
-}
-
 // UTF-8 decoder (Encoding Standard section 8.1.1): an ill-formed sequence
 // becomes one U+FFFD for its longest valid start (its maximal subpart), and
-// the byte that ended it is read again.
+// the byte that ended it is read again. ASCII runs are copied whole.
 void decodeUtf8(std::string_view input, std::string& out) {
-  Bytes in(input);
-  while (!in.done()) {
-    const unsigned b = in.take();
-    if (isAscii(b)) {
-      out.push_back(static_cast<char>(b));
-      continue;
-    }
-    Utf8Lead lead = utf8Lead(b);
-    if (lead.needed == 0) {
-      appendUtf8(out, kReplacement);
-      continue;
-    }
-    char32_t cp = lead.bits;
-    bool ok = true;
-    for (unsigned k = 0; k < lead.needed; ++k) {
-      if (in.done() || !inRange(in.peek(), lead.lower, lead.upper)) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (in.take() & 0x3Fu);
-      lead.lower = 0x80;
-      lead.upper = 0xBF;
-    }
-    appendUtf8(out, ok ? cp : kReplacement);
+  size_t pos = 0;
+  while (pos < input.size()) {
+    const size_t ascii = platform::unicode::asciiLength(input.substr(pos));
+    out.append(input.substr(pos, ascii));
+    pos += ascii;
+    if (pos == input.size()) break;
+    const platform::unicode::Utf8Step step =
+        platform::unicode::decodeUtf8Step(input, pos);
+    appendUtf8(out, step.codePoint);
+    pos += step.length;
   }
 }
 
@@ -524,35 +479,11 @@ std::optional<Encoding> encodingForLabel(std::string_view label) {
 }
 
 size_t asciiLength(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t i = 0;
-  // Eight bytes at a time: most feed text is ASCII.
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  while (i < bytes.size() && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-  return i;
+  return platform::unicode::asciiLength(bytes);
 }
 
 size_t validUtf8Length(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    i += asciiLength(bytes.substr(i));
-    if (i == n) break;
-    Utf8Lead lead = utf8Lead(p[i]);
-    if (lead.needed == 0 || n - i <= lead.needed) return i;
-    for (size_t k = 1; k <= lead.needed; ++k) {
-      if (!inRange(p[i + k], lead.lower, lead.upper)) return i;
-      lead.lower = 0x80;
-      lead.upper = 0xBF;
-    }
-    i += lead.needed + 1;
-  }
-  return n;
+  return platform::unicode::validUtf8Length(bytes);
 }
 
 std::string_view encodingName(Encoding encoding) {

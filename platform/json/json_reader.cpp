@@ -55,52 +55,21 @@ int hexValue(int c) {
   return -1;
 }
 
-// The length of the well-formed UTF-8 sequence (RFC 3629 section 4) at `p`,
-// or 0 when the bytes there are not one: overlong forms, surrogates, values
-// above U+10FFFF and truncated sequences are all refused.
-size_t utf8SequenceLength(const uint8_t* p, size_t available) {
-  uint8_t lead = p[0];
-  size_t length;
-  uint8_t low = 0x80;
-  uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
+// Steps `pos` over the run of bytes from 0x80 up that starts there, a byte
+// that does not start a well-formed sequence (RFC 3629 section 4) alone;
+// false when there was such a byte. Kept out of line: inlined, it slows the
+// loop over plain text in parseString by about 8% (callgrind, generated
+// JSON Feed), and it runs once per run of characters beyond ASCII.
+[[gnu::noinline]] bool skipUtf8Run(std::string_view text, size_t& pos) {
+  bool wellFormed = true;
+  size_t i = pos;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) {
+    if (platform::unicode::decodeUtf8(text, i) == platform::unicode::kInvalid) {
+      wellFormed = false;
+    }
   }
-  if (available < length) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  }
-  return length;
-}
-
-// Decodes one code point of well-formed UTF-8 at `p`; returns its length.
-size_t decodeUtf8(const uint8_t* p, uint32_t& cp) {
-  if (p[0] < 0x80) {
-    cp = p[0];
-    return 1;
-  }
-  if (p[0] < 0xE0) {
-    cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return 2;
-  }
-  if (p[0] < 0xF0) {
-    cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    return 3;
-  }
-  cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
-       (p[3] & 0x3Fu);
-  return 4;
+  pos = i;
+  return wellFormed;
 }
 
 // Code points that a quoted description of a string shows escaped:
@@ -124,15 +93,14 @@ bool isShownEscaped(uint32_t cp) {
 // make its message as long as itself.
 std::string quoteForMessage(std::string_view text) {
   std::string out = "\"";
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   size_t i = 0;
   for (size_t chars = 0; i < text.size(); ++chars) {
     if (chars == platform::unicode::kMessageTextChars) {
       out += "\xE2\x80\xA6";
       break;
     }
-    uint32_t cp;
-    i += decodeUtf8(p + i, cp);
+    // The text is a read string value, so well-formed.
+    const uint32_t cp = platform::unicode::decodeUtf8(text, i);
     switch (cp) {
       case 0:
         out += "\\0";
@@ -316,6 +284,9 @@ class Reader {
     return kEof;
   }
   void eat() { ++pos_; }
+  std::string_view input() const {
+    return {reinterpret_cast<const char*>(data_), size_};
+  }
   int next() {
     if (pos_ < size_) {
       pulled_ = ++pos_;
@@ -410,14 +381,9 @@ class Reader {
             "control character (\\u0000-\\u001F) found while parsing a "
             "string");
       }
-      size_t length = utf8SequenceLength(data_ + pos_, size_ - pos_);
-      if (length == 0) {
-        // An escape never completes a sequence begun in raw bytes, so the
-        // string stays malformed whatever follows.
-        malformed = true;
-        length = 1;
-      }
-      pos_ += length;
+      // An escape never completes a sequence begun in raw bytes, so the
+      // string stays malformed whatever follows.
+      if (!skipUtf8Run(input(), pos_)) malformed = true;
     }
   }
 

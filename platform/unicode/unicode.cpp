@@ -1,5 +1,5 @@
-// Unicode helpers over UTF-8 text: decoding, White_Space trimming, default
-// lower-casing with Final_Sigma, decimal digit values.
+// Unicode helpers over UTF-8 text: checking and decoding, White_Space
+// trimming, default lower-casing with Final_Sigma, decimal digit values.
 #include "platform/unicode/unicode.h"
 
 #include <algorithm>
@@ -112,55 +112,17 @@ void appendLower(std::string& out, char32_t cp) {
 
 }  // namespace
 
-char32_t decodeUtf8(std::string_view text, size_t& pos) {
-  const auto byte = [&](size_t i) {
-    return static_cast<unsigned char>(text[i]);
-  };
-  const unsigned char b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
+size_t validUtf8Length(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (true) {
+    i += asciiLength(bytes.substr(i));
+    if (i == n) return n;
+    const detail::Utf8Sequence s = detail::readUtf8Sequence(p + i, n - i);
+    if (!s.wellFormed) return i;
+    i += s.length;
   }
-  // Well-formed sequences, RFC 3629 section 4 / Unicode Table 3-7: the second
-  // byte's range depends on the lead byte to exclude overlong forms,
-  // surrogates and values above U+10FFFF.
-  size_t length = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  char32_t cp = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    cp = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    cp = b0 & 0x0Fu;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    cp = b0 & 0x07u;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    ++pos;
-    return kInvalid;
-  }
-  if (text.size() - pos < length) {
-    ++pos;
-    return kInvalid;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const unsigned char b = byte(pos + i);
-    if (b < lo || b > hi) {
-      ++pos;
-      return kInvalid;
-    }
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  pos += length;
-  return cp;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

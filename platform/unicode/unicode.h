@@ -1,5 +1,5 @@
-// Unicode helpers over UTF-8 text: White_Space trimming, default lower-casing,
-// decimal digits and UTF-8 decoding and encoding.
+// Unicode helpers over UTF-8 text: UTF-8 checking, decoding and encoding,
+// White_Space trimming, default lower-casing and decimal digits.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,34 @@ namespace platform::unicode {
 // What decodeUtf8 returns for a byte that does not start a valid UTF-8
 // sequence. Not a code point.
 inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// One step of the WHATWG Encoding Standard's UTF-8 decoder (section 8.1.1):
+// the code point read and the number of bytes it took, at least one.
+struct Utf8Step {
+  char32_t codePoint;
+  size_t length;
+};
+
+// What the UTF-8 decoder yields for bytes that are not well-formed.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Length of the run of ASCII bytes (below 0x80) at the start of `bytes`.
+// Reads eight bytes at a time: most feed text is ASCII.
+size_t asciiLength(std::string_view bytes);
+
+// Length of the well-formed UTF-8 (RFC 3629 section 4: no overlong forms,
+// surrogates or code points above U+10FFFF) at the start of `bytes`: the
+// offset of the first ill-formed or cut-off sequence, or bytes.size().
+size_t validUtf8Length(std::string_view bytes);
+
+// Reads the code point that starts at text[pos] as the WHATWG UTF-8
+// decoder does: a well-formed sequence gives its code point; otherwise the
+// maximal subpart (the lead byte and the continuation bytes that could still
+// have completed it, Unicode 3.9 D93b) gives one kReplacementCharacter, and
+// the byte that broke the sequence starts the next step. So F0 80 80 reads
+// as three replacements and E1 80 41 as one, then 'A'. Requires
+// pos < text.size().
+Utf8Step decodeUtf8Step(std::string_view text, size_t pos);
 
 // Decodes the code point starting at text[pos] and advances `pos` past it.
 // Accepts only well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates,
@@ -44,3 +72,5 @@ std::string toLowerDefault(std::string_view utf8);
 int decimalDigitValue(char32_t cp);
 
 }  // namespace platform::unicode
+
+#include "platform/unicode/unicode_inl.h"

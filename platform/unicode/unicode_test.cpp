@@ -1,5 +1,5 @@
-// Tests for the Unicode helpers: UTF-8 decoding and encoding, White_Space
-// trimming, default lower-casing and decimal digit values.
+// Tests for the Unicode helpers: UTF-8 checking, decoding and encoding,
+// White_Space trimming, default lower-casing and decimal digit values.
 #include "platform/unicode/unicode.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,16 @@
 namespace {
 
 using platform::unicode::appendUtf8;
+using platform::unicode::asciiLength;
 using platform::unicode::decimalDigitValue;
 using platform::unicode::decodeUtf8;
+using platform::unicode::decodeUtf8Step;
 using platform::unicode::isWhiteSpace;
 using platform::unicode::kInvalid;
 using platform::unicode::toLowerDefault;
 using platform::unicode::trimWhiteSpace;
+using platform::unicode::Utf8Step;
+using platform::unicode::validUtf8Length;
 
 std::string hexOf(char32_t cp) {
   char buffer[16];
@@ -26,8 +30,8 @@ std::string hexOf(char32_t cp) {
 }
 
 // Each code point decodeUtf8 yields for `bytes`, read to the end.
-std::vector<char32_t> decodeAll(std::string_view bytes) {
-  std::vector<char32_t> out;
+std::u32string decodeAll(std::string_view bytes) {
+  std::u32string out;
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t before = pos;
@@ -38,62 +42,137 @@ std::vector<char32_t> decodeAll(std::string_view bytes) {
   return out;
 }
 
+// Each code point decodeUtf8Step yields for `bytes`, read to the end.
+std::u32string stepAll(std::string_view bytes) {
+  std::u32string out;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const Utf8Step step = decodeUtf8Step(bytes, pos);
+    EXPECT_GE(step.length, 1u);
+    EXPECT_LE(step.length, bytes.size() - pos);
+    out.push_back(step.codePoint);
+    pos += step.length;
+  }
+  return out;
+}
+
 struct DecodeCase {
-  std::string_view bytes;
-  std::vector<char32_t> expected;
+  std::string bytes;
+  // What the strict decoder gives, one kInvalid per refused byte; empty
+  // when that is `replaced`, as for well-formed text.
+  std::u32string strict;
+  // What the WHATWG decoder gives, one U+FFFD per maximal subpart.
+  std::u32string replaced;
+  // Length of the well-formed prefix.
+  size_t valid;
 };
 
-TEST(Utf8Decode, AcceptsWellFormedAndRejectsEachIllFormedByte) {
+TEST(Utf8Decode, StrictReplacingAndValidPrefix) {
   constexpr char32_t X = kInvalid;
+  const std::string ascii40(40, 'a');
+  const std::u32string a40(40, U'a');
   const DecodeCase cases[] = {
-      {"A", {0x41}},
-      {"\x7F", {0x7F}},
-      {"\xC2\x80", {0x80}},
-      {"\xC2\xA0", {0xA0}},
-      {"\xDF\xBF", {0x7FF}},
-      {"\xE0\xA0\x80", {0x800}},
-      {"\xE2\x82\xAC", {0x20AC}},
-      {"\xED\x9F\xBF", {0xD7FF}},
-      {"\xEE\x80\x80", {0xE000}},
-      {"\xEF\xBF\xBF", {0xFFFF}},
-      {"\xF0\x90\x80\x80", {0x10000}},
-      {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
-      // Stray continuation bytes, one kInvalid each.
-      {"\x80\xBF", {X, X}},
-      // Overlong forms.
-      {"\xC0\x80", {X, X}},
-      {"\xC1\xBF", {X, X}},
-      {"\xE0\x9F\xBF", {X, X, X}},
-      {"\xF0\x8F\xBF\xBF", {X, X, X, X}},
+      {"", {}, U"", 0},
+      {"A", {}, U"A", 1},
+      {"\x7F", {}, U"\x7F", 1},
+      {"\xC2\x80", {}, U"\u0080", 2},
+      {"\xC2\xA0", {}, U"\u00A0", 2},
+      {"\xDF\xBF", {}, U"\u07FF", 2},
+      {"\xE0\xA0\x80", {}, U"\u0800", 3},
+      {"\xE2\x82\xAC", {}, U"\u20AC", 3},
+      {"\xED\x9F\xBF", {}, U"\uD7FF", 3},
+      {"\xEE\x80\x80", {}, U"\uE000", 3},
+      {"\xEF\xBF\xBD", {}, U"\uFFFD", 3},
+      {"\xEF\xBF\xBF", {}, U"\uFFFF", 3},
+      {"\xF0\x90\x80\x80", {}, U"\U00010000", 4},
+      {"\xF0\x9F\x98\x80", {}, U"\U0001F600", 4},
+      {"\xF4\x8F\xBF\xBF", {}, U"\U0010FFFF", 4},
+      // ASCII runs longer than one word, before and after other text.
+      {ascii40, {}, a40, 40},
+      {ascii40 + "\xC3\xA9" + ascii40 + "\xE2\x82\xAC",
+       {},
+       a40 + U"\u00E9" + a40 + U"\u20AC",
+       85},
+      {std::string(9, 'x') + "\x80", std::u32string(9, U'x') + X,
+       std::u32string(9, U'x') + U"\uFFFD", 9},
+      {ascii40 + "\xC3\xA9" + ascii40 + "\xE2\x82",
+       a40 + U"\u00E9" + a40 + X + X, a40 + U"\u00E9" + a40 + U"\uFFFD", 82},
+      // Stray continuation bytes: one replacement each.
+      {"\x80\xBF", {X, X}, U"\uFFFD\uFFFD", 0},
+      // Overlong forms: the lead cannot start a well-formed sequence with
+      // the byte after it, so every byte is its own maximal subpart.
+      {"\xC0\x80", {X, X}, U"\uFFFD\uFFFD", 0},
+      {"\xC1\xBF", {X, X}, U"\uFFFD\uFFFD", 0},
+      {"\xE0\x9F\xBF", {X, X, X}, U"\uFFFD\uFFFD\uFFFD", 0},
+      {"\xF0\x80\x80", {X, X, X}, U"\uFFFD\uFFFD\uFFFD", 0},
+      {"\xF0\x8F\xBF\xBF", {X, X, X, X}, U"\uFFFD\uFFFD\uFFFD\uFFFD", 0},
       // Surrogates.
-      {"\xED\xA0\x80", {X, X, X}},
-      {"\xED\xBF\xBF", {X, X, X}},
+      {"\xED\xA0\x80", {X, X, X}, U"\uFFFD\uFFFD\uFFFD", 0},
+      {"\xED\xBF\xBF", {X, X, X}, U"\uFFFD\uFFFD\uFFFD", 0},
       // Above U+10FFFF and bytes that never occur.
-      {"\xF4\x90\x80\x80", {X, X, X, X}},
-      {"\xF5\x80\x80\x80", {X, X, X, X}},
-      {"\xFE\xFF", {X, X}},
-      // Cut off by the end, or by a byte that is not a continuation: only the
-      // lead byte is skipped, so the next character survives.
-      {"\xC2", {X}},
-      {"\xE2\x82", {X, X}},
-      {"\xF0\x9F\x98", {X, X, X}},
+      {"\xF4\x90\x80\x80", {X, X, X, X}, U"\uFFFD\uFFFD\uFFFD\uFFFD", 0},
+      {"\xF5\x80\x80\x80", {X, X, X, X}, U"\uFFFD\uFFFD\uFFFD\uFFFD", 0},
+      {"\xFE\xFF", {X, X}, U"\uFFFD\uFFFD", 0},
+      // Cut off by the end: the strict decoder refuses the bytes one by one,
+      // the replacing one takes the valid start as one maximal subpart.
+      {"\xC2", {X}, U"\uFFFD", 0},
+      {"\xE2\x82", {X, X}, U"\uFFFD", 0},
+      {"\xF0\x9F\x98", {X, X, X}, U"\uFFFD", 0},
+      {"x\xF4\x8F\xBF", {0x78, X, X, X}, U"x\uFFFD", 1},
+      // Cut off by a byte that is not a continuation: that byte starts the
+      // next character.
       {"\xC2"
        "A",
-       {X, 0x41}},
-      {"\xE2\x82"
+       {X, 0x41},
+       U"\uFFFDA",
+       0},
+      {"\xE1\x80"
        "A",
-       {X, X, 0x41}},
+       {X, X, 0x41},
+       U"\uFFFDA",
+       0},
       {"\xE2"
        "\xC2\xA0",
-       {X, 0xA0}},
+       {X, 0xA0},
+       U"\uFFFD\u00A0",
+       0},
+      {"\xF0\x9F\x98\xF0\x9F\x98\x80",
+       {X, X, X, 0x1F600},
+       U"\uFFFD\U0001F600",
+       0},
+      {"\xE2\x28\xA1", {X, 0x28, X}, U"\uFFFD(\uFFFD", 0},
+      {"ok\xED\xA0\x80", {0x6F, 0x6B, X, X, X}, U"ok\uFFFD\uFFFD\uFFFD", 2},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     // Exact-size heap copy so a read past the end is caught by ASan.
     std::vector<char> copy(c.bytes.begin(), c.bytes.end());
-    EXPECT_EQ(decodeAll(std::string_view(copy.data(), copy.size())),
-              c.expected);
+    const std::string_view bytes(copy.data(), copy.size());
+    EXPECT_EQ(decodeAll(bytes), c.strict.empty() ? c.replaced : c.strict);
+    EXPECT_EQ(stepAll(bytes), c.replaced);
+    EXPECT_EQ(validUtf8Length(bytes), c.valid);
+  }
+}
+
+TEST(Utf8Decode, AsciiLength) {
+  struct Case {
+    std::string bytes;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {std::string(8, 'a'), 8},
+      {std::string(7, 'a') + "\x80" + std::string(8, 'a'), 7},
+      {std::string(8, 'a') + "\xC3\xA9", 8},
+      {std::string(17, 'a') + "\xFF", 17},
+      {"\xC3\xA9" + std::string(16, 'a'), 0},
+      {std::string(1, '\0') + "\x7F", 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> copy(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(asciiLength(std::string_view(copy.data(), copy.size())), c.length)
+        << testing::PrintToString(c.bytes);
   }
 }
 
@@ -111,6 +190,10 @@ TEST(Utf8Encode, RoundTripsEveryScalarValue) {
     size_t pos = 0;
     ASSERT_EQ(decodeUtf8(buffer, pos), cp);
     ASSERT_EQ(pos, buffer.size());
+    const Utf8Step step = decodeUtf8Step(buffer, 0);
+    ASSERT_EQ(step.codePoint, cp);
+    ASSERT_EQ(step.length, buffer.size());
+    ASSERT_EQ(validUtf8Length(buffer), buffer.size());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/unicode/unicode.h"
 #include "platform/url/idna.h"
 
 namespace platform::url {
@@ -196,43 +197,6 @@ inline char toLowerAscii(char c) {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Length of the UTF-8 sequence at `s[i]` when it is well formed, or the
-// negated length of its maximal ill-formed subpart (the bytes the WHATWG
-// UTF-8 decoder replaces with one U+FFFD). `s[i]` is not ASCII.
-int utf8Sequence(std::string_view s, size_t i, char32_t* cp) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t lead = b(i);
-  size_t need;
-  uint8_t lo = 0x80, hi = 0xBF;
-  char32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    value = lead & 0x0Fu;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    value = lead & 0x07u;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size() || b(i + k) < lo || b(i + k) > hi) {
-      return -static_cast<int>(k);
-    }
-    lo = 0x80;
-    hi = 0xBF;
-    value = (value << 6) | (b(i + k) & 0x3Fu);
-  }
-  if (cp != nullptr) *cp = value;
-  return static_cast<int>(need + 1);
-}
-
 inline void appendPercent(std::string& out, uint8_t byte) {
   out += '%';
   out += kHex[byte >> 4];
@@ -256,16 +220,18 @@ void appendEncoded(std::string& out, std::string_view s, uint16_t set) {
       ++i;
       continue;
     }
-    int len = utf8Sequence(s, i, nullptr);
-    if (len > 0) {
-      for (int k = 0; k < len; ++k) {
-        appendPercent(out, static_cast<uint8_t>(s[i + static_cast<size_t>(k)]));
-      }
-      i += static_cast<size_t>(len);
-    } else {
+    // A well-formed sequence is encoded as its bytes; an ill-formed one
+    // reads as U+FFFD, whose bytes the input U+FFFD would also give.
+    const platform::unicode::Utf8Step step =
+        platform::unicode::decodeUtf8Step(s, i);
+    if (step.codePoint == platform::unicode::kReplacementCharacter) {
       out += "%EF%BF%BD";
-      i += static_cast<size_t>(-len);
+    } else {
+      for (size_t k = 0; k < step.length; ++k) {
+        appendPercent(out, static_cast<uint8_t>(s[i + k]));
+      }
     }
+    i += step.length;
   }
 }
 
@@ -611,12 +577,15 @@ std::optional<UrlError> parseHost(std::string_view input, bool special,
       ++i;
       continue;
     }
-    char32_t cp = 0;
-    int len = utf8Sequence(decoded, i, &cp);
-    // U+FFFD is disallowed in domains, so ill-formed UTF-8 always fails.
-    if (len < 0) return UrlError::InvalidInternationalDomainName;
-    codePoints += cp;
-    i += static_cast<size_t>(len);
+    const platform::unicode::Utf8Step step =
+        platform::unicode::decodeUtf8Step(decoded, i);
+    // U+FFFD, read or standing for ill-formed UTF-8, is disallowed in
+    // domains (UTS #46 mapping table), so it fails here as in toAscii.
+    if (step.codePoint == platform::unicode::kReplacementCharacter) {
+      return UrlError::InvalidInternationalDomainName;
+    }
+    codePoints += step.codePoint;
+    i += step.length;
   }
   std::string asciiDomain;
   if (!idna::toAscii(codePoints, asciiDomain)) {

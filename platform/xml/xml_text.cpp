@@ -2,7 +2,6 @@
 #include "platform/xml/xml_text.h"
 
 #include <array>
-#include <cstring>
 
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
@@ -69,22 +68,6 @@ constexpr std::array<uint16_t, 32> kWindows1252High = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-bool allAscii(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ULL) return false;
-    p += 8;
-    n -= 8;
-  }
-  for (; n > 0; --n, ++p) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-  }
-  return true;
-}
 
 // The UTF-8 sequence starting at text[i] (one byte when it is not a valid
 // lead byte), for naming an offending character in a message.
@@ -176,51 +159,7 @@ std::optional<Encoding> encodingForLabel(std::string_view label) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* end = p + bytes.size();
-  while (p < end) {
-    // Skip ASCII eight bytes at a time: most feed text is ASCII.
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
-      p += 8;
-    }
-    if (p == end) break;
-    unsigned char b = *p;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    uint32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1Fu;
-      min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0Fu;
-      min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07u;
-      min = 0x10000;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) < len) return false;
-    for (size_t i = 1; i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    p += len;
-  }
-  return true;
+  return platform::unicode::validUtf8Length(bytes) == bytes.size();
 }
 
 std::optional<std::string_view> decode(Encoding encoding, std::string_view raw,
@@ -230,7 +169,7 @@ std::optional<std::string_view> decode(Encoding encoding, std::string_view raw,
       if (!isValidUtf8(raw)) return std::nullopt;
       return raw;
     case Encoding::Windows1252: {
-      if (allAscii(raw)) return raw;
+      if (platform::unicode::asciiLength(raw) == raw.size()) return raw;
       scratch.clear();
       scratch.reserve(raw.size() * 2);  // at most three bytes per byte
       for (char c : raw) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/unicode/unicode.h"
+
 namespace binding::models {
 namespace {
 
@@ -34,61 +36,9 @@ constexpr uint64_t kInt64Max =
 constexpr uint64_t kInt32Max =
     static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
-struct Decoded {
-  char32_t codePoint;
-  size_t length;  // bytes consumed, at least 1
-};
-
-// One step of the WHATWG Encoding Standard's UTF-8 decoder: a code point, or
-// U+FFFD for a maximal subpart of an ill-formed sequence (the byte that
-// breaks a sequence is not consumed, it starts the next step).
-Decoded decodeUtf8(const unsigned char* p, const unsigned char* end) {
-  const unsigned lead = p[0];
-  if (lead < 0x80) return {lead, 1};
-  size_t needed = 0;
-  char32_t codePoint = 0;
-  unsigned lower = 0x80;
-  unsigned upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED) upper = 0x9F;  // no surrogates
-    needed = 2;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
-    needed = 3;
-    codePoint = lead & 0x07;
-  } else {
-    return {0xFFFD, 1};
-  }
-  for (size_t i = 1; i <= needed; ++i) {
-    if (p + i >= end) return {0xFFFD, i};
-    const unsigned byte = p[i];
-    if (byte < lower || byte > upper) return {0xFFFD, i};
-    lower = 0x80;
-    upper = 0xBF;
-    codePoint = (codePoint << 6) | (byte & 0x3F);
-  }
-  return {codePoint, needed + 1};
-}
-
-// The length of the run of ASCII bytes at `p`, eight bytes at a time: feed
-// texts are mostly ASCII even where they hold a few other characters.
-size_t asciiRun(const unsigned char* p, const unsigned char* end) {
-  const unsigned char* q = p;
-  while (end - q >= 8) {
-    uint64_t word;
-    std::memcpy(&word, q, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-    q += 8;
-  }
-  while (q < end && *q < 0x80) ++q;
-  return static_cast<size_t>(q - p);
-}
+using platform::unicode::asciiLength;
+using platform::unicode::decodeUtf8Step;
+using platform::unicode::Utf8Step;
 
 // Unsigned count as the signed 64-bit value JavaScript receives; counts of
 // 2^63 and more do not fit and are clamped to 2^63 - 1.
@@ -147,17 +97,16 @@ class Writer {
   void text(std::string_view value) {
     size_t units = 0;
     char32_t widest = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
-    const auto* end = p + value.size();
-    while (p < end) {
-      const size_t ascii = asciiRun(p, end);
-      p += ascii;
+    size_t pos = 0;
+    while (pos < value.size()) {
+      const size_t ascii = asciiLength(value.substr(pos));
+      pos += ascii;
       units += ascii;
-      if (p == end) break;
-      const Decoded d = decodeUtf8(p, end);
-      p += d.length;
-      units += d.codePoint > 0xFFFF ? 2 : 1;
-      if (d.codePoint > widest) widest = d.codePoint;
+      if (pos == value.size()) break;
+      const Utf8Step step = decodeUtf8Step(value, pos);
+      pos += step.length;
+      units += step.codePoint > 0xFFFF ? 2 : 1;
+      if (step.codePoint > widest) widest = step.codePoint;
     }
     if (widest > 0xFF) {
       out_.bytes.append(value);
@@ -445,17 +394,16 @@ std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part) {
 void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {
   out.resize(units);
   char* q = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const size_t ascii = asciiRun(p, end);
-    std::memcpy(q, p, ascii);
-    p += ascii;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t ascii = asciiLength(bytes.substr(pos));
+    std::memcpy(q, bytes.data() + pos, ascii);
+    pos += ascii;
     q += ascii;
-    if (p == end) break;
-    const Decoded d = decodeUtf8(p, end);
-    p += d.length;
-    *q++ = static_cast<char>(static_cast<unsigned char>(d.codePoint));
+    if (pos == bytes.size()) break;
+    const Utf8Step step = decodeUtf8Step(bytes, pos);
+    pos += step.length;
+    *q++ = static_cast<char>(static_cast<unsigned char>(step.codePoint));
   }
 }
 
@@ -465,21 +413,21 @@ void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
   out.resize(units);
   char16_t* q = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const size_t ascii = asciiRun(p, end);
-    for (size_t i = 0; i < ascii; ++i) q[i] = p[i];
-    p += ascii;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t ascii = asciiLength(bytes.substr(pos));
+    for (size_t i = 0; i < ascii; ++i) q[i] = p[pos + i];
+    pos += ascii;
     q += ascii;
-    if (p == end) break;
-    const Decoded d = decodeUtf8(p, end);
-    p += d.length;
-    if (d.codePoint > 0xFFFF) {
-      const char32_t v = d.codePoint - 0x10000;
+    if (pos == bytes.size()) break;
+    const Utf8Step step = decodeUtf8Step(bytes, pos);
+    pos += step.length;
+    if (step.codePoint > 0xFFFF) {
+      const char32_t v = step.codePoint - 0x10000;
       *q++ = static_cast<char16_t>(0xD800 + (v >> 10));
       *q++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     } else {
-      *q++ = static_cast<char16_t>(d.codePoint);
+      *q++ = static_cast<char16_t>(step.codePoint);
     }
   }
 }
