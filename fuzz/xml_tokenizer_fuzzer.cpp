@@ -1,5 +1,5 @@
 // Fuzz target for the XML pull tokenizer: tokens of arbitrary bytes, with
-// checks of end-tag matching, the open-element count and the decoders.
+// checks of end-tag matching, the open-element count and entity expansion.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,36 +16,23 @@ void check(bool condition) {
 }
 
 void checkText(std::string_view raw) {
-  std::string decodeScratch;
+  if (!platform::xml::isValidUtf8(raw)) return;
   std::string escapeScratch;
-  for (auto encoding :
-       {platform::xml::Encoding::Utf8, platform::xml::Encoding::Windows1252}) {
-    auto decoded = platform::xml::decode(encoding, raw, decodeScratch);
-    if (!decoded) {
-      check(encoding == platform::xml::Encoding::Utf8);
-      continue;
-    }
-    check(platform::xml::isValidUtf8(*decoded));
-    auto unescaped = platform::xml::unescape(*decoded, escapeScratch);
-    // Expansion of valid UTF-8 gives valid UTF-8 and never grows it.
-    if (unescaped) {
-      check(platform::xml::isValidUtf8(*unescaped));
-      check(unescaped->size() <= decoded->size());
-    } else {
-      check(!unescaped.error().message().empty());
-    }
+  auto unescaped = platform::xml::unescape(raw, escapeScratch);
+  // Expansion of valid UTF-8 gives valid UTF-8 and never grows it.
+  if (unescaped) {
+    check(platform::xml::isValidUtf8(*unescaped));
+    check(unescaped->size() <= raw.size());
+  } else {
+    check(!unescaped.error().message().empty());
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  // The first byte picks the input kind; the rest is the document.
-  auto kind = (data[0] & 1) ? platform::xml::InputKind::Bytes
-                            : platform::xml::InputKind::Text;
-  std::string_view doc(reinterpret_cast<const char*>(data + 1), size - 1);
-  platform::xml::Tokenizer tokenizer(doc, kind);
+  std::string_view doc(reinterpret_cast<const char*>(data), size);
+  platform::xml::Tokenizer tokenizer(doc);
   std::vector<std::string_view> open;
   // Each token but the end consumes at least one byte, except the end half
   // of an empty-element tag.

@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <utility>
 
-#include "platform/encoding/encoding.h"
 #include "platform/xml/xml_text.h"
 #include "platform/xml/xml_tokenizer.h"
 
@@ -79,7 +77,6 @@ enum class EventKind : uint8_t { Start, End, Text, DocumentEnd, Error };
 // skipping allocates nothing once warmed up.
 struct Event {
   EventKind kind = EventKind::DocumentEnd;
-  px::Encoding encoding = px::Encoding::Utf8;
   std::string_view rawName;  // Start, End: the qualified name as written
   // Start: the class of a bound namespace URI; when `usesDefault` the class
   // is the source's default namespace at the moment the event is taken, so
@@ -89,7 +86,6 @@ struct Event {
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
   std::string_view text;  // Text: into the input or `textBuffer`
   std::string textBuffer;
-  std::string decodeBuffer;
   std::optional<XmlError> error;
 };
 
@@ -98,13 +94,11 @@ struct Event {
 struct ElementSource::State {
   State(std::string_view document,
         std::shared_ptr<const platform::url::Url> base)
-      : tokenizer(document, px::InputKind::Text),
+      : tokenizer(document),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
-        inputIsUtf8(platform::encoding::validUtf8Length(document) ==
-                    document.size()),
-        input(document) {
+        inputIsUtf8(px::isValidUtf8(document)) {
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -134,11 +128,10 @@ struct ElementSource::State {
   Element makeElement(ElementSource* source, const Event& event);
   std::optional<XmlError> charge(uint64_t bytes);
   std::string_view localNameOf(const Event& event);
-  bool decodeAttribute(const Event& event, const px::RawAttribute& raw);
-  std::string_view keep(std::string_view text);
-  std::optional<std::string_view> decodeRaw(px::Encoding encoding,
-                                            std::string_view raw,
-                                            std::string& scratch) const;
+  bool decodeAttribute(const px::RawAttribute& raw);
+  // The attribute value last decoded, in storage that lasts for the parse.
+  std::string_view keptValue();
+  std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
 
   px::Tokenizer tokenizer;
   Event slots[2];
@@ -157,50 +150,43 @@ struct ElementSource::State {
   // A string document that is well-formed UTF-8 as a whole (always so for a
   // JavaScript string) is checked once here, not again token by token.
   bool inputIsUtf8 = false;
-  std::string_view input;
-  // Names and attribute values of elements handed out that are not views of
-  // the input (decoded entities): kept for the parse, at most the size of
-  // the input in all, since decoding never lengthens a value.
+  // Attribute values of elements handed out whose entities were decoded:
+  // kept for the parse, at most the size of the input in all, since
+  // decoding never lengthens a value. Every other name and value is a view
+  // of the input.
   std::deque<std::string> kept;
-  std::string nameBuffer;
   // The attribute last decoded by `decodeAttribute`: views of the input or
-  // of the scratch buffers below, valid until the next call.
+  // of `attributeValue`, valid until the next call.
   std::string_view attributeNameView;
   std::string_view attributeValueView;
-  std::string attributeName;
   std::string attributeValue;
-  std::string attributeScratch;
 };
 
-std::string_view ElementSource::State::keep(std::string_view text) {
-  const char* begin = input.data();
-  if (text.empty() || (std::less_equal<const char*>()(begin, text.data()) &&
-                       std::less_equal<const char*>()(text.data() + text.size(),
-                                                      begin + input.size()))) {
-    return text;
+std::string_view ElementSource::State::keptValue() {
+  if (attributeValueView.data() != attributeValue.data()) {
+    return attributeValueView;
   }
-  return kept.emplace_back(text);
+  return kept.emplace_back(attributeValueView);
 }
 
-std::optional<std::string_view> ElementSource::State::decodeRaw(
-    px::Encoding encoding, std::string_view raw, std::string& scratch) const {
-  if (inputIsUtf8 && encoding == px::Encoding::Utf8) return raw;
-  return px::decode(encoding, raw, scratch);
+std::optional<std::string_view> ElementSource::State::checkedUtf8(
+    std::string_view raw) const {
+  if (inputIsUtf8 || px::isValidUtf8(raw)) return raw;
+  return std::nullopt;
 }
 
 std::string_view ElementSource::State::localNameOf(const Event& event) {
-  // An undecodable name becomes empty.
-  auto name = decodeRaw(event.encoding, event.rawName, nameBuffer);
+  // A name that is not UTF-8 becomes empty.
+  auto name = checkedUtf8(event.rawName);
   return name ? localName(*name) : std::string_view();
 }
 
-bool ElementSource::State::decodeAttribute(const Event& event,
-                                           const px::RawAttribute& raw) {
-  // An attribute whose name or value cannot be decoded is dropped.
-  auto name = decodeRaw(event.encoding, raw.name, attributeName);
+bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
+  // An attribute whose name or value is not UTF-8 is dropped.
+  auto name = checkedUtf8(raw.name);
   if (!name) return false;
   attributeNameView = *name;
-  auto value = decodeRaw(event.encoding, raw.value, attributeScratch);
+  auto value = checkedUtf8(raw.value);
   if (!value) return false;
   // A value with a bad entity reference keeps its references as written.
   auto unescaped = px::unescape(*value, attributeValue);
@@ -211,8 +197,6 @@ bool ElementSource::State::decodeAttribute(const Event& event,
 void ElementSource::State::fill(Event& event) {
   for (;;) {
     auto next = tokenizer.next();
-    // Read after `next`: a declaration of a byte input may change it.
-    const px::Encoding encoding = tokenizer.encoding();
     if (!next) {
       event.kind = EventKind::Error;
       event.error = XmlError::parser(next.error().message());
@@ -225,13 +209,12 @@ void ElementSource::State::fill(Event& event) {
         return;
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
-        event.encoding = encoding;
         event.rawName = token.name;
         return;
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
-        auto decoded = decodeRaw(encoding, token.content, event.decodeBuffer);
+        auto decoded = checkedUtf8(token.content);
         if (!decoded) {
           event.kind = EventKind::Error;
           event.error =
@@ -265,18 +248,16 @@ void ElementSource::State::fill(Event& event) {
 }
 
 void ElementSource::State::fillStart(Event& event, const px::Token& token) {
-  const px::Encoding encoding = tokenizer.encoding();
   event.kind = EventKind::Start;
   event.usesDefault = true;
   if (token.ns == px::NsResolution::Bound) {
-    // An undecodable URI falls back to the default namespace.
-    auto uri = decodeRaw(encoding, token.nsUri, nameBuffer);
+    // A URI that is not UTF-8 falls back to the default namespace.
+    auto uri = checkedUtf8(token.nsUri);
     if (uri) {
       event.boundNs = classifyUri(*uri);
       event.usesDefault = false;
     }
   }
-  event.encoding = encoding;
   event.rawName = token.name;
   // Malformed attributes (a duplicate, for example) are dropped.
   event.attributes.clear();
@@ -286,9 +267,8 @@ void ElementSource::State::fillStart(Event& event, const px::Token& token) {
 }
 
 std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
-  // Decoding leaves ASCII bytes as they are and turns no other byte into
-  // ASCII, so the raw name can be compared. A repeated xml:base is
-  // malformed and already dropped, so the first one is the only one.
+  // A repeated xml:base is malformed and already dropped, so the first one
+  // is the only one.
   const px::RawAttribute* raw = nullptr;
   for (const px::RawAttribute& attr : event.attributes) {
     if (attr.name == "xml:base") {
@@ -296,7 +276,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
       break;
     }
   }
-  if (raw == nullptr || !decodeAttribute(event, *raw)) return std::nullopt;
+  if (raw == nullptr || !decodeAttribute(*raw)) return std::nullopt;
   const std::string_view value = attributeValueView;
   auto absolute = platform::url::parse(value);
   if (absolute) {
@@ -339,14 +319,13 @@ std::optional<XmlError> ElementSource::State::charge(uint64_t bytes) {
 Element ElementSource::State::makeElement(ElementSource* source,
                                           const Event& event) {
   Element element;
-  element.name = keep(localNameOf(event));
+  element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
-    if (decodeAttribute(event, raw)) {
-      element.attributes.push_back(
-          {keep(attributeNameView), keep(attributeValueView)});
+    if (decodeAttribute(raw)) {
+      element.attributes.push_back({attributeNameView, keptValue()});
     }
   }
   if (!baseStack.empty()) element.baseUri = baseStack.back().url;
@@ -550,7 +529,7 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         markup += local;
         voidTagOpen = isVoidElement(local);
         for (const px::RawAttribute& raw : event.attributes) {
-          if (!state.decodeAttribute(event, raw)) continue;
+          if (!state.decodeAttribute(raw)) continue;
           markup += ' ';
           markup += state.attributeNameView;
           markup += "=\"";

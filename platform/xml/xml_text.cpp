@@ -1,7 +1,7 @@
-// Decoding of document bytes and expansion of XML entity references.
+// UTF-8 checks and expansion of XML entity references.
 #include "platform/xml/xml_text.h"
 
-#include <array>
+#include <string>
 
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
@@ -9,65 +9,6 @@
 namespace platform::xml {
 
 namespace {
-
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-struct Label {
-  std::string_view name;
-  Encoding encoding;
-};
-
-// WHATWG Encoding Standard labels of UTF-8 and windows-1252. The UTF-16
-// labels are here too: a document whose declaration could be read as ASCII
-// bytes is not UTF-16, and the Standard's XML rule reads it as UTF-8.
-constexpr std::array kLabels = {
-    Label{"unicode-1-1-utf-8", Encoding::Utf8},
-    Label{"unicode11utf8", Encoding::Utf8},
-    Label{"unicode20utf8", Encoding::Utf8},
-    Label{"utf-8", Encoding::Utf8},
-    Label{"utf8", Encoding::Utf8},
-    Label{"x-unicode20utf8", Encoding::Utf8},
-    Label{"csunicode", Encoding::Utf8},
-    Label{"iso-10646-ucs-2", Encoding::Utf8},
-    Label{"ucs-2", Encoding::Utf8},
-    Label{"unicode", Encoding::Utf8},
-    Label{"unicodefeff", Encoding::Utf8},
-    Label{"utf-16", Encoding::Utf8},
-    Label{"utf-16le", Encoding::Utf8},
-    Label{"unicodefffe", Encoding::Utf8},
-    Label{"utf-16be", Encoding::Utf8},
-    Label{"ansi_x3.4-1968", Encoding::Windows1252},
-    Label{"ascii", Encoding::Windows1252},
-    Label{"cp1252", Encoding::Windows1252},
-    Label{"cp819", Encoding::Windows1252},
-    Label{"csisolatin1", Encoding::Windows1252},
-    Label{"ibm819", Encoding::Windows1252},
-    Label{"iso-8859-1", Encoding::Windows1252},
-    Label{"iso-ir-100", Encoding::Windows1252},
-    Label{"iso8859-1", Encoding::Windows1252},
-    Label{"iso88591", Encoding::Windows1252},
-    Label{"iso_8859-1", Encoding::Windows1252},
-    Label{"iso_8859-1:1987", Encoding::Windows1252},
-    Label{"l1", Encoding::Windows1252},
-    Label{"latin1", Encoding::Windows1252},
-    Label{"us-ascii", Encoding::Windows1252},
-    Label{"windows-1252", Encoding::Windows1252},
-    Label{"x-cp1252", Encoding::Windows1252},
-};
-
-// windows-1252 bytes 0x80..0x9F; the others equal their code point.
-constexpr std::array<uint16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The UTF-8 sequence starting at text[i] (one byte when it is not a valid
 // lead byte), for naming an offending character in a message.
@@ -145,47 +86,8 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
 
 }  // namespace
 
-std::optional<Encoding> encodingForLabel(std::string_view label) {
-  while (!label.empty() && isAsciiSpace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && isAsciiSpace(label.back())) label.remove_suffix(1);
-  if (label.empty() || label.size() > 20) return std::nullopt;
-  char lower[20];
-  for (size_t i = 0; i < label.size(); ++i) lower[i] = asciiLower(label[i]);
-  std::string_view key(lower, label.size());
-  for (const Label& entry : kLabels) {
-    if (entry.name == key) return entry.encoding;
-  }
-  return std::nullopt;
-}
-
 bool isValidUtf8(std::string_view bytes) {
   return platform::unicode::validUtf8Length(bytes) == bytes.size();
-}
-
-std::optional<std::string_view> decode(Encoding encoding, std::string_view raw,
-                                       std::string& scratch) {
-  switch (encoding) {
-    case Encoding::Utf8:
-      if (!isValidUtf8(raw)) return std::nullopt;
-      return raw;
-    case Encoding::Windows1252: {
-      if (platform::unicode::asciiLength(raw) == raw.size()) return raw;
-      scratch.clear();
-      scratch.reserve(raw.size() * 2);  // at most three bytes per byte
-      for (char c : raw) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-          scratch.push_back(c);
-        } else if (b < 0xA0) {
-          platform::unicode::appendUtf8(scratch, kWindows1252High[b - 0x80]);
-        } else {
-          platform::unicode::appendUtf8(scratch, b);
-        }
-      }
-      return std::string_view(scratch);
-    }
-  }
-  return std::nullopt;
 }
 
 Result<std::string_view, PullError> unescape(std::string_view text,

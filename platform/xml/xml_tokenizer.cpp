@@ -74,13 +74,9 @@ std::string forMessage(std::string_view text) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view input, InputKind inputKind)
-    : input_(input), inputKind_(inputKind) {
+Tokenizer::Tokenizer(std::string_view input) : input_(input) {
   // A byte-order mark (U+FEFF as UTF-8) is not part of the document.
-  if (input_.substr(0, 3) == "\xEF\xBB\xBF") {
-    pos_ = 3;
-    bomSeen_ = true;
-  }
+  if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   contentStart_ = pos_;
 }
 
@@ -413,29 +409,7 @@ Result<Token, PullError> Tokenizer::readProcessingInstruction() {
       declaration ? TokenKind::Declaration : TokenKind::ProcessingInstruction;
   token.content = input_.substr(pos_ + 2, end - pos_ - 2);
   pos_ = end + 2;
-  if (declaration) readDeclaredEncoding(token.content);
   return token;
-}
-
-void Tokenizer::readDeclaredEncoding(std::string_view declaration) {
-  // A string input was decoded before it got here; decoding its UTF-8 bytes
-  // again in the declared encoding would garble every non-ASCII character.
-  // A byte-order mark outranks the declaration.
-  if (inputKind_ != InputKind::Bytes || bomSeen_) return;
-  size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return;
-  size_t i = at + 8;
-  while (i < declaration.size() && isSpace(declaration[i])) ++i;
-  if (i >= declaration.size() || declaration[i] != '=') return;
-  ++i;
-  while (i < declaration.size() && isSpace(declaration[i])) ++i;
-  if (i >= declaration.size()) return;
-  char quote = declaration[i];
-  if (quote != '"' && quote != '\'') return;
-  size_t close = findFrom(declaration, quote, i + 1);
-  if (close == std::string_view::npos) return;
-  auto encoding = encodingForLabel(declaration.substr(i + 1, close - i - 1));
-  if (encoding) encoding_ = *encoding;
 }
 
 }  // namespace platform::xml

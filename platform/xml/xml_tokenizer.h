@@ -18,13 +18,6 @@
 
 namespace platform::xml {
 
-// What the input bytes are. `Text` is a string that is already decoded (for
-// example a JavaScript string handed over as UTF-8): it is read as UTF-8
-// whatever its XML declaration says. `Bytes` is a raw document: a UTF-8
-// byte-order mark selects UTF-8, otherwise the declaration's `encoding`
-// label, when supported (`encodingForLabel`), selects the decoder.
-enum class InputKind : uint8_t { Text, Bytes };
-
 enum class TokenKind : uint8_t {
   StartTag,  // also the first half of an empty-element tag
   EndTag,    // also the second half of an empty-element tag
@@ -73,17 +66,15 @@ struct Token {
 // an error every call returns that error again.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view input,
-                     InputKind inputKind = InputKind::Text);
+  // `input` is UTF-8 text: a document in another encoding is decoded before
+  // it gets here, so an XML declaration's `encoding` is not applied again.
+  explicit Tokenizer(std::string_view input);
 
   Result<Token, PullError> next();
 
   // Attributes of the last StartTag token, in document order, valid until
   // the next call of `next`.
   std::span<const RawAttribute> attributes() const { return attributes_; }
-
-  // The encoding names, text and attribute values are to be decoded with.
-  Encoding encoding() const { return encoding_; }
 
   // Number of elements open after the last token.
   size_t openElementCount() const { return open_.size(); }
@@ -112,14 +103,10 @@ class Tokenizer {
   void bindNamespaces();
   void resolve(std::string_view qname, Token& token) const;
   void popElement();
-  void readDeclaredEncoding(std::string_view declaration);
 
   std::string_view input_;
   size_t pos_ = 0;
   size_t contentStart_ = 0;  // after a byte-order mark
-  InputKind inputKind_;
-  Encoding encoding_ = Encoding::Utf8;
-  bool bomSeen_ = false;
   bool pendingEnd_ = false;  // the end half of an empty-element tag
   std::optional<PullError> failed_;
   std::vector<RawAttribute> attributes_;

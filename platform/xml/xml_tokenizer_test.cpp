@@ -24,11 +24,10 @@ void append(std::string& out, std::initializer_list<std::string_view> parts) {
 // Walks `doc` (from an exact-size heap copy, so that ASan sees over-reads)
 // and renders every token; an error ends the trace with "ERR:" and its text.
 // With `withNs` each start tag shows its namespace resolution.
-std::string trace(std::string_view doc, bool withNs = false,
-                  InputKind kind = InputKind::Text) {
+std::string trace(std::string_view doc, bool withNs = false) {
   std::unique_ptr<char[]> copy(new char[doc.size()]);
   std::copy(doc.begin(), doc.end(), copy.get());
-  Tokenizer tokenizer(std::string_view(copy.get(), doc.size()), kind);
+  Tokenizer tokenizer(std::string_view(copy.get(), doc.size()));
   std::string out;
   for (int guard = 0; guard < 10000; ++guard) {
     auto token = tokenizer.next();
@@ -364,30 +363,6 @@ TEST(XmlTokenizer, EveryPrefixEndsCleanly) {
   }
 }
 
-TEST(XmlEncoding, Labels) {
-  struct Row {
-    std::string_view label;
-    std::optional<Encoding> expected;
-  };
-  const Row rows[] = {
-      {"utf-8", Encoding::Utf8},
-      {" UTF8 ", Encoding::Utf8},
-      {"UTF-16", Encoding::Utf8},
-      {"utf-16be", Encoding::Utf8},
-      {"ISO-8859-1", Encoding::Windows1252},
-      {"latin1", Encoding::Windows1252},
-      {"Windows-1252", Encoding::Windows1252},
-      {"us-ascii", Encoding::Windows1252},
-      {"koi8-r", std::nullopt},
-      {"utf-7", std::nullopt},
-      {"", std::nullopt},
-      {"utf-8-and-something-very-long", std::nullopt},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(encodingForLabel(row.label), row.expected) << row.label;
-  }
-}
-
 TEST(XmlEncoding, Utf8Validation) {
   struct Row {
     std::string_view bytes;
@@ -409,55 +384,6 @@ TEST(XmlEncoding, Utf8Validation) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(isValidUtf8(row.bytes), row.valid) << row.bytes;
-  }
-}
-
-TEST(XmlEncoding, Decode) {
-  std::string scratch;
-  EXPECT_EQ(decode(Encoding::Utf8, "caf\xC3\xA9", scratch), "caf\xC3\xA9");
-  EXPECT_EQ(decode(Encoding::Utf8, "caf\xE9", scratch), std::nullopt);
-  EXPECT_EQ(decode(Encoding::Windows1252, "caf\xE9 \x80\x81", scratch),
-            "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81");
-  EXPECT_EQ(decode(Encoding::Windows1252, "ascii", scratch), "ascii");
-}
-
-// A string input is already decoded: the declaration never makes the
-// tokenizer decode its UTF-8 bytes again. Only a byte input follows it.
-TEST(XmlEncoding, DeclarationSelectsDecoderOnlyForBytes) {
-  struct Row {
-    std::string_view doc;
-    InputKind kind;
-    Encoding expected;
-  };
-  const Row rows[] = {
-      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", InputKind::Text,
-       Encoding::Utf8},
-      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", InputKind::Text,
-       Encoding::Utf8},
-      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", InputKind::Text,
-       Encoding::Utf8},
-      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", InputKind::Bytes,
-       Encoding::Windows1252},
-      {"<?xml version=\"1.0\" encoding = 'latin1' ?><a/>", InputKind::Bytes,
-       Encoding::Windows1252},
-      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", InputKind::Bytes,
-       Encoding::Utf8},
-      {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", InputKind::Bytes,
-       Encoding::Utf8},
-      // The byte-order mark outranks the declaration.
-      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
-       InputKind::Bytes, Encoding::Utf8},
-      // A processing instruction later on is no declaration.
-      {"<a/><?xml encoding=\"ISO-8859-1\"?>", InputKind::Bytes, Encoding::Utf8},
-  };
-  for (const Row& row : rows) {
-    Tokenizer tokenizer(row.doc, row.kind);
-    for (;;) {
-      auto token = tokenizer.next();
-      ASSERT_TRUE(token.ok());
-      if (token->kind == TokenKind::End) break;
-    }
-    EXPECT_EQ(tokenizer.encoding(), row.expected) << row.doc;
   }
 }
 
