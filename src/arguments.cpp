@@ -282,19 +282,33 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
 }
 
 Result<std::string> readString(napi_env env, napi_value value) {
-  size_t length = 0;
+  // Asking for the UTF-8 length first costs a pass over the whole string,
+  // its UTF-16 length nothing. Feeds are mostly ASCII, so a buffer a quarter
+  // larger than the UTF-16 length takes the whole text in one write. The
+  // write stops before a character that does not fit, so a text that fits
+  // leaves at least four bytes free; one that does not (a feed mostly in a
+  // script of two- or three-byte characters) is measured and written again.
+  size_t units = 0;
   napi_status status =
-      napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+      napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (status != napi_ok) {
     return conversionError<std::string>(env, value, status,
                                         "Failed to convert JavaScript value `",
                                         "` into a string");
   }
-  // Room for the terminating NUL that Node-API writes after the text.
+  size_t length = units + units / 4 + 8;
   std::string bytes(length, '\0');
   size_t written = 0;
   status = napi_get_value_string_utf8(env, value, bytes.data(), length + 1,
                                       &written);
+  if (status == napi_ok && written + 4 > length) {
+    status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+    if (status == napi_ok) {
+      bytes.assign(length, '\0');
+      status = napi_get_value_string_utf8(env, value, bytes.data(), length + 1,
+                                          &written);
+    }
+  }
   if (status != napi_ok) {
     return conversionError<std::string>(env, value, status,
                                         "Failed to read JavaScript value `",

@@ -182,6 +182,20 @@ test('non-ASCII text and lone surrogates in the document are read', () => {
   });
 });
 
+test('a document is read whole however many bytes its characters take', () => {
+  // The document's UTF-8 form is from one to three bytes per UTF-16 unit;
+  // every share of wide characters, around the point where one write into
+  // a buffer sized from the string's length no longer holds it all.
+  const head = '<rss version="2.0"><channel><title>';
+  const tail = '</title></channel></rss>';
+  for (const wide of ['\u00e9', '\u65e5', '\ud83d\ude00']) {
+    for (let n = 0; n <= 64; n++) {
+      const title = 'a'.repeat(64 - n) + wide.repeat(n);
+      assert.equal(parse(head + title + tail).title.content, title, `${n} x ${wide.length} units`);
+    }
+  }
+});
+
 test('feedType is the FeedType member of the format read', () => {
   const cases = [
     ['Atom', '<feed xmlns="http://www.w3.org/2005/Atom"><id>a</id></feed>'],
