@@ -106,7 +106,7 @@ Result<feed::model::Feed> readFeed(ParseInput& input) {
   auto parsed = input.document.isBytes
                     ? feed::parser::parseFeedBytes(input.document.bytes, source,
                                                    contentType)
-                    : feed::parser::parseFeed(input.document.text, source);
+                    : feed::parser::parseFeedText(input.document.text, source);
   std::string().swap(input.document.text);
   if (!parsed) {
     return platform::Err(

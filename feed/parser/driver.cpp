@@ -37,8 +37,8 @@ Sniffed sniff(std::string_view input) {
 using FeedResult = platform::Result<model::Feed, FeedError>;
 
 FeedResult readXml(std::string_view input,
-                   std::optional<std::string_view> source) {
-  auto opened = xml::ElementSource::open(input, source);
+                   std::optional<std::string_view> source, bool isUtf8) {
+  auto opened = xml::ElementSource::open(input, source, isUtf8);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
 
@@ -91,10 +91,8 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
   }
 }
 
-}  // namespace
-
-FeedResult parseFeed(std::string_view input,
-                     std::optional<std::string_view> source) {
+FeedResult parseDocument(std::string_view input,
+                         std::optional<std::string_view> source, bool isUtf8) {
   FeedResult result = platform::Err(FeedError::noFeedRoot());
   switch (sniff(input)) {
     case Sniffed::Neither:
@@ -105,11 +103,23 @@ FeedResult parseFeed(std::string_view input,
       result = json::readJsonFeed(input);
       break;
     case Sniffed::Xml:
-      result = readXml(input, source);
+      result = readXml(input, source, isUtf8);
       break;
   }
   if (result) fillIds(result.value(), source);
   return result;
+}
+
+}  // namespace
+
+FeedResult parseFeed(std::string_view input,
+                     std::optional<std::string_view> source) {
+  return parseDocument(input, source, false);
+}
+
+FeedResult parseFeedText(std::string_view text,
+                         std::optional<std::string_view> source) {
+  return parseDocument(text, source, true);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
@@ -121,9 +131,11 @@ FeedResult parseFeedBytes(std::string_view bytes,
   }
   // The model owns copies of its texts, so the decoded text may go when
   // this returns.
+  // The decoders write well-formed UTF-8 whatever the bytes were.
   std::string storage;
-  return parseFeed(
-      platform::encoding::decodeDocument(bytes, transport, storage), source);
+  return parseDocument(
+      platform::encoding::decodeDocument(bytes, transport, storage), source,
+      true);
 }
 
 }  // namespace feed::parser

@@ -18,6 +18,11 @@ namespace feed::parser {
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source);
 
+// As parseFeed, for a document the caller knows to be well-formed UTF-8
+// (the UTF-8 form of a JavaScript string): it is not checked again.
+platform::Result<model::Feed, FeedError> parseFeedText(
+    std::string_view text, std::optional<std::string_view> source);
+
 // Parses one feed document given as raw bytes, such as a file or an HTTP
 // body. `contentType` is the HTTP Content-Type it came with, or nothing; its
 // charset takes part in choosing the encoding. The bytes are decoded to

@@ -93,12 +93,12 @@ struct Event {
 
 struct ElementSource::State {
   State(std::string_view document,
-        std::shared_ptr<const platform::url::Url> base)
+        std::shared_ptr<const platform::url::Url> base, bool isUtf8)
       : tokenizer(document),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
-        inputIsUtf8(px::isValidUtf8(document)) {
+        inputIsUtf8(isUtf8 || px::isValidUtf8(document)) {
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -551,14 +551,15 @@ ElementSource::ElementSource(std::unique_ptr<State> state)
 ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
-    std::string_view input, std::optional<std::string_view> source) {
+    std::string_view input, std::optional<std::string_view> source,
+    bool isUtf8) {
   std::shared_ptr<const platform::url::Url> base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = std::make_shared<const platform::url::Url>(std::move(url).value());
   }
-  auto state = std::make_unique<State>(input, std::move(base));
+  auto state = std::make_unique<State>(input, std::move(base), isUtf8);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }

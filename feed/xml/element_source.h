@@ -120,7 +120,10 @@ class ElementSource {
   // Opens a reader over `input` (which must outlive the source). A given
   // `source` must be an absolute URL, else XmlError::Url and nothing is read;
   // it becomes the depth-0 base URI. Reads the first event into the
-  // lookahead; a failure there surfaces from `root`.
+  // lookahead; a failure there surfaces from `root`. Names, attributes and
+  // text that are not well-formed UTF-8 are errors or dropped; `isUtf8`
+  // says the caller has checked the whole input already, so it is not
+  // checked again.
   //
   // The parse may build at most kTextBudgetPerInputByte bytes per input byte
   // plus kTextBudgetBytes of the text that can outgrow the document: each
@@ -130,7 +133,8 @@ class ElementSource {
   // XmlError::TooLarge. Everything else a reader keeps is a copy of the
   // document's own text and so grows only with the input.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
-      std::string_view input, std::optional<std::string_view> source);
+      std::string_view input, std::optional<std::string_view> source,
+      bool isUtf8 = false);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;
