@@ -137,6 +137,9 @@ enum : uint16_t {
   kForbiddenDomain = 1 << 7,
   kSchemeChar = 1 << 8,
   kLowerDomain = 1 << 9,  // a-z 0-9 - . : common domain bytes, no mapping
+  // Where the fast path's scan of a path stops: the end of a segment ('/',
+  // and '?' and '#' of the path set) or a byte it does not handle.
+  kPathStop = 1 << 10,
 };
 
 constexpr std::array<uint16_t, 256> makeClasses() {
@@ -154,6 +157,7 @@ constexpr std::array<uint16_t, 256> makeClasses() {
     bool path =
         query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
     if (path) v |= kPathSet;
+    if (path || c == '/' || c == '\\') v |= kPathStop;
     if (path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
         (c >= '[' && c <= ']') || c == '|') {
       v |= kUserinfoSet;
@@ -1172,33 +1176,32 @@ std::optional<Url> Builder::fastPath(std::string_view in) {
   // Path segments: stop at anything the path state would change.
   if (i < n) {
     size_t slash = i;  // the '/' before the current segment
-    for (++i; i <= n; ++i) {
-      char c = i < n ? in[i] : '\0';
-      if (i == n || c == '/' || c == '?' || c == '#') {
-        std::string_view seg = in.substr(slash + 1, i - slash - 1);
-        if (!seg.empty() && (seg[0] == '.' || seg[0] == '%') &&
-            (isSingleDot(seg) || isDoubleDot(seg))) {
-          return std::nullopt;
-        }
-        if (i == n || c != '/') break;
-        slash = i;
-        continue;
+    for (;;) {
+      ++i;
+      while (i < n && (classOf(in[i]) & kPathStop) == 0) ++i;
+      std::string_view seg = in.substr(slash + 1, i - slash - 1);
+      if (!seg.empty() && (seg[0] == '.' || seg[0] == '%') &&
+          (isSingleDot(seg) || isDoubleDot(seg))) {
+        return std::nullopt;
       }
-      if ((classOf(c) & kPathSet) || c == '\\') return std::nullopt;
+      if (i == n || in[i] != '/') break;
+      slash = i;
     }
+    // A backslash or a byte to percent-encode is the state machine's work.
+    if (i < n && in[i] != '?' && in[i] != '#') return std::nullopt;
   }
   size_t queryStart = Url::kNone, fragmentStart = Url::kNone;
   if (i < n && in[i] == '?') {
     queryStart = i;
-    for (++i; i < n && in[i] != '#'; ++i) {
-      if (classOf(in[i]) & kSpecialQuerySet) return std::nullopt;
-    }
+    ++i;
+    while (i < n && (classOf(in[i]) & kSpecialQuerySet) == 0) ++i;
+    if (i < n && in[i] != '#') return std::nullopt;
   }
   if (i < n) {
     fragmentStart = i;
-    for (++i; i < n; ++i) {
-      if (classOf(in[i]) & kFragmentSet) return std::nullopt;
-    }
+    ++i;
+    while (i < n && (classOf(in[i]) & kFragmentSet) == 0) ++i;
+    if (i < n) return std::nullopt;
   }
   if (n >= Url::kNone / 4) return std::nullopt;
   Url u;
