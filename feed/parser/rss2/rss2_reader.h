@@ -1,6 +1,6 @@
-// Readers for RSS 2.0, 0.91 and 0.92 documents (the RSS 2.0 specification of
-// the RSS Advisory Board, and Netscape's and UserLand's 0.91 and 0.92) into
-// the feed model.
+// Readers for RSS 2.0, 0.91 and 0.92 documents (RSS 2.0 as the RSS Advisory
+// Board publishes it, and Netscape's and UserLand's 0.91 and 0.92) into the
+// feed model.
 #pragma once
 
 #include "feed/model/feed.h"
