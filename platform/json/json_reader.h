@@ -1,6 +1,7 @@
 // Schema-driven JSON reader: JSON read straight into records by field tables.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -75,6 +76,16 @@ struct Field {
 template <typename R>
 struct Schema;
 
+// A JSON array whose elements are handed on as they are read instead of
+// being kept: `next()` returns where the next element is to be read, after
+// taking the one read before (the caller takes the last one when reading
+// ends). So an array of a million records never holds more than one.
+template <typename T>
+concept Streamed = requires(T& sink) {
+  typename T::Element;
+  { sink.next() } -> std::same_as<typename T::Element*>;
+};
+
 namespace detail {
 
 template <typename T>
@@ -116,13 +127,18 @@ void* appendTo(void* sequence) {
 }
 
 template <typename T>
+void* nextOf(void* sink) {
+  return static_cast<T*>(sink)->next();
+}
+
+template <typename T>
 constexpr Type makeType();
 
 }  // namespace detail
 
 // The description of T: bool, uint64_t, int64_t, double, std::string,
-// StringOrNumber, std::vector of a described type, or a record with a
-// Schema.
+// StringOrNumber, std::vector of a described type, a Streamed sequence of
+// one, or a record with a Schema.
 template <typename T>
 inline constexpr Type kTypeOf = detail::makeType<T>();
 
@@ -145,6 +161,9 @@ constexpr Type makeType() {
   } else if constexpr (IsVector<T>::value) {
     using E = typename IsVector<T>::Element;
     return Type{Kind::Sequence, &kTypeOf<E>, &appendTo<E>};
+  } else if constexpr (Streamed<T>) {
+    using E = typename T::Element;
+    return Type{Kind::Sequence, &kTypeOf<E>, &nextOf<T>};
   } else {
     static_assert(std::is_class_v<T>, "not a type the JSON reader fills");
     return Type{Kind::Record, nullptr, nullptr, &recordInfo<T>};

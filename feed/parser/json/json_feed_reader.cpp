@@ -47,6 +47,30 @@ struct JsonItem {
   std::optional<std::vector<JsonAuthor>> authors;  // version 1.1
 };
 
+model::Entry readEntry(JsonItem& item);
+
+// The items, mapped into entries one by one as they are read, so that a
+// feed never holds its JSON records and its entries side by side.
+struct JsonItems {
+  using Element = JsonItem;
+  JsonItem* next() {
+    if (pending) entries.push_back(readEntry(current));
+    current = JsonItem{};
+    pending = true;
+    return &current;
+  }
+  // The entries, the last item read included.
+  std::vector<model::Entry> finish() && {
+    if (pending) entries.push_back(readEntry(current));
+    pending = false;
+    return std::move(entries);
+  }
+
+  std::vector<model::Entry> entries;
+  JsonItem current;
+  bool pending = false;
+};
+
 struct JsonFeed {
   std::string version;
   std::string title;
@@ -56,7 +80,7 @@ struct JsonFeed {
   std::optional<std::string> icon;
   std::optional<std::string> favicon;
   std::optional<JsonAuthor> author;
-  std::vector<JsonItem> items;
+  JsonItems items;
   std::optional<std::vector<JsonAuthor>> authors;  // version 1.1
   std::optional<std::string> language;             // version 1.1
 };
@@ -263,10 +287,7 @@ platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
   if (document.favicon) feed.icon = image(std::move(*document.favicon));
   readAuthors(document.authors, document.author, feed.authors);
   feed.language = std::move(document.language);
-  feed.entries.reserve(document.items.size());
-  for (JsonItem& item : document.items) {
-    feed.entries.push_back(readEntry(item));
-  }
+  feed.entries = std::move(document.items).finish();
   return feed;
 }
 
