@@ -519,3 +519,46 @@ TEST(JsonReader, EveryPrefixFailsCleanly) {
 }
 
 }  // namespace
+
+// A streamed array hands each element on when the next one starts, keeps
+// only one, and reports errors inside an element as a stored one would.
+struct StreamedTags {
+  using Element = std::string;
+  std::string* next() {
+    if (pending) taken.push_back(current);
+    current.clear();
+    pending = true;
+    return &current;
+  }
+  std::vector<std::string> taken;
+  std::string current;
+  bool pending = false;
+};
+
+TEST(JsonReader, StreamsAnArrayOneElementAtATime) {
+  struct Row {
+    std::string_view json;
+    std::vector<std::string> taken;  // by next(), the last one still held
+    std::string last;
+    std::string error;
+  };
+  const Row rows[] = {
+      {R"([])", {}, "", ""},
+      {R"(["a"])", {}, "a", ""},
+      {R"(["a", "b", "c"])", {"a", "b"}, "c", ""},
+      {R"(["a", 1])",
+       {"a"},
+       "",
+       "invalid type: integer `1`, expected a string at line 1 column 8"},
+      {R"(["a",])", {}, "a", "trailing comma at line 1 column 6"},
+  };
+  for (const Row& row : rows) {
+    StreamedTags sink;
+    auto read = readInto(row.json, kTypeOf<StreamedTags>, &sink);
+    EXPECT_EQ(read.ok() ? "" : read.error().message(), row.error) << row.json;
+    EXPECT_EQ(sink.taken, row.taken) << row.json;
+    if (row.error.empty()) {
+      EXPECT_EQ(sink.current, row.last) << row.json;
+    }
+  }
+}
