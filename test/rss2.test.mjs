@@ -55,7 +55,7 @@ const news = `<?xml version="1.0" encoding="UTF-8"?>
     <lastBuildDate>Mon, 14 Dec 2026 09:30:00 +0100</lastBuildDate>
     <category domain="https://news.example.org/sections">Crafts</category>
     <generator>LoomPress 4.2</generator>
-    <docs>https://www.rssboard.org/rss-specification</docs>
+    <docs>https://cyber.harvard.edu/rss/rss.html</docs>
     <ttl>30</ttl>
     <image>
       <url>https://news.example.org/logo.png</url>
