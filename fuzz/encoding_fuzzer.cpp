@@ -9,13 +9,14 @@
 
 #include "platform/encoding/document.h"
 #include "platform/encoding/encoding.h"
+#include "platform/unicode/unicode.h"
 
 namespace {
 
 using platform::encoding::Encoding;
 
 void checkUtf8(std::string_view out, size_t inputBytes) {
-  if (platform::encoding::validUtf8Length(out) != out.size()) std::abort();
+  if (platform::unicode::validUtf8Length(out) != out.size()) std::abort();
   if (out.size() > 3 * inputBytes + 3) std::abort();
 }
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto detected = platform::encoding::detectEncoding(
       input, transport ? std::optional<Encoding>(encoding) : std::nullopt);
   if (detected.encoding == Encoding::Utf8 &&
-      platform::encoding::validUtf8Length(input) == input.size() &&
+      platform::unicode::validUtf8Length(input) == input.size() &&
       text.data() != input.data() + detected.bomBytes) {
     std::abort();
   }

@@ -2,6 +2,7 @@
 #include "platform/encoding/document.h"
 
 #include "platform/mediatype/mediatype.h"
+#include "platform/unicode/unicode.h"
 
 namespace platform::encoding {
 namespace {
@@ -109,9 +110,9 @@ std::string_view decodeDocument(std::string_view bytes,
   // `storage` otherwise: only the rest goes through a decoder.
   size_t kept = 0;
   if (detected.encoding == Encoding::Utf8) {
-    kept = validUtf8Length(bytes);
+    kept = platform::unicode::validUtf8Length(bytes);
   } else if (isAsciiCompatible(detected.encoding)) {
-    kept = asciiLength(bytes);
+    kept = platform::unicode::asciiLength(bytes);
   }
   if (kept == bytes.size()) return bytes;
   storage.clear();

@@ -478,14 +478,6 @@ std::optional<Encoding> encodingForLabel(std::string_view label) {
   return found->encoding;
 }
 
-size_t asciiLength(std::string_view bytes) {
-  return platform::unicode::asciiLength(bytes);
-}
-
-size_t validUtf8Length(std::string_view bytes) {
-  return platform::unicode::validUtf8Length(bytes);
-}
-
 std::string_view encodingName(Encoding encoding) {
   return kNames[static_cast<size_t>(encoding)];
 }

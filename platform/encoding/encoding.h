@@ -70,12 +70,4 @@ std::string_view encodingName(Encoding encoding);
 // decoded like any other bytes). Linear in the size of `bytes`.
 void decode(Encoding encoding, std::string_view bytes, std::string& out);
 
-// Length of the run of ASCII bytes (below 0x80) at the start of `bytes`.
-size_t asciiLength(std::string_view bytes);
-
-// Length of the well-formed UTF-8 (RFC 3629: no overlong forms, surrogates
-// or code points above U+10FFFF) at the start of `bytes`: the offset of the
-// first ill-formed or cut-off sequence, or bytes.size().
-size_t validUtf8Length(std::string_view bytes);
-
 }  // namespace platform::encoding
