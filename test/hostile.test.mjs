@@ -151,7 +151,7 @@ test('running out of memory is a JavaScript error, not an abort', (t) => {
     const { parse } = require(${JSON.stringify(new URL('../lib/index.js', import.meta.url).pathname)});
     if (process.argv[1] === 'probe') { parse('<feed xmlns="${ATOM}"/>'); process.exit(0); }
     const doc = '{"version":"https://jsonfeed.org/version/1.1","title":"t","items":['
-      + Array(1000000).fill('{"id":""}').join(',') + ']}';
+      + Array(3000000).fill('{"id":""}').join(',') + ']}';
     try { parse(doc); console.log('parsed'); } catch (e) { console.log(e.code + ': ' + e.message); }`;
   const run = (mode) => spawnSync('bash', ['-c', 'ulimit -v 1500000 && exec "$0" -e "$1" "$2"',
     process.execPath, script, mode], { encoding: 'utf8' });

@@ -29,12 +29,11 @@ constexpr const char* kStringFailure = "Failed to create napi string";
 // are transcoded through buffers reused from part to part.
 struct StringMaker {
   napi_env env;
-  const EncodedFeed& encoded;
   std::string latin1;
   std::u16string utf16;
 
   napi_status make(const TextPart& part, napi_value* value) {
-    const std::string_view bytes = partBytes(encoded, part);
+    const std::string_view bytes = part.bytes;
     if (part.width == TextWidth::Ascii) {
       return napi_create_string_latin1(env, bytes.data(), bytes.size(), value);
     }
@@ -48,9 +47,10 @@ struct StringMaker {
   }
 };
 
-// Two JavaScript strings per segment, narrow then wide, in one array. Most
+// Two JavaScript strings per segment, narrow then wide, in one array; each
+// part's bytes are released as soon as the engine has its string. Most
 // segments have no wide texts; they share one empty string.
-Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
+Result<napi_value> createStrings(napi_env env, EncodedFeed& encoded) {
   const size_t count = encoded.segments.size();
   napi_value array;
   napi_status status = napi_create_array_with_length(env, 2 * count, &array);
@@ -62,10 +62,10 @@ Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
   if (status != napi_ok) {
     return platform::Err(BindingError(status, kStringFailure));
   }
-  StringMaker maker{env, encoded, {}, {}};
+  StringMaker maker{env, {}, {}};
   for (size_t i = 0; i < 2 * count; ++i) {
-    const TextSegment& segment = encoded.segments[i / 2];
-    const TextPart& part = i % 2 == 0 ? segment.narrow : segment.wide;
+    TextSegment& segment = encoded.segments[i / 2];
+    TextPart& part = i % 2 == 0 ? segment.narrow : segment.wide;
     napi_value value = empty;
     if (part.units > 0) {
       status = maker.make(part, &value);
@@ -73,6 +73,7 @@ Result<napi_value> createStrings(napi_env env, const EncodedFeed& encoded) {
         return platform::Err(BindingError(status, kStringFailure));
       }
     }
+    std::string().swap(part.bytes);
     status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
     if (status != napi_ok) {
       return platform::Err(BindingError(
@@ -93,9 +94,7 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
     return platform::Err(
         BindingError(status, "Failed to create napi ArrayBuffer"));
   }
-  if (count > 0) {
-    std::memcpy(data, encoded.numbers.data(), count * sizeof(double));
-  }
+  encoded.numbers.copyTo(static_cast<double*>(data));
   napi_value array;
   status =
       napi_create_typedarray(env, napi_float64_array, count, buffer, 0, &array);
@@ -123,16 +122,6 @@ Result<napi_value> compileBuilder(napi_env env) {
   return builder;
 }
 
-// Three forms of the feed exist one after the other: the model, its encoding
-// and the JavaScript objects. Each is dropped as soon as the next is built,
-// so the peak holds two of them, not all three (for a million empty entries
-// the model alone is over half a gigabyte).
-EncodedFeed encodeReleasing(feed::model::Feed&& feed) {
-  EncodedFeed encoded = encodeFeed(feed);
-  { feed::model::Feed dropped = std::move(feed); }
-  return encoded;
-}
-
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
                                       EncodedFeed&& encoded) {
   napi_value args[2];
@@ -141,8 +130,6 @@ Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
     auto strings = createStrings(env, dropped);
     if (!strings) return strings;
     args[0] = *strings;
-    // The engine holds its own copies now.
-    std::string().swap(dropped.bytes);
     auto numbers = createNumbers(env, dropped);
     if (!numbers) return numbers;
     args[1] = *numbers;

@@ -13,11 +13,6 @@ namespace binding::models {
 // once per JavaScript environment when the addon loads.
 Result<napi_value> compileBuilder(napi_env env);
 
-// The flattened form of `feed` that convertEncodedFeed takes; `feed` is
-// released as soon as it is encoded. Touches no JavaScript value, so it may
-// run on any thread.
-EncodedFeed encodeReleasing(feed::model::Feed&& feed);
-
 // The feed object of an encoded feed: every record a fresh plain object
 // with its properties in the documented order, absent optional values left
 // out, lists as arrays, timestamps as Dates. `builder` is the function of

@@ -4,8 +4,12 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/unicode/unicode.h"
 
@@ -70,28 +74,32 @@ double millisecondsFromTimestamp(const Timestamp& timestamp) {
 
 class Writer {
  public:
-  explicit Writer(EncodedFeed& out) : out_(out) {}
+  Writer(EncodedFeed& out, bool releaseEntries)
+      : out_(out), releaseEntries_(releaseEntries) {}
+
+  // Whether each entry is released once written (the writer then owns the
+  // feed it reads).
+  bool releasesEntries() const { return releaseEntries_; }
 
   // Closes the current segment; the texts written next go into a new one.
-  // The wide texts went straight into `bytes`; the narrow ones follow them.
+  // Its texts were gathered in buffers reused from segment to segment and
+  // are copied out at their exact size.
   void endSegment() {
-    TextSegment segment;
-    segment.wide = {wideBegin_, out_.bytes.size(), wideUnits_,
-                    TextWidth::Utf16};
-    segment.narrow.bytesBegin = out_.bytes.size();
-    out_.bytes.append(narrow_);
-    segment.narrow.bytesEnd = out_.bytes.size();
+    TextSegment& segment = out_.segments.emplace_back();
+    segment.narrow.bytes = narrow_;
     segment.narrow.units = narrowUnits_;
     segment.narrow.width = narrowWidth_;
-    out_.segments.push_back(segment);
+    segment.wide.bytes = wide_;
+    segment.wide.units = wideUnits_;
+    segment.wide.width = TextWidth::Utf16;
     narrow_.clear();
-    wideBegin_ = out_.bytes.size();
+    wide_.clear();
     wideUnits_ = 0;
     narrowUnits_ = 0;
     narrowWidth_ = TextWidth::Ascii;
   }
 
-  void number(double value) { out_.numbers.push_back(value); }
+  void number(double value) { out_.numbers.push(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
   void text(std::string_view value) {
@@ -109,7 +117,7 @@ class Writer {
       if (step.codePoint > widest) widest = step.codePoint;
     }
     if (widest > 0xFF) {
-      out_.bytes.append(value);
+      wide_.append(value);
       wideUnits_ += units;
       number(-static_cast<double>(wideUnits_));
       return;
@@ -123,7 +131,7 @@ class Writer {
   // Reserves the mask slot of a record; `setMask` fills it once the present
   // fields are known.
   size_t beginMask() {
-    out_.numbers.push_back(0);
+    out_.numbers.push(0);
     return out_.numbers.size() - 1;
   }
   void setMask(size_t slot, unsigned mask) {
@@ -132,12 +140,12 @@ class Writer {
 
  private:
   EncodedFeed& out_;
-  // The current segment: its narrow texts, held here until it ends, and
-  // where its wide texts began in `bytes`.
+  bool releaseEntries_;
+  // The texts of the current segment until it ends.
   std::string narrow_;
   size_t narrowUnits_ = 0;
   TextWidth narrowWidth_ = TextWidth::Ascii;
-  size_t wideBegin_ = 0;
+  std::string wide_;
   size_t wideUnits_ = 0;
 };
 
@@ -345,6 +353,18 @@ void writeEntry(Writer& w, const Entry& entry) {
   writeList(w, entry.media, writeMediaObject);
 }
 
+// Writes the entries; a writer that owns the feed releases each one as soon
+// as it is written.
+void writeEntries(Writer& w, const std::vector<Entry>& entries) {
+  w.count(entries.size());
+  for (const Entry& entry : entries) {
+    writeEntry(w, entry);
+    if (w.releasesEntries()) {
+      Entry dropped = std::move(const_cast<Entry&>(entry));
+    }
+  }
+}
+
 void writeFeed(Writer& w, const Feed& feed) {
   Mask mask(w);
   w.number(static_cast<double>(feed.feedType));
@@ -370,25 +390,54 @@ void writeFeed(Writer& w, const Feed& feed) {
   if (mask.optional(feed.rating.has_value())) writeRating(w, *feed.rating);
   if (mask.optional(feed.rights.has_value())) writeText(w, *feed.rights);
   if (mask.optional(feed.ttl.has_value())) w.number(*feed.ttl);
-  writeList(w, feed.entries, writeEntry);
+  writeEntries(w, feed.entries);
 }
 
-}  // namespace
-
-EncodedFeed encodeFeed(const Feed& feed) {
+EncodedFeed encodeWith(const Feed& feed, bool releaseEntries) {
   EncodedFeed out;
-  // A rough guess that saves most regrowth: a few numbers per entry field.
-  out.numbers.reserve(32 + feed.entries.size() * 48);
   out.segments.reserve(1 + feed.entries.size());
-  Writer writer(out);
+  Writer writer(out, releaseEntries);
   writeFeed(writer, feed);
   writer.endSegment();
   return out;
 }
 
-std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part) {
-  return std::string_view(encoded.bytes)
-      .substr(part.bytesBegin, part.bytesEnd - part.bytesBegin);
+}  // namespace
+
+void NumberStream::addBlock() {
+  blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
+  next_ = blocks_.back().get();
+  end_ = next_ + kBlock;
+}
+
+void NumberStream::copyTo(double* out) const {
+  size_t left = size();
+  for (const auto& block : blocks_) {
+    const size_t n = left < kBlock ? left : kBlock;
+    std::memcpy(out, block.get(), n * sizeof(double));
+    out += n;
+    left -= n;
+  }
+}
+
+std::vector<double> NumberStream::toVector() const {
+  std::vector<double> values(size());
+  copyTo(values.data());
+  return values;
+}
+
+void NumberStream::release() {
+  std::vector<std::unique_ptr<double[]>>().swap(blocks_);
+  next_ = nullptr;
+  end_ = nullptr;
+}
+
+EncodedFeed encodeFeed(const Feed& feed) { return encodeWith(feed, false); }
+
+EncodedFeed encodeReleasing(Feed&& feed) {
+  EncodedFeed encoded = encodeWith(feed, true);
+  { Feed dropped = std::move(feed); }
+  return encoded;
 }
 
 void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,11 @@ enum class TextWidth : uint8_t {
   Utf16,   // at least one code point above U+00FF
 };
 
-// One string of the flattened feed: where its texts lie in `bytes` (as
-// UTF-8), its length in UTF-16 code units and its width.
+// One string of the flattened feed: its texts as UTF-8, its length in UTF-16
+// code units and its width. Each is allocated to its exact size, so the
+// encoding holds no spare room however many entries the feed has.
 struct TextPart {
-  size_t bytesBegin = 0;
-  size_t bytesEnd = 0;
+  std::string bytes;
   size_t units = 0;
   TextWidth width = TextWidth::Ascii;
 };
@@ -39,6 +40,46 @@ struct TextPart {
 struct TextSegment {
   TextPart narrow;  // width Ascii or Latin1
   TextPart wide;    // width Utf16, or empty
+};
+
+// The number stream of a flattened feed, in blocks of a fixed size: it grows
+// without copying what it holds and without the spare half that a doubling
+// vector may keep, which for a large feed is megabytes.
+class NumberStream {
+ public:
+  NumberStream() = default;
+  NumberStream(NumberStream&&) noexcept = default;
+  NumberStream& operator=(NumberStream&&) noexcept = default;
+  NumberStream(const NumberStream&) = delete;
+  NumberStream& operator=(const NumberStream&) = delete;
+
+  void push(double value) {
+    if (next_ == end_) addBlock();
+    *next_++ = value;
+  }
+  // The value at `index`, which was pushed before.
+  double& operator[](size_t index) {
+    return blocks_[index / kBlock][index % kBlock];
+  }
+  size_t size() const {
+    return blocks_.empty()
+               ? 0
+               : (blocks_.size() - 1) * kBlock +
+                     static_cast<size_t>(next_ - blocks_.back().get());
+  }
+  // Writes the size() values in order to `out`.
+  void copyTo(double* out) const;
+  std::vector<double> toVector() const;
+  // Gives the memory back.
+  void release();
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  void addBlock();
+
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  double* next_ = nullptr;
+  double* end_ = nullptr;
 };
 
 // The flattened feed.
@@ -56,9 +97,8 @@ struct TextSegment {
 // texts of the feed's own fields form the first segment; every entry starts a
 // new one.
 struct EncodedFeed {
-  std::string bytes;  // every text in order, as UTF-8
   std::vector<TextSegment> segments;
-  std::vector<double> numbers;
+  NumberStream numbers;
 };
 
 // Flattens `feed`. Texts that are not valid UTF-8 are read the way the
@@ -67,8 +107,14 @@ struct EncodedFeed {
 // builds. Never fails.
 EncodedFeed encodeFeed(const feed::model::Feed& feed);
 
-// The bytes of one string of a segment.
-std::string_view partBytes(const EncodedFeed& encoded, const TextPart& part);
+// The same, releasing each entry of `feed` as soon as it is written. Three
+// forms of a feed exist one after the other: the model, its encoding and the
+// JavaScript objects; the model shrinks here while its encoding grows, and
+// the encoding shrinks while the engine's strings are made, so the peak is
+// little more than the larger of two forms (for a million empty entries the
+// model alone is over half a gigabyte). Touches no JavaScript value, so it
+// may run on any thread.
+EncodedFeed encodeReleasing(feed::model::Feed&& feed);
 
 // The string of a Latin1-wide segment, one byte per code point, into `out`
 // (reused from segment to segment, so no allocation per entry).

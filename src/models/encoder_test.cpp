@@ -49,8 +49,8 @@ TEST(EncodeFeed, BareFeedIsMaskTypeIdAndEmptyLists) {
   const EncodedFeed encoded = encodeFeed(feedWithId("f1"));
   std::vector<double> expected = bareFeed(2);
   expected.push_back(0);  // no entries
-  EXPECT_EQ(encoded.numbers, expected);
-  EXPECT_EQ(encoded.bytes, "f1");
+  EXPECT_EQ(encoded.numbers.toVector(), expected);
+  EXPECT_EQ(encoded.segments[0].narrow.bytes, "f1");
   ASSERT_EQ(encoded.segments.size(), 1U);
   EXPECT_EQ(encoded.segments[0].narrow.units, 2U);
   EXPECT_EQ(encoded.segments[0].narrow.width, TextWidth::Ascii);
@@ -77,8 +77,9 @@ TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
       0,        0,              // categories, contributors
       60,       0,              // ttl, entries
   };
-  EXPECT_EQ(encoded.numbers, expected);
-  EXPECT_EQ(encoded.bytes, "ftext/plainThself");
+  EXPECT_EQ(encoded.numbers.toVector(), expected);
+  ASSERT_EQ(encoded.segments.size(), 1U);
+  EXPECT_EQ(encoded.segments[0].narrow.bytes, "ftext/plainThself");
 }
 
 // Each entry's texts form a segment of their own, with offsets that start
@@ -106,7 +107,7 @@ TEST(EncodeFeed, EveryEntryStartsASegment) {
   const EncodedFeed encoded = encodeFeed(feed);
 
   ASSERT_EQ(encoded.segments.size(), cases.size() + 1);
-  EXPECT_EQ(partBytes(encoded, encoded.segments[0].narrow), "feed");
+  EXPECT_EQ(encoded.segments[0].narrow.bytes, "feed");
   std::vector<double> expected = bareFeed(4);
   expected.push_back(static_cast<double>(cases.size()));
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -114,18 +115,18 @@ TEST(EncodeFeed, EveryEntryStartsASegment) {
     const bool wide = cases[i].width == TextWidth::Utf16;
     const TextPart& part = wide ? segment.wide : segment.narrow;
     const TextPart& other = wide ? segment.narrow : segment.wide;
-    EXPECT_EQ(partBytes(encoded, part), cases[i].id) << i;
+    EXPECT_EQ(part.bytes, cases[i].id) << i;
     EXPECT_EQ(part.units, cases[i].units) << i;
     EXPECT_EQ(part.width, cases[i].width) << i;
     EXPECT_EQ(other.units, 0U) << i;
-    EXPECT_EQ(partBytes(encoded, other), "") << i;
+    EXPECT_EQ(other.bytes, "") << i;
     // Entry: mask 0, id ending at its own length, five empty lists.
     const double end = static_cast<double>(cases[i].units);
     for (double n : {0.0, wide ? -end : end, 0.0, 0.0, 0.0, 0.0, 0.0}) {
       expected.push_back(n);
     }
   }
-  EXPECT_EQ(encoded.numbers, expected);
+  EXPECT_EQ(encoded.numbers.toVector(), expected);
 }
 
 // One wide character does not widen the entry's other texts.
@@ -142,12 +143,10 @@ TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
 
   ASSERT_EQ(encoded.segments.size(), 2U);
   const TextSegment& segment = encoded.segments[1];
-  EXPECT_EQ(partBytes(encoded, segment.narrow),
-            "text/plaincaf\xC3\xA9text/plain");
+  EXPECT_EQ(segment.narrow.bytes, "text/plaincaf\xC3\xA9text/plain");
   EXPECT_EQ(segment.narrow.units, 24U);
   EXPECT_EQ(segment.narrow.width, TextWidth::Latin1);
-  EXPECT_EQ(partBytes(encoded, segment.wide),
-            "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
+  EXPECT_EQ(segment.wide.bytes, "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
   EXPECT_EQ(segment.wide.units, 5U);
   std::vector<double> expected = bareFeed(1);
   const std::vector<double> rest = {
@@ -160,7 +159,7 @@ TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
       0,               // media
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
-  EXPECT_EQ(encoded.numbers, expected);
+  EXPECT_EQ(encoded.numbers.toVector(), expected);
 }
 
 TEST(EncodeFeed, NumbersAreClampedToTheirJavaScriptKinds) {
@@ -207,7 +206,60 @@ TEST(EncodeFeed, NumbersAreClampedToTheirJavaScriptKinds) {
       0,                       // credits
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
-  EXPECT_EQ(encodeFeed(feed).numbers, expected);
+  EXPECT_EQ(encodeFeed(feed).numbers.toVector(), expected);
+}
+
+// A large feed: the number stream runs over many of its blocks, and the
+// feed's mask, set once the entries are written, lands in the first one.
+// Encoding while releasing the model gives the same result and leaves no
+// entry text behind.
+TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
+  Feed feed = feedWithId("f");
+  feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
+  constexpr size_t kEntries = 3000;
+  for (size_t i = 0; i < kEntries; ++i) {
+    feed.entries.push_back(entryWithId("entry " + std::to_string(i)));
+  }
+  std::vector<double> expected = {1, 1, 1, 0, 11, 12, 0, 0, 0, 0};
+  expected.push_back(static_cast<double>(kEntries));
+  for (size_t i = 0; i < kEntries; ++i) {
+    const double end = static_cast<double>(feed.entries[i].id.size());
+    for (double n : {0.0, end, 0.0, 0.0, 0.0, 0.0, 0.0}) expected.push_back(n);
+  }
+  const EncodedFeed copied = encodeFeed(feed);
+  EXPECT_EQ(copied.numbers.size(), expected.size());
+  EXPECT_EQ(copied.numbers.toVector(), expected);
+  ASSERT_EQ(feed.entries.size(), kEntries);
+  EXPECT_EQ(feed.entries.back().id, "entry 2999");
+
+  const EncodedFeed released = encodeReleasing(std::move(feed));
+  EXPECT_EQ(released.numbers.toVector(), expected);
+  ASSERT_EQ(released.segments.size(), kEntries + 1);
+  for (size_t i = 0; i <= kEntries; ++i) {
+    EXPECT_EQ(released.segments[i].narrow.bytes,
+              copied.segments[i].narrow.bytes);
+  }
+  EXPECT_EQ(released.segments[kEntries].narrow.bytes, "entry 2999");
+}
+
+TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {
+  NumberStream numbers;
+  EXPECT_EQ(numbers.size(), 0U);
+  for (int i = 0; i < 10000; ++i) numbers.push(i);
+  numbers[0] = -1;
+  numbers[4096] = -2;
+  numbers[9999] = -3;
+  const std::vector<double> values = numbers.toVector();
+  ASSERT_EQ(values.size(), 10000U);
+  EXPECT_EQ(values[0], -1);
+  EXPECT_EQ(values[4095], 4095);
+  EXPECT_EQ(values[4096], -2);
+  EXPECT_EQ(values[8192], 8192);
+  EXPECT_EQ(values[9999], -3);
+  numbers.release();
+  EXPECT_EQ(numbers.size(), 0U);
+  numbers.push(5);
+  EXPECT_EQ(numbers.toVector(), std::vector<double>{5});
 }
 
 TEST(Transcode, SegmentsBecomeLatin1OrUtf16Strings) {
