@@ -110,8 +110,16 @@ std::optional<model::Duration> toDuration(const DurationMatch& match) {
 }  // namespace
 
 std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
-  std::string repaired(platform::unicode::trimWhiteSpace(text));
-  applyRewrites(rfc3339Fixups(), repaired);
+  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  // An RFC 3339 date starts with an ASCII digit, and no repair changes the
+  // first character (each replacement starts with the text it replaces):
+  // an RSS date such as "Mon, 02 Jan 2006" is turned away at once.
+  if (trimmed.empty() || trimmed[0] < '0' || trimmed[0] > '9') {
+    return std::nullopt;
+  }
+  std::string storage;
+  const std::string_view repaired =
+      applyRewrites(rfc3339Fixups(), trimmed, storage);
   return toTimestamp(platform::datetime::parseRfc3339(
       platform::unicode::trimWhiteSpace(repaired)));
 }
@@ -120,18 +128,17 @@ std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
   if (auto timestamp = parseRfc3339Timestamp(text)) return timestamp;
 
   const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
-  std::string repaired(trimmed);
-  applyRewrites(rfc2822Fixups(), repaired);
-  if (auto instant = platform::datetime::parseRfc2822(repaired)) {
+  std::string storage;
+  if (auto instant = platform::datetime::parseRfc2822(
+          applyRewrites(rfc2822Fixups(), trimmed, storage))) {
     return toTimestamp(instant);
   }
 
   // The last attempt starts again from the trimmed text, not from the output
   // of the RFC 2822 repairs.
-  repaired.assign(trimmed);
-  applyRewrites(fallbackFixups(), repaired);
-  return toTimestamp(
-      platform::datetime::parseWithFormat(repaired, "%d %b %Y %H:%M:%S %z"));
+  return toTimestamp(platform::datetime::parseWithFormat(
+      applyRewrites(fallbackFixups(), trimmed, storage),
+      "%d %b %Y %H:%M:%S %z"));
 }
 
 std::optional<model::Duration> parseDuration(std::string_view text) {

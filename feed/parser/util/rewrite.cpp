@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,22 +115,38 @@ std::optional<Match> findUtcOrFinalMinusZero(std::string_view text) {
   return m;
 }
 
-// The start of one of `names` (three letters each) at `pos`, if any.
-template <size_t N>
-bool startsWithName(std::string_view text, size_t pos,
-                    const std::array<std::string_view, N>& names) {
-  const std::string_view rest = text.substr(pos, 3);
-  for (const std::string_view name : names) {
-    if (rest == name) return true;
-  }
-  return false;
+// Three bytes as one number, so that a name is found with one comparison.
+constexpr uint32_t threeBytes(std::string_view s, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2]));
 }
 
-constexpr std::array<std::string_view, 7> kDayNames = {
-    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+template <size_t N>
+constexpr std::array<uint32_t, N> keysOf(
+    const std::array<std::string_view, N>& names) {
+  std::array<uint32_t, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = threeBytes(names[i], 0);
+  return keys;
+}
+
+// The start of one of the three-letter names of `keys` at `pos`, if any.
+// This runs at every position of every RSS date.
+template <size_t N>
+bool startsWithName(std::string_view text, size_t pos,
+                    const std::array<uint32_t, N>& keys) {
+  if (text.size() - pos < 3) return false;
+  const uint32_t here = threeBytes(text, pos);
+  bool found = false;
+  for (const uint32_t key : keys) found |= here == key;
+  return found;
+}
+
+constexpr std::array<uint32_t, 7> kDayNames =
+    keysOf<7>({"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"});
+constexpr std::array<uint32_t, 12> kMonthNames =
+    keysOf<12>({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                "Oct", "Nov", "Dec"});
 
 // (Sun|Mon|Tue|Wed|Thu|Fri|Sat)[a-z]*, : giving back letters of [a-z]*
 // cannot help, since ", " does not start with a letter, so the run is taken
@@ -296,8 +313,30 @@ bool applyRewrite(const RewriteRule& rule, std::string& text) {
   return true;
 }
 
-void applyRewrites(std::span<const RewriteRule> rules, std::string& text) {
-  for (const RewriteRule& rule : rules) applyRewrite(rule, text);
+std::string_view applyRewrites(std::span<const RewriteRule> rules,
+                               std::string_view text, std::string& storage) {
+  std::string_view current = text;
+  bool owned = false;
+  for (const RewriteRule& rule : rules) {
+    const auto match = rule.find(current);
+    if (!match) continue;
+    const Span whole = match->groups[0];
+    const std::string replacement = expand(rule.replacement, current, *match);
+    if (current.substr(whole.begin, whole.end - whole.begin) == replacement) {
+      continue;
+    }
+    if (!owned && whole.begin == 0 && replacement.empty()) {
+      current.remove_prefix(whole.end);
+      continue;
+    }
+    if (!owned) {
+      storage.assign(current);
+      owned = true;
+    }
+    storage.replace(whole.begin, whole.end - whole.begin, replacement);
+    current = storage;
+  }
+  return current;
 }
 
 std::optional<DurationMatch> findDurationHms(std::string_view text) {

@@ -48,8 +48,12 @@ std::span<const RewriteRule> fallbackFixups();
 // expanded replacement; returns whether there was a match.
 bool applyRewrite(const RewriteRule& rule, std::string& text);
 
-// Applies every rule in order, each to the output of the one before.
-void applyRewrites(std::span<const RewriteRule> rules, std::string& text);
+// Applies every rule in order, each to the output of the one before, and
+// returns the result. It is a view of `text` for as long as the rules
+// change nothing or only drop a prefix, the common case, which copies
+// nothing; once one changes more, `storage` holds the result.
+std::string_view applyRewrites(std::span<const RewriteRule> rules,
+                               std::string_view text, std::string& storage);
 
 // A duration pattern's leftmost match, as views into the searched text.
 // `hours` and `minutes` are empty when the pattern has no such group, and

@@ -126,9 +126,9 @@ TEST(Rewrite, TablesApplyInOrderToEachOthersOutput) {
        "10 Oct 2023 10:00:00 +0000"},
   };
   for (const Row& r : kRows) {
-    std::string text(r.input);
-    applyRewrites(r.table(), text);
-    EXPECT_EQ(text, r.expected) << r.input;
+    std::string storage = "left over";
+    EXPECT_EQ(applyRewrites(r.table(), r.input, storage), r.expected)
+        << r.input;
   }
 }
 
