@@ -1,6 +1,8 @@
 // UTF-8 checks and expansion of XML entity references.
 #include "platform/xml/xml_text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/unicode/message_text.h"
@@ -40,10 +42,29 @@ PullError quotedError(std::string_view what, std::string_view rest) {
   return {PullErrorKind::Escape, std::move(message)};
 }
 
+// Writes the UTF-8 of `cp` (a scalar value) at `out` and moves past it.
+void putUtf8(char*& out, uint32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 // Expands the character reference whose text after "&#" is `digits`
-// (occupying bytes [start, end) of the chunk) into `out`.
+// (occupying bytes [start, end) of the chunk) at `out`.
 Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
-                                      size_t end, std::string& out) {
+                                      size_t end, char*& out) {
   bool hex = !digits.empty() && digits[0] == 'x';
   if (hex) digits.remove_prefix(1);
   if (digits.empty()) {
@@ -80,8 +101,23 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
-  platform::unicode::appendUtf8(out, static_cast<uint32_t>(value));
+  putUtf8(out, static_cast<uint32_t>(value));
   return Unit{};
+}
+
+// The character of one of the five predefined entities, or 0.
+char predefinedEntity(std::string_view name) {
+  switch (name.size()) {
+    case 2:
+      if (name[1] != 't') return 0;
+      return name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : 0;
+    case 3:
+      return name == "amp" ? '&' : 0;
+    case 4:
+      return name == "apos" ? '\'' : name == "quot" ? '"' : 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -90,31 +126,41 @@ bool isValidUtf8(std::string_view bytes) {
   return platform::unicode::validUtf8Length(bytes) == bytes.size();
 }
 
+// The first '&' at or after `pos`, or npos. The runs between references in
+// escaped HTML are mostly a few bytes long, where a library call costs more
+// than the bytes it looks at.
+size_t findAmpersand(std::string_view text, size_t pos) {
+  const size_t near = pos + 16 < text.size() ? pos + 16 : text.size();
+  for (; pos < near; ++pos) {
+    if (text[pos] == '&') return pos;
+  }
+  return text.find('&', pos);
+}
+
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch) {
   size_t amp = text.find('&');
   if (amp == std::string_view::npos) return text;
-  scratch.clear();
+  // Every reference is longer than the UTF-8 of what it stands for, so the
+  // text's size is room enough. The buffer keeps the largest size it had,
+  // so a reused one is written without any check or fill.
+  if (scratch.size() < text.size()) scratch.resize(text.size());
+  char* const begin = scratch.data();
+  char* out = begin;
   size_t pos = 0;
   while (amp != std::string_view::npos) {
-    scratch.append(text.data() + pos, amp - pos);
-    size_t semi = text.find(';', amp + 1);
-    if (semi == std::string_view::npos) {
+    std::memcpy(out, text.data() + pos, amp - pos);
+    out += amp - pos;
+    size_t semi = amp + 1;
+    while (semi < text.size() && text[semi] != ';') ++semi;
+    if (semi == text.size()) {
       return Err(escapeError(amp, text.size(), "Cannot find ';' after '&'"));
     }
     std::string_view name = text.substr(amp + 1, semi - amp - 1);
-    if (name == "lt") {
-      scratch.push_back('<');
-    } else if (name == "gt") {
-      scratch.push_back('>');
-    } else if (name == "amp") {
-      scratch.push_back('&');
-    } else if (name == "apos") {
-      scratch.push_back('\'');
-    } else if (name == "quot") {
-      scratch.push_back('"');
+    if (const char c = predefinedEntity(name)) {
+      *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
-      auto r = appendCharRef(name.substr(1), amp + 1, semi, scratch);
+      auto r = appendCharRef(name.substr(1), amp + 1, semi, out);
       if (!r) return Err(std::move(r).error());
     } else {
       return Err(escapeError(amp + 1, semi,
@@ -123,10 +169,11 @@ Result<std::string_view, PullError> unescape(std::string_view text,
                                  "\""));
     }
     pos = semi + 1;
-    amp = text.find('&', pos);
+    amp = findAmpersand(text, pos);
   }
-  scratch.append(text.data() + pos, text.size() - pos);
-  return std::string_view(scratch);
+  std::memcpy(out, text.data() + pos, text.size() - pos);
+  out += text.size() - pos;
+  return std::string_view(begin, static_cast<size_t>(out - begin));
 }
 
 }  // namespace platform::xml

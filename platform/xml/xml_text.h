@@ -17,8 +17,10 @@ bool isValidUtf8(std::string_view bytes);
 
 // `text` with `&lt;`, `&gt;`, `&amp;`, `&apos;`, `&quot;` and decimal or
 // hexadecimal character references replaced: a view of `text` itself when it
-// has no '&', else of `scratch` (overwritten). No other entity is known. The
-// error texts name byte ranges relative to the start of `text`.
+// has no '&', else of the start of `scratch`, which is overwritten and left at
+// least as long as `text` (so that a buffer reused from text to text is
+// written without regrowth). No other entity is known. The error texts name
+// byte ranges relative to the start of `text`.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch);
 

@@ -402,12 +402,20 @@ TEST(XmlUnescape, Expansions) {
       {"&#x1F600;", "\xF0\x9F\x98\x80"},
       {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
       {"x&amp;", "x&"},
+      // Runs longer than the short scan between references.
+      {"&lt;p&gt;a run of more than sixteen bytes&lt;/p&gt; and a tail",
+       "<p>a run of more than sixteen bytes</p> and a tail"},
   };
-  for (const Row& row : rows) {
-    std::string scratch;
-    auto result = unescape(row.text, scratch);
-    ASSERT_TRUE(result.ok()) << row.text << ": " << result.error().message();
-    EXPECT_EQ(*result, row.expected) << row.text;
+  // A buffer reused from text to text, longer or shorter than the next one,
+  // gives the same results as a fresh one.
+  std::string shared = "left over from before";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Row& row : rows) {
+      std::string fresh;
+      auto result = unescape(row.text, pass == 0 ? fresh : shared);
+      ASSERT_TRUE(result.ok()) << row.text << ": " << result.error().message();
+      EXPECT_EQ(*result, row.expected) << row.text;
+    }
   }
 }
 
