@@ -70,6 +70,16 @@ inline Utf8Sequence readUtf8Sequence(const unsigned char* p, size_t available) {
 inline size_t asciiLength(std::string_view bytes) {
   const char* p = bytes.data();
   size_t i = 0;
+  // Whole documents pass through here: 32 bytes a step while all are ASCII,
+  // then 8, then one.
+  for (; i + 32 <= bytes.size(); i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, p + i, 32);
+    if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) !=
+        0) {
+      break;
+    }
+  }
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);
