@@ -105,6 +105,29 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
   return array;
 }
 
+// The common texts as one array of strings, made once per environment.
+Result<napi_value> createCommonTexts(napi_env env) {
+  const auto texts = commonTexts();
+  napi_value array;
+  napi_status status = napi_create_array_with_length(env, texts.size(), &array);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to create napi Array"));
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    napi_value text;
+    status =
+        napi_create_string_latin1(env, texts[i].data(), texts[i].size(), &text);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, kStringFailure));
+    }
+    status = napi_set_element(env, array, static_cast<uint32_t>(i), text);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, "Failed to set element"));
+    }
+  }
+  return array;
+}
+
 }  // namespace
 
 Result<napi_value> compileBuilder(napi_env env) {
@@ -113,8 +136,22 @@ Result<napi_value> compileBuilder(napi_env env) {
       env, kMaterializeSource, sizeof(kMaterializeSource) - 1, &source);
   if (status != napi_ok)
     return platform::Err(BindingError(status, kStringFailure));
+  napi_value factory;
+  status = napi_run_script(env, source, &factory);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to compile the feed object builder"));
+  }
+  auto common = createCommonTexts(env);
+  if (!common) return common;
+  napi_value receiver;
+  status = napi_get_undefined(env, &receiver);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to get `undefined`"));
+  }
   napi_value builder;
-  status = napi_run_script(env, source, &builder);
+  napi_value args[1] = {*common};
+  status = napi_call_function(env, receiver, factory, 1, args, &builder);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to compile the feed object builder"));

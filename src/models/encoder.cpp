@@ -2,10 +2,14 @@
 // the property order of the JavaScript objects.
 #include "src/models/encoder.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +76,84 @@ double millisecondsFromTimestamp(const Timestamp& timestamp) {
          static_cast<double>(timestamp.nanos / 1000000U);
 }
 
+constexpr std::string_view kCommonTexts[] = {
+    // Content types of text constructs and contents.
+    "text/plain",
+    "text/html",
+    "application/xhtml+xml",
+    // Link relations.
+    "alternate",
+    "self",
+    "enclosure",
+    "related",
+    "via",
+    "hub",
+    "next",
+    "previous",
+    "edit",
+    "replies",
+    "license",
+    // Media types of links, enclosures and media objects.
+    "audio/mpeg",
+    "audio/mp3",
+    "audio/mp4",
+    "audio/x-m4a",
+    "audio/ogg",
+    "video/mp4",
+    "video/webm",
+    "image/jpeg",
+    "image/jpg",
+    "image/png",
+    "image/gif",
+    "image/webp",
+    "image/svg+xml",
+    "application/pdf",
+    "application/rss+xml",
+    "application/atom+xml",
+    "application/feed+json",
+    "application/json",
+    "application/xml",
+    "text/xml",
+    "text/css",
+    "text/javascript",
+};
+
+constexpr size_t kLongestCommonText = [] {
+  size_t longest = 0;
+  for (const std::string_view text : kCommonTexts) {
+    if (text.size() > longest) longest = text.size();
+  }
+  return longest;
+}();
+
+// The table's indices by text length, so that a text is compared with the
+// few entries of its own length only (most texts match none of them).
+struct CommonTextsByLength {
+  static constexpr size_t kPerLength = 16;
+  std::array<std::array<uint8_t, kPerLength>, kLongestCommonText + 1> index{};
+  std::array<uint8_t, kLongestCommonText + 1> count{};
+};
+
+constexpr CommonTextsByLength kCommonTextsByLength = [] {
+  CommonTextsByLength table;
+  for (size_t i = 0; i < std::size(kCommonTexts); ++i) {
+    const size_t n = kCommonTexts[i].size();
+    table.index[n][table.count[n]++] = static_cast<uint8_t>(i);
+  }
+  return table;
+}();
+
+// The index of `value`, at most kLongestCommonText bytes long, in the table,
+// or -1.
+int commonTextIndex(std::string_view value) {
+  const size_t n = value.size();
+  for (size_t k = 0; k < kCommonTextsByLength.count[n]; ++k) {
+    const uint8_t i = kCommonTextsByLength.index[n][k];
+    if (kCommonTexts[i][0] == value[0] && kCommonTexts[i] == value) return i;
+  }
+  return -1;
+}
+
 class Writer {
  public:
   Writer(EncodedFeed& out, bool releaseEntries)
@@ -103,6 +185,12 @@ class Writer {
   void count(size_t value) { number(static_cast<double>(value)); }
 
   void text(std::string_view value) {
+    if (value.size() <= kLongestCommonText) {
+      if (const int index = commonTextIndex(value); index >= 0) {
+        number(kCommonTextBase + index);
+        return;
+      }
+    }
     size_t units = 0;
     char32_t widest = 0;
     size_t pos = 0;
@@ -403,6 +491,8 @@ EncodedFeed encodeWith(const Feed& feed, bool releaseEntries) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> commonTexts() { return kCommonTexts; }
 
 void NumberStream::addBlock() {
   blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,18 @@ class NumberStream {
   double* end_ = nullptr;
 };
 
+// Texts that recur in nearly every entry of nearly every feed: content
+// types, link relations, media types. They are not copied into the
+// segments; the number stream names them by their index in this table, and
+// the builder hands out one string per table entry and JavaScript
+// environment, so that a thousand entries share one "text/html". Only an
+// exact match counts.
+std::span<const std::string_view> commonTexts();
+
+// Where the numbers that name a common text start: the index is added to
+// it. Far above any offset into a string the engine can hold.
+inline constexpr double kCommonTextBase = 1099511627776.0;  // 2^40
+
 // The flattened feed.
 //
 // `numbers` walks the feed in the property order of the JavaScript objects.
@@ -91,6 +104,8 @@ class NumberStream {
 // the UTF-16 offset where it ends in its segment's narrow string, or that
 // offset negated in the wide string (a wide text is never empty, so never
 // ends at 0); it starts where the previous text of the same string ended. A
+// common text is kCommonTextBase plus its index instead, and takes no room in
+// the strings. A
 // list is its length followed by its elements, a timestamp is its time value in
 // milliseconds, a number is its JavaScript value. Numbers stay below 2^53
 // except where a JavaScript number cannot hold the value exactly either. The

@@ -41,6 +41,16 @@ Entry entryWithId(std::string id) {
   return entry;
 }
 
+// The number that names a common text.
+double common(std::string_view text) {
+  const auto texts = commonTexts();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] == text) return kCommonTextBase + static_cast<double>(i);
+  }
+  ADD_FAILURE() << text << " is not a common text";
+  return -1;
+}
+
 // The numbers of a feed whose only field is its id (ending at `idEnd`),
 // with no entries.
 std::vector<double> bareFeed(double idEnd) { return {0, 1, idEnd, 0, 0, 0, 0}; }
@@ -68,18 +78,23 @@ TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
   feed.links.push_back(link);
   const EncodedFeed encoded = encodeFeed(feed);
   // Feed mask: title is bit 0, ttl bit 10. Text mask 0 (no src); link
-  // mask: rel bit 0, length bit 4. Texts end at UTF-16 offsets.
+  // mask: rel bit 0, length bit 4. Texts end at UTF-16 offsets;
+  // "text/plain" and "self" are common texts, named by number.
   const std::vector<double> expected = {
-      1 + 1024, 1,  1,          // mask, JSON, id "f"
-      0,        11, 12,         // title: mask, "text/plain", "T"
-      0,                        // authors
-      1,        17, 13, 17, 7,  // links: one, mask, "h", "self", length
-      0,        0,              // categories, contributors
-      60,       0,              // ttl, entries
+      1 + 1024, 1,
+      1,  // mask, JSON, id "f"
+      0,        common("text/plain"),
+      2,  // title: mask, content type, "T"
+      0,  // authors
+      1,        17,
+      3,        common("self"),
+      7,            // links: one, mask, "h", rel, length
+      0,        0,  // categories, contributors
+      60,       0,  // ttl, entries
   };
   EXPECT_EQ(encoded.numbers.toVector(), expected);
   ASSERT_EQ(encoded.segments.size(), 1U);
-  EXPECT_EQ(encoded.segments[0].narrow.bytes, "ftext/plainThself");
+  EXPECT_EQ(encoded.segments[0].narrow.bytes, "fTh");
 }
 
 // Each entry's texts form a segment of their own, with offsets that start
@@ -143,20 +158,22 @@ TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
 
   ASSERT_EQ(encoded.segments.size(), 2U);
   const TextSegment& segment = encoded.segments[1];
-  EXPECT_EQ(segment.narrow.bytes, "text/plaincaf\xC3\xA9text/plain");
-  EXPECT_EQ(segment.narrow.units, 24U);
+  EXPECT_EQ(segment.narrow.bytes, "caf\xC3\xA9");
+  EXPECT_EQ(segment.narrow.units, 4U);
   EXPECT_EQ(segment.narrow.width, TextWidth::Latin1);
   EXPECT_EQ(segment.wide.bytes, "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
   EXPECT_EQ(segment.wide.units, 5U);
   std::vector<double> expected = bareFeed(1);
   const std::vector<double> rest = {
-      1,               // one entry
-      1 + 64, -2,      // mask (title, rights), id "a" and the euro sign
-      0,      10, 14,  // title: mask, "text/plain", "caf" and e-acute
-      0,      0,       // authors, links
-      0,      0,       // categories, contributors
-      0,      24, -5,  // rights: mask, "text/plain", the wide text
-      0,               // media
+      1,           // one entry
+      1 + 64, -2,  // mask (title, rights), id "a" and euro
+      0,      common("text/plain"),
+      4,          // title: mask, type, "caf" and e-acute
+      0,      0,  // authors, links
+      0,      0,  // categories, contributors
+      0,      common("text/plain"),
+      -5,  // rights: mask, type, the wide text
+      0,   // media
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(encoded.numbers.toVector(), expected);
@@ -220,7 +237,8 @@ TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
   for (size_t i = 0; i < kEntries; ++i) {
     feed.entries.push_back(entryWithId("entry " + std::to_string(i)));
   }
-  std::vector<double> expected = {1, 1, 1, 0, 11, 12, 0, 0, 0, 0};
+  std::vector<double> expected = {1, 1, 1, 0, common("text/plain"),
+                                  2, 0, 0, 0, 0};
   expected.push_back(static_cast<double>(kEntries));
   for (size_t i = 0; i < kEntries; ++i) {
     const double end = static_cast<double>(feed.entries[i].id.size());
@@ -240,6 +258,25 @@ TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
               copied.segments[i].narrow.bytes);
   }
   EXPECT_EQ(released.segments[kEntries].narrow.bytes, "entry 2999");
+}
+
+// Only exact matches are common texts; the others go into the strings.
+TEST(EncodeFeed, CommonTextsAreExactMatchesOnly) {
+  Feed feed = feedWithId("text/html");
+  for (const char* rel :
+       {"alternate", "Alternate", "alternate ", "alternat", "", "via"}) {
+    Link link;
+    link.href = rel;
+    feed.links.push_back(link);
+  }
+  const EncodedFeed encoded = encodeFeed(feed);
+  const std::vector<double> numbers = encoded.numbers.toVector();
+  ASSERT_GE(numbers.size(), 17U);
+  EXPECT_EQ(numbers[2], common("text/html"));  // the id
+  const std::vector<double> links(numbers.begin() + 5, numbers.begin() + 17);
+  EXPECT_EQ(links, (std::vector<double>{0, common("alternate"), 0, 9, 0, 19, 0,
+                                        27, 0, 27, 0, common("via")}));
+  EXPECT_EQ(encoded.segments[0].narrow.bytes, "Alternatealternate alternat");
 }
 
 TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {

@@ -3,10 +3,15 @@
 // wide string) and a Float64Array walking the records in property order.
 // Every record with optional fields starts with a mask of those present
 // (bit i: the i-th optional field); a text is where it ends in the current
-// strings. Compiled once per JavaScript environment when the addon loads;
-// the expression evaluates to the builder function.
-(function () {
+// strings, or names one of the common texts. Compiled once per JavaScript
+// environment when the addon loads; the expression evaluates to a function
+// that takes the common texts (one string each, shared by every result) and
+// returns the builder function.
+(function (commonTexts) {
   'use strict';
+
+  // Numbers from here on name a common text by its index.
+  const COMMON_TEXT_BASE = 2 ** 40;
 
   const NativeDate = Date;
 
@@ -23,10 +28,11 @@
   let wideAt = 0;  // where the next text starts in `wide`
 
   // A text ends at its offset in the narrow string, or at the negated
-  // offset in the wide one.
+  // offset in the wide one; or it is a common text.
   function str() {
     const end = numbers[at++];
     if (end >= 0) {
+      if (end >= COMMON_TEXT_BASE) return commonTexts[end - COMMON_TEXT_BASE];
       const value = narrow.slice(narrowAt, end);
       narrowAt = end;
       return value;
@@ -669,4 +675,4 @@
       numbers = null;
     }
   };
-})()
+})
