@@ -1,6 +1,8 @@
 // Argument reading for `parse`.
 #include "src/arguments.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -236,7 +238,7 @@ Result<Document> readDocument(napi_env env, napi_value value) {
       return document;
     }
   }
-  auto text = readString(env, value);
+  auto text = readUtf8Text(env, value);
   if (!text) return platform::Err(std::move(text).error());
   Document document;
   document.text = std::move(*text);
@@ -281,7 +283,7 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
   return options;
 }
 
-Result<std::string> readString(napi_env env, napi_value value) {
+Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
   // Asking for the UTF-8 length first costs a pass over the whole string,
   // its UTF-16 length nothing. Feeds are mostly ASCII, so a buffer a quarter
   // larger than the UTF-16 length takes the whole text in one write. The
@@ -292,37 +294,44 @@ Result<std::string> readString(napi_env env, napi_value value) {
   napi_status status =
       napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (status != napi_ok) {
-    return conversionError<std::string>(env, value, status,
-                                        "Failed to convert JavaScript value `",
-                                        "` into a string");
+    return conversionError<Utf8Text>(env, value, status,
+                                     "Failed to convert JavaScript value `",
+                                     "` into a string");
   }
   size_t length = units + units / 4 + 8;
-  std::string bytes(length, '\0');
+  Utf8Text text;
+  text.data = std::make_unique_for_overwrite<char[]>(length + 1);
   size_t written = 0;
-  status = napi_get_value_string_utf8(env, value, bytes.data(), length + 1,
+  status = napi_get_value_string_utf8(env, value, text.data.get(), length + 1,
                                       &written);
   if (status == napi_ok && written + 4 > length) {
     status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
     if (status == napi_ok) {
-      bytes.assign(length, '\0');
-      status = napi_get_value_string_utf8(env, value, bytes.data(), length + 1,
-                                          &written);
+      text.data = std::make_unique_for_overwrite<char[]>(length + 1);
+      status = napi_get_value_string_utf8(env, value, text.data.get(),
+                                          length + 1, &written);
     }
   }
   if (status != napi_ok) {
-    return conversionError<std::string>(env, value, status,
-                                        "Failed to read JavaScript value `",
-                                        "` as a string");
+    return conversionError<Utf8Text>(env, value, status,
+                                     "Failed to read JavaScript value `",
+                                     "` as a string");
   }
-  bytes.resize(written);
-  if (const auto bad = findInvalidUtf8(bytes)) {
+  text.size = written;
+  if (const auto bad = findInvalidUtf8(text.view())) {
     return platform::Err(
         BindingError(napi_invalid_arg,
                      "Failed to read utf8 string, invalid utf-8 sequence "
                      "from index " +
                          std::to_string(*bad)));
   }
-  return bytes;
+  return text;
+}
+
+Result<std::string> readString(napi_env env, napi_value value) {
+  auto text = readUtf8Text(env, value);
+  if (!text) return platform::Err(std::move(text).error());
+  return std::string(text->view());
 }
 
 Result<std::optional<std::string>> readOptionalString(napi_env env,

@@ -4,6 +4,7 @@
 
 #include <node_api.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +18,29 @@ namespace binding {
 // message that carries the value's description between backticks.
 Result<std::string> readString(napi_env env, napi_value value);
 
+// UTF-8 text in memory of its own that is not filled before it is written:
+// a document's text is read into a buffer somewhat larger than it needs, and
+// the part never written is never touched, so it takes no resident memory.
+struct Utf8Text {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+  void release() {
+    data.reset();
+    size = 0;
+  }
+};
+
+// As readString, into such a buffer.
+Result<Utf8Text> readUtf8Text(napi_env env, napi_value value);
+
 // The document argument: the UTF-8 text of a string, owned, or the bytes of
 // a Buffer, any TypedArray, a DataView or an ArrayBuffer, borrowed from the
 // JavaScript value without a copy (the view's own offset and length, not
 // its whole buffer).
 struct Document {
   bool isBytes = false;
-  std::string text;        // when !isBytes
+  Utf8Text text;           // when !isBytes
   std::string_view bytes;  // when isBytes
 };
 

@@ -103,11 +103,12 @@ Result<feed::model::Feed> readFeed(ParseInput& input) {
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
-  auto parsed = input.document.isBytes
-                    ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                                   contentType)
-                    : feed::parser::parseFeedText(input.document.text, source);
-  std::string().swap(input.document.text);
+  auto parsed =
+      input.document.isBytes
+          ? feed::parser::parseFeedBytes(input.document.bytes, source,
+                                         contentType)
+          : feed::parser::parseFeedText(input.document.text.view(), source);
+  input.document.text.release();
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
