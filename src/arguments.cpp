@@ -1,6 +1,7 @@
 // Argument reading for `parse`.
 #include "src/arguments.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -284,12 +285,11 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
 }
 
 Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
-  // Asking for the UTF-8 length first costs a pass over the whole string,
-  // its UTF-16 length nothing. Feeds are mostly ASCII, so a buffer a quarter
-  // larger than the UTF-16 length takes the whole text in one write. The
-  // write stops before a character that does not fit, so a text that fits
-  // leaves at least four bytes free; one that does not (a feed mostly in a
-  // script of two- or three-byte characters) is measured and written again.
+  // The engine hands out a string's UTF-16 units far faster than its UTF-8
+  // (a copy, or a widening of a one-byte string, against a loop over every
+  // character), so the units are read and transcoded here. The result
+  // replaces unpaired surrogates, so it is well-formed UTF-8 without another
+  // check. The UTF-16 copy lives only until the UTF-8 is written.
   size_t units = 0;
   napi_status status =
       napi_get_value_string_utf16(env, value, nullptr, 0, &units);
@@ -298,32 +298,37 @@ Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
                                      "Failed to convert JavaScript value `",
                                      "` into a string");
   }
-  size_t length = units + units / 4 + 8;
   Utf8Text text;
-  text.data = std::make_unique_for_overwrite<char[]>(length + 1);
-  size_t written = 0;
-  status = napi_get_value_string_utf8(env, value, text.data.get(), length + 1,
-                                      &written);
-  if (status == napi_ok && written + 4 > length) {
-    status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
-    if (status == napi_ok) {
-      text.data = std::make_unique_for_overwrite<char[]>(length + 1);
-      status = napi_get_value_string_utf8(env, value, text.data.get(),
-                                          length + 1, &written);
+  {
+    auto utf16 = std::make_unique_for_overwrite<char16_t[]>(units + 1);
+    size_t copied = 0;
+    status = napi_get_value_string_utf16(env, value, utf16.get(), units + 1,
+                                         &copied);
+    if (status != napi_ok) {
+      return conversionError<Utf8Text>(env, value, status,
+                                       "Failed to read JavaScript value `",
+                                       "` as a string");
     }
-  }
-  if (status != napi_ok) {
-    return conversionError<Utf8Text>(env, value, status,
-                                     "Failed to read JavaScript value `",
-                                     "` as a string");
-  }
-  text.size = written;
-  if (const auto bad = findInvalidUtf8(text.view())) {
-    return platform::Err(
-        BindingError(napi_invalid_arg,
-                     "Failed to read utf8 string, invalid utf-8 sequence "
-                     "from index " +
-                         std::to_string(*bad)));
+    // Feeds are mostly ASCII: a quarter more bytes than units takes most
+    // texts in one pass. One that does not fit is measured from where it
+    // stopped and moved into a buffer of the exact size.
+    const std::u16string_view all(utf16.get(), copied);
+    size_t capacity = copied + copied / 4 + 16;
+    text.data = std::make_unique_for_overwrite<char[]>(capacity);
+    auto written =
+        platform::unicode::utf16ToUtf8(all, text.data.get(), capacity);
+    if (written.units < all.size()) {
+      const std::u16string_view rest = all.substr(written.units);
+      capacity = written.bytes + platform::unicode::utf16ToUtf8Length(rest);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(larger.get(), text.data.get(), written.bytes);
+      text.data = std::move(larger);
+      written.bytes +=
+          platform::unicode::utf16ToUtf8(rest, text.data.get() + written.bytes,
+                                         capacity - written.bytes)
+              .bytes;
+    }
+    text.size = written.bytes;
   }
   return text;
 }
@@ -348,12 +353,6 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
   auto text = readString(env, value);
   if (!text) return platform::Err(std::move(text).error());
   return std::optional<std::string>(std::move(*text));
-}
-
-std::optional<size_t> findInvalidUtf8(std::string_view bytes) {
-  const size_t valid = platform::unicode::validUtf8Length(bytes);
-  if (valid == bytes.size()) return std::nullopt;
-  return valid;
 }
 
 }  // namespace binding

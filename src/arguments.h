@@ -18,9 +18,8 @@ namespace binding {
 // message that carries the value's description between backticks.
 Result<std::string> readString(napi_env env, napi_value value);
 
-// UTF-8 text in memory of its own that is not filled before it is written:
-// a document's text is read into a buffer somewhat larger than it needs, and
-// the part never written is never touched, so it takes no resident memory.
+// UTF-8 text in memory of its own, sized to it and not filled before it is
+// written.
 struct Utf8Text {
   std::unique_ptr<char[]> data;
   size_t size = 0;
@@ -77,9 +76,5 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
 // that a large value never makes a large message. When JSON.stringify
 // throws, the error carries its exception.
 Result<std::string> describeValue(napi_env env, napi_value value);
-
-// Where `bytes` stops being well-formed UTF-8 (RFC 3629 section 4), or
-// nothing when all of it is.
-std::optional<size_t> findInvalidUtf8(std::string_view bytes);
 
 }  // namespace binding

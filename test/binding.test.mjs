@@ -182,6 +182,21 @@ test('non-ASCII text and lone surrogates in the document are read', () => {
   });
 });
 
+test('unpaired surrogates anywhere in a string document read as U+FFFD', () => {
+  // Around the ends of the blocks the reader takes at a time, and in every
+  // unpaired form; Node's own UTF-8 encoder gives the expected text.
+  const head = '<rss version="2.0"><channel><title>';
+  const tail = '</title></channel></rss>';
+  const forms = ['\ud800', '\udc00', '\udc00\ud800', '\ud800\ud800\udc00', '\ud83d\ude00'];
+  for (const form of forms) {
+    for (const at of [0, 7, 8, 15, 16, 17, 31, 33]) {
+      const title = `${'x'.repeat(at)}${form}${'y'.repeat(40 - at)}`;
+      const expected = Buffer.from(title, 'utf8').toString('utf8');
+      assert.equal(parse(head + title + tail).title.content, expected, `${JSON.stringify(form)} at ${at}`);
+    }
+  }
+});
+
 test('a document is read whole however many bytes its characters take', () => {
   // The document's UTF-8 form is from one to three bytes per UTF-16 unit;
   // every share of wide characters, around the point where one write into

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/unicode/unicode_tables.h"
 
@@ -123,6 +128,123 @@ size_t validUtf8Length(std::string_view bytes) {
     if (!s.wellFormed) return i;
     i += s.length;
   }
+}
+
+namespace {
+
+// The end of the run of whole blocks of ASCII units from `i` on, stopping
+// before `limit`. SSE2 (every x86-64 processor has it) takes sixteen units a
+// step; elsewhere two 64-bit words take eight.
+size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit) {
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (i + 16 <= limit) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) {
+      break;
+    }
+    i += 16;
+  }
+#endif
+  while (i + 8 <= limit) {
+    uint64_t words[2];
+    std::memcpy(words, p + i, 16);
+    if (((words[0] | words[1]) & 0xFF80FF80FF80FF80ULL) != 0) break;
+    i += 8;
+  }
+  return i;
+}
+
+// Writes the ASCII units [from, to) narrowed to `out`.
+void narrowAscii(const char16_t* p, size_t from, size_t to, char* out) {
+  size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 16 <= to; i += 16, out += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < to; ++i) *out++ = static_cast<char>(p[i]);
+}
+
+// The code point at p[i] and the units it takes: a surrogate pair is one
+// code point, an unpaired surrogate U+FFFD.
+char32_t codePointAt(const char16_t* p, size_t i, size_t n, size_t& units) {
+  const char32_t unit = p[i];
+  units = 1;
+  if (unit < 0xD800 || unit > 0xDFFF) return unit;
+  if (unit <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+    units = 2;
+    return 0x10000 + ((unit - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+  }
+  return kReplacementCharacter;
+}
+
+size_t utf8Length(char32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+}  // namespace
+
+size_t utf16ToUtf8Length(std::u16string_view text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t length = 0;
+  size_t i = 0;
+  while (i < n) {
+    const size_t run = asciiUnitsEnd(p, i, n);
+    length += run - i;
+    i = run;
+    if (i == n) break;
+    size_t units = 0;
+    length += utf8Length(codePointAt(p, i, n, units));
+    i += units;
+  }
+  return length;
+}
+
+Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  size_t written = 0;
+  while (i < n) {
+    // A run of ASCII, as much of it as fits.
+    const size_t run =
+        asciiUnitsEnd(p, i, std::min(n, i + (capacity - written)));
+    narrowAscii(p, i, run, out + written);
+    written += run - i;
+    i = run;
+    if (i == n) break;
+    size_t units = 0;
+    const char32_t cp = codePointAt(p, i, n, units);
+    const size_t length = utf8Length(cp);
+    if (length > capacity - written) break;
+    char* q = out + written;
+    if (cp < 0x80) {
+      q[0] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      q[0] = static_cast<char>(0xC0 | (cp >> 6));
+      q[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      q[0] = static_cast<char>(0xE0 | (cp >> 12));
+      q[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      q[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      q[0] = static_cast<char>(0xF0 | (cp >> 18));
+      q[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      q[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      q[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    written += length;
+    i += units;
+  }
+  return {i, written};
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

@@ -51,6 +51,24 @@ char32_t decodeUtf8(std::string_view text, size_t& pos);
 // appends U+FFFD instead.
 void appendUtf8(std::string& out, char32_t cp);
 
+// UTF-16 to UTF-8. A surrogate pair becomes its code point; an unpaired
+// surrogate becomes U+FFFD, as JavaScript engines write strings out, so the
+// result is always well-formed. Runs of ASCII go sixteen units a step: most
+// feed text is ASCII.
+//
+// The length of the UTF-8 form of `text`.
+size_t utf16ToUtf8Length(std::u16string_view text);
+
+// How far utf16ToUtf8 got: the code units read, the bytes written.
+struct Utf16Written {
+  size_t units;
+  size_t bytes;
+};
+
+// Writes as much of the UTF-8 form of `text` at `out` as fits in `capacity`
+// bytes, whole code points only (a pair is never split).
+Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity);
+
 // Whether `cp` has the Unicode White_Space property (U+0009..U+000D, U+0020,
 // U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
 // U+3000).

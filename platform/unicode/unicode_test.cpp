@@ -20,6 +20,7 @@ using platform::unicode::isWhiteSpace;
 using platform::unicode::kInvalid;
 using platform::unicode::toLowerDefault;
 using platform::unicode::trimWhiteSpace;
+using platform::unicode::utf16ToUtf8;
 using platform::unicode::Utf8Step;
 using platform::unicode::validUtf8Length;
 
@@ -204,6 +205,89 @@ TEST(Utf8Encode, ReplacesSurrogatesAndOutOfRange) {
     appendUtf8(out, cp);
     EXPECT_EQ(out, "x\xEF\xBF\xBD") << hexOf(cp);
   }
+}
+
+std::string fromUtf16(std::u16string_view text) {
+  const size_t length = platform::unicode::utf16ToUtf8Length(text);
+  std::string out(length + 1, '#');
+  const auto written = utf16ToUtf8(text, out.data(), length);
+  EXPECT_EQ(written.units, text.size());
+  EXPECT_EQ(written.bytes, length);
+  EXPECT_EQ(out.back(), '#');  // nothing written past the length
+  out.pop_back();
+  return out;
+}
+
+TEST(Utf16ToUtf8, PairsSurrogatesAndReplacesUnpairedOnes) {
+  struct Row {
+    std::u16string text;
+    std::string utf8;
+  };
+  const Row rows[] = {
+      {u"", ""},
+      {u"1234567", "1234567"},  // shorter than one step
+      {u"12345678", "12345678"},
+      {u"123456789abcdefgh", "123456789abcdefgh"},
+      {u"1234567\u00E9", "1234567\xC3\xA9"},  // the step's last unit
+      {u"\u00E9t\u00E9 \u20AC 1", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC 1"},
+      {u"\U0001F600 ok", "\xF0\x9F\x98\x80 ok"},
+      {u"a\xD800", "a\xEF\xBF\xBD"},  // high at the end
+      {u"a\xD800"
+       u"b",
+       "a\xEF\xBF\xBD"
+       "b"},  // high before a non-low
+      {u"\xDC00"
+       u"a",
+       "\xEF\xBF\xBD"
+       "a"},                   // lone low
+      {u"\xD800\xD800\xDC00",  // high, then a pair
+       "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+      {u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // low, then high
+      {u"\uFFFF\u0800\u07FF\u0080\u007F",
+       "\xEF\xBF\xBF\xE0\xA0\x80\xDF\xBF\xC2\x80\x7F"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(fromUtf16(row.text), row.utf8) << row.utf8;
+  }
+}
+
+// Written into less room than it needs, the text stops before the first
+// code point that does not fit, and the rest continues from there.
+TEST(Utf16ToUtf8, StopsAtWholeCodePointsWhenTheRoomRunsOut) {
+  const std::u16string text =
+      u"0123456789abcdefghij\u00E9\U0001F600xyz0123456789abcdefghij";
+  const std::string whole = fromUtf16(text);
+  for (size_t room = 0; room <= whole.size(); ++room) {
+    std::string out(whole.size(), '#');
+    const auto first = utf16ToUtf8(text, out.data(), room);
+    ASSERT_LE(first.bytes, room);
+    EXPECT_EQ(out.substr(0, first.bytes), whole.substr(0, first.bytes)) << room;
+    // Only a code point that would not fit stops it.
+    if (first.units < text.size()) {
+      EXPECT_GT(first.bytes + 4, room) << room;
+    }
+    const auto rest =
+        utf16ToUtf8(std::u16string_view(text).substr(first.units),
+                    out.data() + first.bytes, whole.size() - first.bytes);
+    EXPECT_EQ(first.units + rest.units, text.size()) << room;
+    EXPECT_EQ(out, whole) << room;
+  }
+}
+
+TEST(Utf16ToUtf8, AgreesWithTheEncoderOnEveryScalarValue) {
+  std::u16string text;
+  std::string expected;
+  for (char32_t cp = 1; cp <= 0x10FFFF; cp += cp < 0x3000 ? 1 : 97) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (cp < 0x10000) {
+      text.push_back(static_cast<char16_t>(cp));
+    } else {
+      text.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    appendUtf8(expected, cp);
+  }
+  EXPECT_EQ(fromUtf16(text), expected);
 }
 
 TEST(WhiteSpace, MatchesTheWhiteSpaceProperty) {
