@@ -23,7 +23,8 @@ struct Utf8Step {
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Length of the run of ASCII bytes (below 0x80) at the start of `bytes`.
-// Reads eight bytes at a time: most feed text is ASCII.
+// Reads sixteen bytes at a time with SSE2, eight elsewhere: most feed text is
+// ASCII.
 size_t asciiLength(std::string_view bytes);
 
 // Length of the well-formed UTF-8 (RFC 3629 section 4: no overlong forms,

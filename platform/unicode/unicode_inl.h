@@ -2,10 +2,15 @@
 // reader and the result encoder call them once per non-ASCII character.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>  // memcpy
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::unicode {
 namespace detail {
@@ -69,23 +74,33 @@ inline Utf8Sequence readUtf8Sequence(const unsigned char* p, size_t available) {
 
 inline size_t asciiLength(std::string_view bytes) {
   const char* p = bytes.data();
+  const size_t n = bytes.size();
   size_t i = 0;
-  // Whole documents pass through here: 32 bytes a step while all are ASCII,
-  // then 8, then one.
-  for (; i + 32 <= bytes.size(); i += 32) {
-    uint64_t words[4];
-    std::memcpy(words, p + i, 32);
-    if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) !=
-        0) {
+  // Whole documents and every text of a feed pass through here. The step
+  // that finds a byte from 0x80 up also says where it is, so there is no
+  // byte-by-byte walk after it.
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const int high = _mm_movemask_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (high != 0) {
+      return i +
+             static_cast<size_t>(std::countr_zero(static_cast<unsigned>(high)));
+    }
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t high = word & 0x8080808080808080ULL;
+    if (high != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<size_t>(std::countr_zero(high) / 8);
+      }
       break;
     }
   }
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-  }
-  while (i < bytes.size() && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
   return i;
 }
 

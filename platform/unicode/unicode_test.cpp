@@ -175,6 +175,17 @@ TEST(Utf8Decode, AsciiLength) {
     EXPECT_EQ(asciiLength(std::string_view(copy.data(), copy.size())), c.length)
         << testing::PrintToString(c.bytes);
   }
+  // Every position of the first high byte in texts of every length up to a
+  // few steps, so each step and each tail finds it exactly.
+  for (size_t size = 0; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {
+      std::vector<char> text(size, 'a');
+      if (at < size) text[at] = '\x80';
+      if (at + 1 < size) text[at + 1] = '\xFF';
+      EXPECT_EQ(asciiLength(std::string_view(text.data(), text.size())), at)
+          << size << " " << at;
+    }
+  }
 }
 
 TEST(Utf8Encode, RoundTripsEveryScalarValue) {
