@@ -25,28 +25,6 @@ namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
 
-// The JavaScript string of one part of a segment. Latin1 and Utf16 parts
-// are transcoded through buffers reused from part to part.
-struct StringMaker {
-  napi_env env;
-  std::string latin1;
-  std::u16string utf16;
-
-  napi_status make(const TextPart& part, napi_value* value) {
-    const std::string_view bytes = part.bytes;
-    if (part.width == TextWidth::Ascii) {
-      return napi_create_string_latin1(env, bytes.data(), bytes.size(), value);
-    }
-    if (part.width == TextWidth::Latin1) {
-      transcodeLatin1(bytes, part.units, latin1);
-      return napi_create_string_latin1(env, latin1.data(), latin1.size(),
-                                       value);
-    }
-    transcodeUtf16(bytes, part.units, utf16);
-    return napi_create_string_utf16(env, utf16.data(), utf16.size(), value);
-  }
-};
-
 // Two JavaScript strings per segment, narrow then wide, in one array; each
 // part's bytes are released as soon as the engine has its string. Most
 // segments have no wide texts; they share one empty string.
@@ -62,18 +40,21 @@ Result<napi_value> createStrings(napi_env env, EncodedFeed& encoded) {
   if (status != napi_ok) {
     return platform::Err(BindingError(status, kStringFailure));
   }
-  StringMaker maker{env, {}, {}};
   for (size_t i = 0; i < 2 * count; ++i) {
     TextSegment& segment = encoded.segments[i / 2];
-    TextPart& part = i % 2 == 0 ? segment.narrow : segment.wide;
     napi_value value = empty;
-    if (part.units > 0) {
-      status = maker.make(part, &value);
-      if (status != napi_ok) {
-        return platform::Err(BindingError(status, kStringFailure));
-      }
+    if (i % 2 == 0 && !segment.narrow.empty()) {
+      status = napi_create_string_latin1(env, segment.narrow.data(),
+                                         segment.narrow.size(), &value);
+      std::string().swap(segment.narrow);
+    } else if (i % 2 == 1 && !segment.wide.empty()) {
+      status = napi_create_string_utf16(env, segment.wide.data(),
+                                        segment.wide.size(), &value);
+      std::u16string().swap(segment.wide);
     }
-    std::string().swap(part.bytes);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, kStringFailure));
+    }
     status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
     if (status != napi_ok) {
       return platform::Err(BindingError(

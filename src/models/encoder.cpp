@@ -154,6 +154,51 @@ int commonTextIndex(std::string_view value) {
   return -1;
 }
 
+// Appends the Latin-1 form of `bytes`, UTF-8 whose `units` characters all
+// lie below U+0100. Sized up front and written through a pointer: this runs
+// over every byte of such texts.
+void appendLatin1(std::string_view bytes, size_t units, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + units);
+  char* q = out.data() + start;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t ascii = asciiLength(bytes.substr(pos));
+    std::memcpy(q, bytes.data() + pos, ascii);
+    pos += ascii;
+    q += ascii;
+    if (pos == bytes.size()) break;
+    const Utf8Step step = decodeUtf8Step(bytes, pos);
+    pos += step.length;
+    *q++ = static_cast<char>(static_cast<unsigned char>(step.codePoint));
+  }
+}
+
+// Appends the UTF-16 form of `bytes`, UTF-8 of `units` UTF-16 code units.
+void appendUtf16(std::string_view bytes, size_t units, std::u16string& out) {
+  const size_t start = out.size();
+  out.resize(start + units);
+  char16_t* q = out.data() + start;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t ascii = asciiLength(bytes.substr(pos));
+    for (size_t i = 0; i < ascii; ++i) q[i] = p[pos + i];
+    pos += ascii;
+    q += ascii;
+    if (pos == bytes.size()) break;
+    const Utf8Step step = decodeUtf8Step(bytes, pos);
+    pos += step.length;
+    if (step.codePoint > 0xFFFF) {
+      const char32_t v = step.codePoint - 0x10000;
+      *q++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *q++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      *q++ = static_cast<char16_t>(step.codePoint);
+    }
+  }
+}
+
 class Writer {
  public:
   Writer(EncodedFeed& out, bool releaseEntries)
@@ -168,22 +213,18 @@ class Writer {
   // are copied out at their exact size.
   void endSegment() {
     TextSegment& segment = out_.segments.emplace_back();
-    segment.narrow.bytes = narrow_;
-    segment.narrow.units = narrowUnits_;
-    segment.narrow.width = narrowWidth_;
-    segment.wide.bytes = wide_;
-    segment.wide.units = wideUnits_;
-    segment.wide.width = TextWidth::Utf16;
+    segment.narrow = narrow_;
+    if (!wide_.empty()) segment.wide = wide_;
     narrow_.clear();
     wide_.clear();
-    wideUnits_ = 0;
-    narrowUnits_ = 0;
-    narrowWidth_ = TextWidth::Ascii;
   }
 
   void number(double value) { out_.numbers.push(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
+  // Appends a text to the current segment's narrow string when all its
+  // characters are below U+0100, else to its wide one, and writes where it
+  // ends there.
   void text(std::string_view value) {
     if (value.size() <= kLongestCommonText) {
       if (const int index = commonTextIndex(value); index >= 0) {
@@ -191,9 +232,14 @@ class Writer {
         return;
       }
     }
-    size_t units = 0;
+    size_t pos = asciiLength(value);
+    if (pos == value.size()) {
+      narrow_.append(value);
+      number(static_cast<double>(narrow_.size()));
+      return;
+    }
+    size_t units = pos;
     char32_t widest = 0;
-    size_t pos = 0;
     while (pos < value.size()) {
       const size_t ascii = asciiLength(value.substr(pos));
       pos += ascii;
@@ -205,15 +251,12 @@ class Writer {
       if (step.codePoint > widest) widest = step.codePoint;
     }
     if (widest > 0xFF) {
-      wide_.append(value);
-      wideUnits_ += units;
-      number(-static_cast<double>(wideUnits_));
+      appendUtf16(value, units, wide_);
+      number(-static_cast<double>(wide_.size()));
       return;
     }
-    narrow_.append(value);
-    narrowUnits_ += units;
-    if (widest > 0x7F) narrowWidth_ = TextWidth::Latin1;
-    number(static_cast<double>(narrowUnits_));
+    appendLatin1(value, units, narrow_);
+    number(static_cast<double>(narrow_.size()));
   }
 
   // Reserves the mask slot of a record; `setMask` fills it once the present
@@ -231,10 +274,7 @@ class Writer {
   bool releaseEntries_;
   // The texts of the current segment until it ends.
   std::string narrow_;
-  size_t narrowUnits_ = 0;
-  TextWidth narrowWidth_ = TextWidth::Ascii;
-  std::string wide_;
-  size_t wideUnits_ = 0;
+  std::u16string wide_;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
@@ -528,47 +568,6 @@ EncodedFeed encodeReleasing(Feed&& feed) {
   EncodedFeed encoded = encodeWith(feed, true);
   { Feed dropped = std::move(feed); }
   return encoded;
-}
-
-void transcodeLatin1(std::string_view bytes, size_t units, std::string& out) {
-  out.resize(units);
-  char* q = out.data();
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    const size_t ascii = asciiLength(bytes.substr(pos));
-    std::memcpy(q, bytes.data() + pos, ascii);
-    pos += ascii;
-    q += ascii;
-    if (pos == bytes.size()) break;
-    const Utf8Step step = decodeUtf8Step(bytes, pos);
-    pos += step.length;
-    *q++ = static_cast<char>(static_cast<unsigned char>(step.codePoint));
-  }
-}
-
-void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out) {
-  // Sized up front and written through a pointer: this runs over every
-  // byte of the texts, so no per-unit capacity check.
-  out.resize(units);
-  char16_t* q = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    const size_t ascii = asciiLength(bytes.substr(pos));
-    for (size_t i = 0; i < ascii; ++i) q[i] = p[pos + i];
-    pos += ascii;
-    q += ascii;
-    if (pos == bytes.size()) break;
-    const Utf8Step step = decodeUtf8Step(bytes, pos);
-    pos += step.length;
-    if (step.codePoint > 0xFFFF) {
-      const char32_t v = step.codePoint - 0x10000;
-      *q++ = static_cast<char16_t>(0xD800 + (v >> 10));
-      *q++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      *q++ = static_cast<char16_t>(step.codePoint);
-    }
-  }
 }
 
 }  // namespace binding::models

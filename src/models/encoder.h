@@ -15,32 +15,17 @@
 
 namespace binding::models {
 
-// How a string of texts is best handed to the JavaScript engine.
-enum class TextWidth : uint8_t {
-  Ascii,   // `bytes` holds the string itself, every byte below 0x80
-  Latin1,  // every code point below U+0100: one byte per code point
-  Utf16,   // at least one code point above U+00FF
-};
-
-// One string of the flattened feed: its texts as UTF-8, its length in UTF-16
-// code units and its width. Each is allocated to its exact size, so the
-// encoding holds no spare room however many entries the feed has.
-struct TextPart {
-  std::string bytes;
-  size_t units = 0;
-  TextWidth width = TextWidth::Ascii;
-};
-
 // The texts of the feed's own fields, or those of one entry, as two
-// strings: the texts whose characters all lie below U+0100 (one byte each
-// in V8) and the others (two bytes each), so that one wide character does
-// not double the size of its entry's other texts. A JavaScript string that
-// the builder slices out of either keeps the whole of it alive (V8 slices
-// hold their parent), so an entry's texts never keep those of other entries
-// or of the feed alive.
+// strings in the forms the JavaScript engine takes them in: the texts whose
+// characters all lie below U+0100 as Latin-1 (one byte each in V8 too) and
+// the others as UTF-16, so that one wide character does not double the size
+// of its entry's other texts. Each is allocated to its exact size. A
+// JavaScript string that the builder slices out of either keeps the whole of
+// it alive (V8 slices hold their parent), so an entry's texts never keep
+// those of other entries or of the feed alive.
 struct TextSegment {
-  TextPart narrow;  // width Ascii or Latin1
-  TextPart wide;    // width Utf16, or empty
+  std::string narrow;   // Latin-1
+  std::u16string wide;  // UTF-16
 };
 
 // The number stream of a flattened feed, in blocks of a fixed size: it grows
@@ -117,9 +102,8 @@ struct EncodedFeed {
 };
 
 // Flattens `feed`. Texts that are not valid UTF-8 are read the way the
-// WHATWG UTF-8 decoder reads them (U+FFFD per maximal bad subpart), so the
-// offsets always match the strings that `transcodeLatin1` or `transcodeUtf16`
-// builds. Never fails.
+// WHATWG UTF-8 decoder reads them (U+FFFD per maximal bad subpart). Never
+// fails.
 EncodedFeed encodeFeed(const feed::model::Feed& feed);
 
 // The same, releasing each entry of `feed` as soon as it is written. Three
@@ -130,12 +114,5 @@ EncodedFeed encodeFeed(const feed::model::Feed& feed);
 // model alone is over half a gigabyte). Touches no JavaScript value, so it
 // may run on any thread.
 EncodedFeed encodeReleasing(feed::model::Feed&& feed);
-
-// The string of a Latin1-wide segment, one byte per code point, into `out`
-// (reused from segment to segment, so no allocation per entry).
-void transcodeLatin1(std::string_view bytes, size_t units, std::string& out);
-
-// The string of a Utf16-wide segment, into `out`.
-void transcodeUtf16(std::string_view bytes, size_t units, std::u16string& out);
 
 }  // namespace binding::models

@@ -1,6 +1,6 @@
 // Tests of the feed flattening: the number stream with its masks, the text
-// segments (one for the feed, one per entry) with their UTF-16 lengths and
-// widths, the clamping of numbers, and the transcoding of segments.
+// segments (one for the feed, one per entry) in their Latin-1 and UTF-16
+// forms, the common texts, and the clamping of numbers.
 #include "src/models/encoder.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +60,8 @@ TEST(EncodeFeed, BareFeedIsMaskTypeIdAndEmptyLists) {
   std::vector<double> expected = bareFeed(2);
   expected.push_back(0);  // no entries
   EXPECT_EQ(encoded.numbers.toVector(), expected);
-  EXPECT_EQ(encoded.segments[0].narrow.bytes, "f1");
-  ASSERT_EQ(encoded.segments.size(), 1U);
-  EXPECT_EQ(encoded.segments[0].narrow.units, 2U);
-  EXPECT_EQ(encoded.segments[0].narrow.width, TextWidth::Ascii);
-  EXPECT_EQ(encoded.segments[0].wide.units, 0U);
+  EXPECT_EQ(encoded.segments[0].narrow, "f1");
+  EXPECT_EQ(encoded.segments[0].wide, u"");
 }
 
 TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
@@ -94,7 +91,7 @@ TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
   };
   EXPECT_EQ(encoded.numbers.toVector(), expected);
   ASSERT_EQ(encoded.segments.size(), 1U);
-  EXPECT_EQ(encoded.segments[0].narrow.bytes, "fTh");
+  EXPECT_EQ(encoded.segments[0].narrow, "fTh");
 }
 
 // Each entry's texts form a segment of their own, with offsets that start
@@ -103,40 +100,42 @@ TEST(EncodeFeed, OptionalFieldsSetMaskBitsInPropertyOrder) {
 TEST(EncodeFeed, EveryEntryStartsASegment) {
   struct Case {
     std::string id;
-    size_t units;
-    TextWidth width;
+    std::string narrow;   // Latin-1, when the text goes there
+    std::u16string wide;  // else UTF-16
   };
   const std::vector<Case> cases = {
-      {"plain", 5, TextWidth::Ascii},
-      {"caf\xC3\xA9", 4, TextWidth::Latin1},
-      {"\xE2\x82\xAC 1", 3, TextWidth::Utf16},
-      {"\xF0\x9F\x98\x80", 2, TextWidth::Utf16},  // a surrogate pair
+      {"plain", "plain", u""},
+      {"caf\xC3\xA9 \xC3\xBF", "caf\xE9 \xFF", u""},
+      {"\xE2\x82\xAC 1", "", u"\u20AC 1"},
+      {"a longer run of ASCII text \xE2\x82\xAC", "",
+       u"a longer run of ASCII text \u20AC"},
+      {"\xF0\x9F\x98\x80!", "", u"\U0001F600!"},  // a surrogate pair
       // Ill-formed UTF-8 reads as U+FFFD per maximal subpart: a cut-off
-      // three-byte sequence is one, an overlong pair two.
-      {"\xE2\x82", 1, TextWidth::Utf16},
-      {"\xC0\xAF", 2, TextWidth::Utf16},
-      {"x\xFF", 2, TextWidth::Utf16},
+      // three-byte sequence is one, an overlong pair two, an encoded
+      // surrogate three.
+      {"\xE2\x82", "", u"\uFFFD"},
+      {"\xE2\x82x", "", u"\uFFFDx"},
+      {"\xC0\xAF", "", u"\uFFFD\uFFFD"},
+      {"x\xFF", "", u"x\uFFFD"},
+      {"\xED\xA0\x80", "", u"\uFFFD\uFFFD\uFFFD"},
   };
   Feed feed = feedWithId("feed");
   for (const Case& c : cases) feed.entries.push_back(entryWithId(c.id));
   const EncodedFeed encoded = encodeFeed(feed);
 
   ASSERT_EQ(encoded.segments.size(), cases.size() + 1);
-  EXPECT_EQ(encoded.segments[0].narrow.bytes, "feed");
+  EXPECT_EQ(encoded.segments[0].narrow, "feed");
   std::vector<double> expected = bareFeed(4);
   expected.push_back(static_cast<double>(cases.size()));
   for (size_t i = 0; i < cases.size(); ++i) {
     const TextSegment& segment = encoded.segments[i + 1];
-    const bool wide = cases[i].width == TextWidth::Utf16;
-    const TextPart& part = wide ? segment.wide : segment.narrow;
-    const TextPart& other = wide ? segment.narrow : segment.wide;
-    EXPECT_EQ(part.bytes, cases[i].id) << i;
-    EXPECT_EQ(part.units, cases[i].units) << i;
-    EXPECT_EQ(part.width, cases[i].width) << i;
-    EXPECT_EQ(other.units, 0U) << i;
-    EXPECT_EQ(other.bytes, "") << i;
-    // Entry: mask 0, id ending at its own length, five empty lists.
-    const double end = static_cast<double>(cases[i].units);
+    EXPECT_EQ(segment.narrow, cases[i].narrow) << i;
+    EXPECT_EQ(segment.wide, cases[i].wide) << i;
+    // Entry: mask 0, id ending at its own length (negated when wide), five
+    // empty lists.
+    const bool wide = !cases[i].wide.empty();
+    const double end = static_cast<double>(wide ? cases[i].wide.size()
+                                                : cases[i].narrow.size());
     for (double n : {0.0, wide ? -end : end, 0.0, 0.0, 0.0, 0.0, 0.0}) {
       expected.push_back(n);
     }
@@ -158,11 +157,8 @@ TEST(EncodeFeed, WideAndNarrowTextsOfAnEntrySplit) {
 
   ASSERT_EQ(encoded.segments.size(), 2U);
   const TextSegment& segment = encoded.segments[1];
-  EXPECT_EQ(segment.narrow.bytes, "caf\xC3\xA9");
-  EXPECT_EQ(segment.narrow.units, 4U);
-  EXPECT_EQ(segment.narrow.width, TextWidth::Latin1);
-  EXPECT_EQ(segment.wide.bytes, "a\xE2\x82\xAC\xC2\xA9 \xE2\x80\x94");
-  EXPECT_EQ(segment.wide.units, 5U);
+  EXPECT_EQ(segment.narrow, "caf\xE9");
+  EXPECT_EQ(segment.wide, u"a\u20AC\u00A9 \u2014");
   std::vector<double> expected = bareFeed(1);
   const std::vector<double> rest = {
       1,           // one entry
@@ -254,10 +250,9 @@ TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
   EXPECT_EQ(released.numbers.toVector(), expected);
   ASSERT_EQ(released.segments.size(), kEntries + 1);
   for (size_t i = 0; i <= kEntries; ++i) {
-    EXPECT_EQ(released.segments[i].narrow.bytes,
-              copied.segments[i].narrow.bytes);
+    EXPECT_EQ(released.segments[i].narrow, copied.segments[i].narrow);
   }
-  EXPECT_EQ(released.segments[kEntries].narrow.bytes, "entry 2999");
+  EXPECT_EQ(released.segments[kEntries].narrow, "entry 2999");
 }
 
 // Only exact matches are common texts; the others go into the strings.
@@ -276,7 +271,7 @@ TEST(EncodeFeed, CommonTextsAreExactMatchesOnly) {
   const std::vector<double> links(numbers.begin() + 5, numbers.begin() + 17);
   EXPECT_EQ(links, (std::vector<double>{0, common("alternate"), 0, 9, 0, 19, 0,
                                         27, 0, 27, 0, common("via")}));
-  EXPECT_EQ(encoded.segments[0].narrow.bytes, "Alternatealternate alternat");
+  EXPECT_EQ(encoded.segments[0].narrow, "Alternatealternate alternat");
 }
 
 TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {
@@ -297,30 +292,6 @@ TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {
   EXPECT_EQ(numbers.size(), 0U);
   numbers.push(5);
   EXPECT_EQ(numbers.toVector(), std::vector<double>{5});
-}
-
-TEST(Transcode, SegmentsBecomeLatin1OrUtf16Strings) {
-  std::string latin1 = "left over from a longer segment";
-  transcodeLatin1("caf\xC3\xA9 \xC3\xBF", 6, latin1);
-  EXPECT_EQ(latin1, "caf\xE9 \xFF");
-
-  struct Case {
-    std::string_view bytes;
-    std::u16string expected;
-  };
-  const std::vector<Case> cases = {
-      {"a longer run of ASCII text \xE2\x82\xAC",
-       u"a longer run of ASCII text \u20AC"},
-      {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
-      {"\xE2\x82x", u"\uFFFDx"},
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // no surrogates in UTF-8
-      {"", u""},
-  };
-  std::u16string utf16;
-  for (const Case& c : cases) {
-    transcodeUtf16(c.bytes, c.expected.size(), utf16);
-    EXPECT_EQ(utf16, c.expected) << c.bytes;
-  }
 }
 
 }  // namespace
