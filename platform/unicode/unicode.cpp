@@ -3,6 +3,7 @@
 #include "platform/unicode/unicode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -132,44 +133,51 @@ size_t validUtf8Length(std::string_view bytes) {
 
 namespace {
 
-// The end of the run of whole blocks of ASCII units from `i` on, stopping
-// before `limit`. SSE2 (every x86-64 processor has it) takes sixteen units a
-// step; elsewhere two 64-bit words take eight.
-size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit) {
+// The end of the run of ASCII units from `i` on, stopping at `limit`; when
+// kWrite, the run is also written narrowed at `out`. SSE2 (every x86-64
+// processor has it) takes sixteen units a step and writes them before it
+// knows whether all are ASCII: a step that finds one that is not has written
+// sixteen bytes, the ones before it right, and stops there. So with kWrite
+// `out` needs room for `limit - i` bytes plus 15. Elsewhere two 64-bit words
+// test eight units a step.
+template <bool kWrite>
+size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out) {
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
   while (i + 16 <= limit) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) {
-      break;
+    if constexpr (kWrite) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+    }
+    const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, high), zero);
+    const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, high), zero);
+    const auto ascii = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB)));
+    if (ascii != 0xFFFF) {
+      return i + static_cast<size_t>(std::countr_zero(~ascii));
     }
     i += 16;
+    if constexpr (kWrite) out += 16;
   }
 #endif
   while (i + 8 <= limit) {
     uint64_t words[2];
     std::memcpy(words, p + i, 16);
     if (((words[0] | words[1]) & 0xFF80FF80FF80FF80ULL) != 0) break;
+    if constexpr (kWrite) {
+      for (size_t k = 0; k < 8; ++k) out[k] = static_cast<char>(p[i + k]);
+      out += 8;
+    }
     i += 8;
   }
-  return i;
-}
-
-// Writes the ASCII units [from, to) narrowed to `out`.
-void narrowAscii(const char16_t* p, size_t from, size_t to, char* out) {
-  size_t i = from;
-#if defined(__SSE2__)
-  for (; i + 16 <= to; i += 16, out += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+  while (i < limit && p[i] < 0x80) {
+    if constexpr (kWrite) *out++ = static_cast<char>(p[i]);
+    ++i;
   }
-#endif
-  for (; i < to; ++i) *out++ = static_cast<char>(p[i]);
+  return i;
 }
 
 // The code point at p[i] and the units it takes: a surrogate pair is one
@@ -197,7 +205,7 @@ size_t utf16ToUtf8Length(std::u16string_view text) {
   size_t length = 0;
   size_t i = 0;
   while (i < n) {
-    const size_t run = asciiUnitsEnd(p, i, n);
+    const size_t run = asciiUnitsEnd<false>(p, i, n, nullptr);
     length += run - i;
     i = run;
     if (i == n) break;
@@ -214,10 +222,15 @@ Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
   size_t i = 0;
   size_t written = 0;
   while (i < n) {
-    // A run of ASCII, as much of it as fits.
-    const size_t run =
-        asciiUnitsEnd(p, i, std::min(n, i + (capacity - written)));
-    narrowAscii(p, i, run, out + written);
+    // A run of ASCII, as much of it as fits: in whole steps while there is
+    // room for a step's spare bytes, then the rest.
+    const size_t room = capacity - written;
+    const size_t roomy = room > 15 ? std::min(n, i + room - 15) : i;
+    size_t run = asciiUnitsEnd<true>(p, i, roomy, out + written);
+    if (run == roomy) {
+      run = asciiUnitsEnd<true>(p, run, std::min(n, i + room),
+                                out + written + (run - i));
+    }
     written += run - i;
     i = run;
     if (i == n) break;

@@ -266,7 +266,8 @@ TEST(Utf16ToUtf8, PairsSurrogatesAndReplacesUnpairedOnes) {
 // code point that does not fit, and the rest continues from there.
 TEST(Utf16ToUtf8, StopsAtWholeCodePointsWhenTheRoomRunsOut) {
   const std::u16string text =
-      u"0123456789abcdefghij\u00E9\U0001F600xyz0123456789abcdefghij";
+      u"0123456789abcdefghij0123456789abcdefghij\u00E9\U0001F600xyz"
+      u"0123456789abcdefghij0123456789abcdefghij\u4E2D";
   const std::string whole = fromUtf16(text);
   for (size_t room = 0; room <= whole.size(); ++room) {
     std::string out(whole.size(), '#');
