@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -107,15 +108,31 @@ void SipHash128::compress(uint64_t m) {
 }
 
 void SipHash128::update(std::string_view bytes) {
-  for (char c : bytes) {
-    tail_ |= static_cast<uint64_t>(static_cast<unsigned char>(c))
-             << (8 * (length_ & 7));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  const auto addByte = [this](unsigned char c) {
+    tail_ |= static_cast<uint64_t>(c) << (8 * (length_ & 7));
     ++length_;
     if ((length_ & 7) == 0) {
       compress(tail_);
       tail_ = 0;
     }
+  };
+  // Complete a word left partly filled by the last call, then take whole
+  // words (little-endian, as SipHash reads them), then keep the rest.
+  for (; i < n && (length_ & 7) != 0; ++i) addByte(p[i]);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&word, p + i, 8);
+    } else {
+      for (int k = 7; k >= 0; --k) word = word << 8 | p[i + k];
+    }
+    compress(word);
+    length_ += 8;
   }
+  for (; i < n; ++i) addByte(p[i]);
 }
 
 std::array<uint64_t, 2> SipHash128::finish() {

@@ -52,6 +52,25 @@ TEST(SipHash128, MatchesReferenceVectors) {
   }
 }
 
+// Whole words and partial ones: the digest is the same however the message
+// is split across updates.
+TEST(SipHash128, DoesNotDependOnHowTheInputIsSplit) {
+  std::string message;
+  for (int i = 0; i < 40; ++i) message.push_back(static_cast<char>(i * 7));
+  SipHash128 whole(1, 2);
+  whole.update(message);
+  const auto expected = whole.finish();
+  for (size_t a = 0; a <= message.size(); ++a) {
+    for (size_t b = a; b <= message.size(); b += 3) {
+      SipHash128 hash(1, 2);
+      hash.update(std::string_view(message).substr(0, a));
+      hash.update(std::string_view(message).substr(a, b - a));
+      hash.update(std::string_view(message).substr(b));
+      EXPECT_EQ(hash.finish(), expected) << a << " " << b;
+    }
+  }
+}
+
 model::Text titled(std::string content) {
   model::Text text;
   text.contentType = platform::mediatype::fromKnown("text/plain");
