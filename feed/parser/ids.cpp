@@ -127,7 +127,7 @@ void SipHash128::update(std::string_view bytes) {
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(&word, p + i, 8);
     } else {
-      for (int k = 7; k >= 0; --k) word = word << 8 | p[i + k];
+      for (size_t k = 8; k > 0; --k) word = word << 8 | p[i + k - 1];
     }
     compress(word);
     length_ += 8;
