@@ -95,25 +95,27 @@ Result<ParseInput> prepareInput(napi_env env, const CallArguments& args) {
                     std::move(*options)};
 }
 
-// The reading into the feed model. Touches no JavaScript value, so it runs
-// on the libuv pool for parseAsync. A string document is released as soon
-// as the feed, which owns copies of its texts, is read.
-Result<feed::model::Feed> readFeed(ParseInput& input) {
+// The reading of the document and its flattening for the builder, the part
+// of the conversion that needs no JavaScript: each entry is encoded as soon
+// as it is read. Touches no JavaScript value, so it runs on the libuv pool
+// for parseAsync. A string document is released as soon as it is read.
+Result<models::EncodedFeed> readFeed(ParseInput& input) {
   std::optional<std::string_view> source;
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
-  auto parsed =
-      input.document.isBytes
-          ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                         contentType)
-          : feed::parser::parseFeedText(input.document.text.view(), source);
+  models::FeedEncoder encoder;
+  auto parsed = input.document.isBytes
+                    ? feed::parser::parseFeedBytes(input.document.bytes, source,
+                                                   contentType, &encoder)
+                    : feed::parser::parseFeedText(input.document.text.view(),
+                                                  source, &encoder);
   input.document.text.release();
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
   }
-  return std::move(parsed).value();
+  return encoder.finish(std::move(parsed).value());
 }
 
 // The building of the feed object from a read and encoded feed, on the
@@ -145,9 +147,9 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   if (!args) return platform::Err(std::move(args).error());
   auto input = prepareInput(env, *args);
   if (!input) return platform::Err(std::move(input).error());
-  auto feed = readFeed(*input);
-  if (!feed) return platform::Err(std::move(feed).error());
-  return finishFeed(env, models::encodeReleasing(std::move(*feed)));
+  auto encoded = readFeed(*input);
+  if (!encoded) return platform::Err(std::move(encoded).error());
+  return finishFeed(env, std::move(*encoded));
 }
 
 napi_value parseCallback(napi_env env, napi_callback_info info) {
@@ -193,16 +195,14 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
   napi_reject_deferred(env, deferred, reason);
 }
 
-// On a pool thread: reads the feed and also flattens it for the builder,
-// the part of the conversion that needs no JavaScript.
+// On a pool thread: reads the feed and flattens it for the builder.
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
   job->feed = failingOnOutOfMemory<models::EncodedFeed>(
       [job]() -> Result<models::EncodedFeed> {
-        auto feed = readFeed(job->input);
-        if (!feed) return platform::Err(std::move(feed).error());
+        auto encoded = readFeed(job->input);
         std::string().swap(job->bytes);
-        return models::encodeReleasing(std::move(*feed));
+        return encoded;
       });
 }
 

@@ -310,6 +310,12 @@ test('every entry takes the channel updated, whatever it held', () => {
     + '<item><title>2</title></item><item><title>3</title></item>');
   assert.deepEqual(feed.entries.map((e) => e.updated), Array(3).fill(new Date('2023-10-10T10:00:00Z')));
   assert.ok(channel('<item><title>1</title></item>').entries.every((e) => !('updated' in e)));
+  // In its place among the keys, and gone from every entry when a later
+  // element clears the channel's.
+  assert.deepEqual(Object.keys(feed.entries[0]).slice(0, 3), ['id', 'title', 'updated']);
+  const cleared = channel('<item><title>1</title></item><lastBuildDate>Tue, 10 Oct 2023 10:00:00 GMT</lastBuildDate>'
+    + '<item><title>2</title></item><updated>soon</updated><item><title>3</title></item>');
+  assert.ok(cleared.entries.every((e) => !('updated' in e)));
 });
 
 test('the channel image and its limits', () => {

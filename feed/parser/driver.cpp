@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "feed/parser/atom/atom_reader.h"
+#include "feed/parser/common/entry_output.h"
 #include "feed/parser/ids.h"
 #include "feed/parser/json/json_feed_reader.h"
 #include "feed/parser/rss1/rss1_reader.h"
@@ -36,8 +38,27 @@ Sniffed sniff(std::string_view input) {
 
 using FeedResult = platform::Result<model::Feed, FeedError>;
 
+// Gives each entry its id, if it has none, on its way to the caller's sink.
+class IdFillingSink final : public model::EntrySink {
+ public:
+  IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
+      : next_(next), source_(source) {}
+  void entriesTakeFeedUpdated() override { next_.entriesTakeFeedUpdated(); }
+  void take(model::Entry&& entry) override {
+    if (entry.id.empty()) {
+      entry.id = generateId(entry.links, entry.title, source_);
+    }
+    next_.take(std::move(entry));
+  }
+
+ private:
+  model::EntrySink& next_;
+  std::optional<std::string_view> source_;
+};
+
 FeedResult readXml(std::string_view input,
-                   std::optional<std::string_view> source, bool isUtf8) {
+                   std::optional<std::string_view> source, bool isUtf8,
+                   common::EntryOutput& out) {
   auto opened = xml::ElementSource::open(input, source, isUtf8);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
@@ -57,11 +78,11 @@ FeedResult readXml(std::string_view input,
   std::string_view name = root.name;
   if (name == "feed") {
     setDefault(xml::XmlNs::Atom);
-    return atom::readAtomFeed(root);
+    return atom::readAtomFeed(root, out);
   }
   if (name == "entry") {
     setDefault(xml::XmlNs::Atom);
-    return atom::readAtomEntryDocument(root);
+    return atom::readAtomEntryDocument(root, out);
   }
   if (name == "rss") {
     std::optional<std::string_view> version = root.attribute("version");
@@ -71,13 +92,13 @@ FeedResult readXml(std::string_view input,
       return platform::Err(FeedError::noFeedRoot());
     setDefault(xml::XmlNs::Rss10);
     // 0.91 and 0.92 are read exactly like 2.0; only the type differs.
-    FeedResult feed = rss2::readRss2Feed(root);
+    FeedResult feed = rss2::readRss2Feed(root, out);
     if (feed && rss0) feed.value().feedType = model::FeedType::RSS0;
     return feed;
   }
   if (name == "RDF") {
     setDefault(xml::XmlNs::Rss10);
-    return rss1::readRss1Feed(root);
+    return rss1::readRss1Feed(root, out);
   }
   return platform::Err(FeedError::noFeedRoot());
 }
@@ -92,7 +113,11 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
 }
 
 FeedResult parseDocument(std::string_view input,
-                         std::optional<std::string_view> source, bool isUtf8) {
+                         std::optional<std::string_view> source, bool isUtf8,
+                         model::EntrySink* sink) {
+  std::optional<IdFillingSink> filling;
+  if (sink != nullptr) filling.emplace(*sink, source);
+  common::EntryOutput out(filling ? &*filling : nullptr);
   FeedResult result = platform::Err(FeedError::noFeedRoot());
   switch (sniff(input)) {
     case Sniffed::Neither:
@@ -100,10 +125,10 @@ FeedResult parseDocument(std::string_view input,
     case Sniffed::Json:
       // The JSON reader starts at the first byte, so leading white space is
       // its business (and a byte-order mark its error).
-      result = json::readJsonFeed(input);
+      result = json::readJsonFeed(input, out);
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8);
+      result = readXml(input, source, isUtf8, out);
       break;
   }
   if (result) fillIds(result.value(), source);
@@ -113,18 +138,21 @@ FeedResult parseDocument(std::string_view input,
 }  // namespace
 
 FeedResult parseFeed(std::string_view input,
-                     std::optional<std::string_view> source) {
-  return parseDocument(input, source, false);
+                     std::optional<std::string_view> source,
+                     model::EntrySink* sink) {
+  return parseDocument(input, source, false, sink);
 }
 
 FeedResult parseFeedText(std::string_view text,
-                         std::optional<std::string_view> source) {
-  return parseDocument(text, source, true);
+                         std::optional<std::string_view> source,
+                         model::EntrySink* sink) {
+  return parseDocument(text, source, true, sink);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
                           std::optional<std::string_view> source,
-                          std::optional<std::string_view> contentType) {
+                          std::optional<std::string_view> contentType,
+                          model::EntrySink* sink) {
   std::optional<platform::encoding::Encoding> transport;
   if (contentType) {
     transport = platform::encoding::encodingForContentType(*contentType);
@@ -135,7 +163,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true);
+      true, sink);
 }
 
 }  // namespace feed::parser

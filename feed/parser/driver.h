@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
 #include "platform/result/result.h"
@@ -15,13 +16,19 @@ namespace feed::parser {
 // it comes from a JavaScript string); `source` is the URI it was fetched from
 // exactly as the caller gave it, or nothing. Returns the finished feed, whose
 // id and every entry's id are non-empty, or the first failure. Never throws.
+//
+// With a `sink`, each entry goes to it as soon as it is read (its id filled
+// in), and the feed returned has no entries; after a failure, whatever the
+// sink took is to be dropped.
 platform::Result<model::Feed, FeedError> parseFeed(
-    std::string_view input, std::optional<std::string_view> source);
+    std::string_view input, std::optional<std::string_view> source,
+    model::EntrySink* sink = nullptr);
 
 // As parseFeed, for a document the caller knows to be well-formed UTF-8
 // (the UTF-8 form of a JavaScript string): it is not checked again.
 platform::Result<model::Feed, FeedError> parseFeedText(
-    std::string_view text, std::optional<std::string_view> source);
+    std::string_view text, std::optional<std::string_view> source,
+    model::EntrySink* sink = nullptr);
 
 // Parses one feed document given as raw bytes, such as a file or an HTTP
 // body. `contentType` is the HTTP Content-Type it came with, or nothing; its
@@ -32,6 +39,7 @@ platform::Result<model::Feed, FeedError> parseFeedText(
 // XML is told apart on the decoded text. Never throws.
 platform::Result<model::Feed, FeedError> parseFeedBytes(
     std::string_view bytes, std::optional<std::string_view> source,
-    std::optional<std::string_view> contentType);
+    std::optional<std::string_view> contentType,
+    model::EntrySink* sink = nullptr);
 
 }  // namespace feed::parser

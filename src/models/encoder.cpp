@@ -201,12 +201,31 @@ void appendUtf16(std::string_view bytes, size_t units, std::u16string& out) {
 
 class Writer {
  public:
-  Writer(EncodedFeed& out, bool releaseEntries)
-      : out_(out), releaseEntries_(releaseEntries) {}
+  // Where an entry without a date of its own would have had it: its mask's
+  // slot and bit, and the slot the date would take.
+  struct DeferredDate {
+    size_t maskSlot;
+    unsigned bit;
+    size_t at;
+  };
 
-  // Whether each entry is released once written (the writer then owns the
-  // feed it reads).
-  bool releasesEntries() const { return releaseEntries_; }
+  explicit Writer(EncodedFeed& out) : out_(out) {}
+
+  // Entries written without a date of their own are noted in `deferred`,
+  // to take the feed's once it is known.
+  void deferDatesTo(std::vector<DeferredDate>* deferred) {
+    deferred_ = deferred;
+  }
+  void deferDate(size_t maskSlot, unsigned bit) {
+    if (deferred_ != nullptr) {
+      deferred_->push_back({maskSlot, bit, out_.numbers.size()});
+    }
+  }
+
+  // The feed's entries were written before it, `count` of them: its list
+  // of entries is that count alone.
+  void entriesWrittenBefore(size_t count) { entriesWritten_ = count; }
+  std::optional<size_t> entriesWrittenBefore() const { return entriesWritten_; }
 
   // Closes the current segment; the texts written next go into a new one.
   // Its texts were gathered in buffers reused from segment to segment and
@@ -271,7 +290,8 @@ class Writer {
 
  private:
   EncodedFeed& out_;
-  bool releaseEntries_;
+  std::vector<DeferredDate>* deferred_ = nullptr;
+  std::optional<size_t> entriesWritten_;
   // The texts of the current segment until it ends.
   std::string narrow_;
   std::u16string wide_;
@@ -291,6 +311,9 @@ class Mask {
     ++next_;
     return present;
   }
+  size_t slot() const { return slot_; }
+  // The bit of the optional field last asked about.
+  unsigned lastBit() const { return 1U << (next_ - 1); }
 
  private:
   Writer& writer_;
@@ -464,6 +487,8 @@ void writeEntry(Writer& w, const Entry& entry) {
   if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
   if (mask.optional(entry.updated.has_value())) {
     writeTimestamp(w, *entry.updated);
+  } else {
+    w.deferDate(mask.slot(), mask.lastBit());
   }
   writeList(w, entry.authors, writePerson);
   if (mask.optional(entry.content.has_value())) {
@@ -481,16 +506,14 @@ void writeEntry(Writer& w, const Entry& entry) {
   writeList(w, entry.media, writeMediaObject);
 }
 
-// Writes the entries; a writer that owns the feed releases each one as soon
-// as it is written.
+// Writes the entries, or only their count when they were written before.
 void writeEntries(Writer& w, const std::vector<Entry>& entries) {
-  w.count(entries.size());
-  for (const Entry& entry : entries) {
-    writeEntry(w, entry);
-    if (w.releasesEntries()) {
-      Entry dropped = std::move(const_cast<Entry&>(entry));
-    }
+  if (const auto written = w.entriesWrittenBefore()) {
+    w.count(*written);
+    return;
   }
+  w.count(entries.size());
+  for (const Entry& entry : entries) writeEntry(w, entry);
 }
 
 void writeFeed(Writer& w, const Feed& feed) {
@@ -519,15 +542,6 @@ void writeFeed(Writer& w, const Feed& feed) {
   if (mask.optional(feed.rights.has_value())) writeText(w, *feed.rights);
   if (mask.optional(feed.ttl.has_value())) w.number(*feed.ttl);
   writeEntries(w, feed.entries);
-}
-
-EncodedFeed encodeWith(const Feed& feed, bool releaseEntries) {
-  EncodedFeed out;
-  out.segments.reserve(1 + feed.entries.size());
-  Writer writer(out, releaseEntries);
-  writeFeed(writer, feed);
-  writer.endSegment();
-  return out;
 }
 
 }  // namespace
@@ -562,12 +576,77 @@ void NumberStream::release() {
   end_ = nullptr;
 }
 
-EncodedFeed encodeFeed(const Feed& feed) { return encodeWith(feed, false); }
+EncodedFeed encodeFeed(const Feed& feed) {
+  EncodedFeed out;
+  out.segments.reserve(1 + feed.entries.size());
+  Writer writer(out);
+  writeFeed(writer, feed);
+  writer.endSegment();
+  return out;
+}
 
-EncodedFeed encodeReleasing(Feed&& feed) {
-  EncodedFeed encoded = encodeWith(feed, true);
-  { Feed dropped = std::move(feed); }
-  return encoded;
+struct FeedEncoder::State {
+  EncodedFeed entries;
+  Writer writer{entries};
+  std::vector<Writer::DeferredDate> deferred;
+  bool datesDeferred = false;
+  size_t count = 0;
+};
+
+FeedEncoder::FeedEncoder() : state_(std::make_unique<State>()) {}
+FeedEncoder::~FeedEncoder() = default;
+
+void FeedEncoder::entriesTakeFeedUpdated() {
+  state_->datesDeferred = true;
+  state_->writer.deferDatesTo(&state_->deferred);
+}
+
+void FeedEncoder::take(Entry&& entry) {
+  const Entry taken = std::move(entry);
+  writeEntry(state_->writer, taken);
+  ++state_->count;
+}
+
+EncodedFeed FeedEncoder::finish(Feed&& feed) {
+  State& state = *state_;
+  for (Entry& entry : feed.entries) take(std::move(entry));
+  // The last entry's segment ends; the first segment, empty, was opened
+  // for the feed's own texts.
+  state.writer.endSegment();
+
+  EncodedFeed head;
+  Writer writer(head);
+  writer.entriesWrittenBefore(state.count);
+  writeFeed(writer, feed);
+  writer.endSegment();
+
+  EncodedFeed out;
+  out.segments = std::move(state.entries.segments);
+  out.segments.front() = std::move(head.segments.front());
+  // The numbers: the feed's, then its entries', each entry without a date
+  // of its own given the feed's when it has one.
+  const std::vector<double> before = head.numbers.toVector();
+  for (const double n : before) out.numbers.push(n);
+  NumberStream& numbers = state.entries.numbers;
+  const bool dated = state.datesDeferred && feed.updated.has_value();
+  if (dated) {
+    for (const Writer::DeferredDate& d : state.deferred) {
+      numbers[d.maskSlot] = static_cast<double>(
+          static_cast<unsigned>(numbers[d.maskSlot]) | d.bit);
+    }
+  }
+  const double date = dated ? millisecondsFromTimestamp(*feed.updated) : 0;
+  size_t next = 0;
+  const size_t total = numbers.size();
+  for (size_t i = 0; i < total; ++i) {
+    if (dated && next < state.deferred.size() && state.deferred[next].at == i) {
+      out.numbers.push(date);
+      ++next;
+    }
+    out.numbers.push(numbers[i]);
+  }
+  numbers.release();
+  return out;
 }
 
 }  // namespace binding::models

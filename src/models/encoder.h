@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
 
 namespace binding::models {
@@ -106,13 +107,31 @@ struct EncodedFeed {
 // fails.
 EncodedFeed encodeFeed(const feed::model::Feed& feed);
 
-// The same, releasing each entry of `feed` as soon as it is written. Three
-// forms of a feed exist one after the other: the model, its encoding and the
-// JavaScript objects; the model shrinks here while its encoding grows, and
-// the encoding shrinks while the engine's strings are made, so the peak is
-// little more than the larger of two forms (for a million empty entries the
-// model alone is over half a gigabyte). Touches no JavaScript value, so it
-// may run on any thread.
-EncodedFeed encodeReleasing(feed::model::Feed&& feed);
+// Encodes a feed while it is read: each entry as the reader hands it over,
+// while its texts are still in the caches, releasing it at once; then the
+// feed's own fields. The result is the same as encodeFeed's for the
+// finished feed. Three forms of a feed exist one after the other: the
+// model, its encoding and the JavaScript objects. So the model never holds
+// more than one entry, and the encoding shrinks while the engine's strings
+// are made (convertEncodedFeed): the peak is little more than the larger of
+// two forms. Touches no JavaScript value, so it may run on any thread.
+class FeedEncoder final : public feed::model::EntrySink {
+ public:
+  FeedEncoder();
+  ~FeedEncoder() override;
+  FeedEncoder(const FeedEncoder&) = delete;
+  FeedEncoder& operator=(const FeedEncoder&) = delete;
+
+  void entriesTakeFeedUpdated() override;
+  void take(feed::model::Entry&& entry) override;
+
+  // The encoding of `feed` with the entries taken, then its own entries, if
+  // it has any. Call once.
+  EncodedFeed finish(feed::model::Feed&& feed);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace binding::models

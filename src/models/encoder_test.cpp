@@ -224,9 +224,8 @@ TEST(EncodeFeed, NumbersAreClampedToTheirJavaScriptKinds) {
 
 // A large feed: the number stream runs over many of its blocks, and the
 // feed's mask, set once the entries are written, lands in the first one.
-// Encoding while releasing the model gives the same result and leaves no
-// entry text behind.
-TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
+// Encoding the entries as they are read gives the same result.
+TEST(EncodeFeed, LargeFeedsEncodeTheSameAsTheyAreRead) {
   Feed feed = feedWithId("f");
   feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
   constexpr size_t kEntries = 3000;
@@ -246,7 +245,10 @@ TEST(EncodeFeed, LargeFeedsEncodeTheSameWhileTheModelIsReleased) {
   ASSERT_EQ(feed.entries.size(), kEntries);
   EXPECT_EQ(feed.entries.back().id, "entry 2999");
 
-  const EncodedFeed released = encodeReleasing(std::move(feed));
+  FeedEncoder encoder;
+  for (Entry& entry : feed.entries) encoder.take(std::move(entry));
+  feed.entries.clear();
+  const EncodedFeed released = encoder.finish(std::move(feed));
   EXPECT_EQ(released.numbers.toVector(), expected);
   ASSERT_EQ(released.segments.size(), kEntries + 1);
   for (size_t i = 0; i <= kEntries; ++i) {
@@ -272,6 +274,62 @@ TEST(EncodeFeed, CommonTextsAreExactMatchesOnly) {
   EXPECT_EQ(links, (std::vector<double>{0, common("alternate"), 0, 9, 0, 19, 0,
                                         27, 0, 27, 0, common("via")}));
   EXPECT_EQ(encoded.segments[0].narrow, "Alternatealternate alternat");
+}
+
+// Entries encoded as they are read, then the feed: the same encoding as the
+// finished feed's, also when the entries take the feed's date (RSS 2.0),
+// whether the feed has one or not, and with no entries at all.
+TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
+  const auto sameAs = [](const EncodedFeed& a, const EncodedFeed& b) {
+    EXPECT_EQ(a.numbers.toVector(), b.numbers.toVector());
+    ASSERT_EQ(a.segments.size(), b.segments.size());
+    for (size_t i = 0; i < a.segments.size(); ++i) {
+      EXPECT_EQ(a.segments[i].narrow, b.segments[i].narrow) << i;
+      EXPECT_EQ(a.segments[i].wide, b.segments[i].wide) << i;
+    }
+  };
+  const auto makeFeed = [](size_t entries) {
+    Feed feed = feedWithId("f\xC3\xA9");
+    feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
+    for (size_t i = 0; i < entries; ++i) {
+      Entry entry = entryWithId("entry \xE2\x82\xAC" + std::to_string(i));
+      if (i % 2 == 0) {
+        entry.title = Text{platform::mediatype::fromKnown("text/html"),
+                           {},
+                           "title " + std::to_string(i)};
+      }
+      Link link;
+      link.href = "https://example.com/" + std::to_string(i);
+      entry.links.push_back(link);
+      feed.entries.push_back(std::move(entry));
+    }
+    return feed;
+  };
+  for (const size_t entries : {size_t{0}, size_t{1}, size_t{700}}) {
+    for (const bool datedByFeed : {false, true}) {
+      for (const bool feedHasDate : {false, true}) {
+        if (!datedByFeed && feedHasDate) continue;
+        Feed finished = makeFeed(entries);
+        if (feedHasDate) finished.updated = Timestamp{1700000000, 250000000};
+        if (datedByFeed) {
+          for (Entry& entry : finished.entries)
+            entry.updated = finished.updated;
+        }
+        const EncodedFeed expected = encodeFeed(finished);
+
+        Feed read = makeFeed(entries);
+        if (feedHasDate) read.updated = finished.updated;
+        FeedEncoder encoder;
+        if (datedByFeed) encoder.entriesTakeFeedUpdated();
+        for (Entry& entry : read.entries) encoder.take(std::move(entry));
+        read.entries.clear();
+        SCOPED_TRACE(testing::Message()
+                     << entries << " entries, dated by feed " << datedByFeed
+                     << ", feed dated " << feedHasDate);
+        sameAs(encoder.finish(std::move(read)), expected);
+      }
+    }
+  }
 }
 
 TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {

@@ -21,13 +21,14 @@ using platform::Err;
 using platform::Result;
 using platform::Unit;
 
-Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed) {
+Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed,
+                                      common::EntryOutput& out) {
   if (child.ns != xml::XmlNs::Atom) return Unit{};
   std::string_view name = child.name;
   if (name == "entry") {
     auto entry = readAtomEntry(child);
     if (!entry) return Err(std::move(entry).error());
-    feed.entries.push_back(std::move(entry).value());
+    out.add(feed.entries, std::move(entry).value());
   } else if (name == "id") {
     common::readExactText(child, feed.id);
   } else if (name == "title") {
@@ -90,9 +91,16 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
 }  // namespace
 
 Result<model::Feed, FeedError> readAtomFeed(xml::Element& root) {
+  common::EntryOutput out;
+  return readAtomFeed(root, out);
+}
+
+Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
+                                            common::EntryOutput& out) {
   model::Feed feed(model::FeedType::Atom);
-  auto walked = common::forEachChild(
-      root, [&](xml::Element& child) { return readFeedChild(child, feed); });
+  auto walked = common::forEachChild(root, [&](xml::Element& child) {
+    return readFeedChild(child, feed, out);
+  });
   if (!walked) return Err(std::move(walked).error());
   return feed;
 }
@@ -111,10 +119,16 @@ Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
 }
 
 Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root) {
+  common::EntryOutput out;
+  return readAtomEntryDocument(root, out);
+}
+
+Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root,
+                                                     common::EntryOutput& out) {
   auto entry = readAtomEntry(root);
   if (!entry) return Err(std::move(entry).error());
   model::Feed feed(model::FeedType::Atom);
-  feed.entries.push_back(std::move(entry).value());
+  out.add(feed.entries, std::move(entry).value());
   return feed;
 }
 

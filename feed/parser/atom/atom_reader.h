@@ -2,6 +2,7 @@
 #pragma once
 
 #include "feed/model/feed.h"
+#include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
@@ -17,6 +18,9 @@ namespace feed::parser::atom {
 // The root `feed` element: a Feed of type Atom with the feed's metadata and
 // its entries in document order. Children outside the Atom namespace are
 // skipped.
+// The entries go to `out`.
+platform::Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
+                                                      common::EntryOutput& out);
 platform::Result<model::Feed, FeedError> readAtomFeed(xml::Element& root);
 
 // One `entry` element. Media RSS groups are appended to `media` as they come;
@@ -26,6 +30,8 @@ platform::Result<model::Entry, FeedError> readAtomEntry(xml::Element& element);
 
 // A root `entry` element (an Atom entry document, RFC 4287 section 4.1.2): a
 // Feed of type Atom with no other field set whose only entry is that entry.
+platform::Result<model::Feed, FeedError> readAtomEntryDocument(
+    xml::Element& root, common::EntryOutput& out);
 platform::Result<model::Feed, FeedError> readAtomEntryDocument(
     xml::Element& root);
 

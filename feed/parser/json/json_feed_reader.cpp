@@ -54,18 +54,20 @@ model::Entry readEntry(JsonItem& item);
 struct JsonItems {
   using Element = JsonItem;
   JsonItem* next() {
-    if (pending) entries.push_back(readEntry(current));
+    if (pending) output->add(entries, readEntry(current));
     current = JsonItem{};
     pending = true;
     return &current;
   }
-  // The entries, the last item read included.
+  // The entries, the last item read included (none when they went to a
+  // sink).
   std::vector<model::Entry> finish() && {
-    if (pending) entries.push_back(readEntry(current));
+    if (pending) output->add(entries, readEntry(current));
     pending = false;
     return std::move(entries);
   }
 
+  common::EntryOutput* output = nullptr;
   std::vector<model::Entry> entries;
   JsonItem current;
   bool pending = false;
@@ -268,9 +270,17 @@ model::Entry readEntry(JsonItem& item) {
 }  // namespace
 
 platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
-  auto read = platform::json::read<JsonFeed>(input);
+  common::EntryOutput out;
+  return readJsonFeed(input, out);
+}
+
+platform::Result<model::Feed, FeedError> readJsonFeed(
+    std::string_view input, common::EntryOutput& out) {
+  JsonFeed document{};
+  document.items.output = &out;
+  auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
+                                       &document);
   if (!read.ok()) return platform::Err(FeedError::json(read.error().message()));
-  JsonFeed& document = read.value();
   if (document.version.size() < kVersion1.size() ||
       document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
     return platform::Err(

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "feed/model/feed.h"
+#include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
 #include "platform/result/result.h"
 
@@ -17,6 +18,9 @@ namespace feed::parser::json {
 // with FeedError::UnsupportedVersion (the "version" text) when it is one
 // whose "version" does not start with the version 1 URI. Malformed dates
 // and URLs never fail: the date is left out, the URL kept as written.
+// The entries go to `out`.
+platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input,
+                                                      common::EntryOutput& out);
 platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input);
 
 }  // namespace feed::parser::json

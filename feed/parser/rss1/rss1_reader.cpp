@@ -102,6 +102,12 @@ Result<std::optional<model::Entry>, FeedError> readItem(xml::Element& item) {
 }  // namespace
 
 Result<model::Feed, FeedError> readRss1Feed(xml::Element& root) {
+  common::EntryOutput out;
+  return readRss1Feed(root, out);
+}
+
+Result<model::Feed, FeedError> readRss1Feed(xml::Element& root,
+                                            common::EntryOutput& out) {
   model::Feed feed(model::FeedType::RSS1);
   auto walked = common::forEachChild(
       root, [&](xml::Element& child) -> Result<Unit, FeedError> {
@@ -115,7 +121,7 @@ Result<model::Feed, FeedError> readRss1Feed(xml::Element& root) {
         } else if (name == "item") {
           auto entry = readItem(child);
           if (!entry) return Err(std::move(entry).error());
-          if (entry.value()) feed.entries.push_back(std::move(*entry.value()));
+          if (entry.value()) out.add(feed.entries, std::move(*entry.value()));
         }
         return Unit{};
       });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "feed/model/feed.h"
+#include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
@@ -14,6 +15,9 @@ namespace feed::parser::rss1 {
 // dropped). Reads the RSS 1.0, Dublin Core and content-module namespaces
 // only. The feed has type RSS1. Fails with the first failure of the element
 // reader or of a content:encoded.
+// The entries go to `out`.
+platform::Result<model::Feed, FeedError> readRss1Feed(xml::Element& root,
+                                                      common::EntryOutput& out);
 platform::Result<model::Feed, FeedError> readRss1Feed(xml::Element& root);
 
 }  // namespace feed::parser::rss1

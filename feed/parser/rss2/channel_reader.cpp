@@ -29,12 +29,13 @@ void appendPresent(std::optional<T> value, std::vector<T>& list) {
 }
 
 Result<Unit, FeedError> readRssChannelChild(xml::Element& child,
-                                            model::Feed& feed) {
+                                            model::Feed& feed,
+                                            common::EntryOutput& out) {
   std::string_view name = child.name;
   if (name == "item") {
     auto entry = readRss2Item(child);
     if (!entry) return Err(std::move(entry).error());
-    feed.entries.push_back(std::move(entry).value());
+    out.add(feed.entries, std::move(entry).value());
   } else if (name == "title") {
     feed.title = common::readPlainTextElement(child);
   } else if (name == "description") {
@@ -72,11 +73,11 @@ Result<Unit, FeedError> readRssChannelChild(xml::Element& child,
   return Unit{};
 }
 
-Result<Unit, FeedError> readChannelChild(xml::Element& child,
-                                         model::Feed& feed) {
+Result<Unit, FeedError> readChannelChild(xml::Element& child, model::Feed& feed,
+                                         common::EntryOutput& out) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
-      return readRssChannelChild(child, feed);
+      return readRssChannelChild(child, feed, out);
     case xml::XmlNs::Atom:
       if (child.name == "link") {
         appendPresent(atom::readAtomLink(child), feed.links);
@@ -92,6 +93,12 @@ Result<Unit, FeedError> readChannelChild(xml::Element& child,
 }  // namespace
 
 Result<model::Feed, FeedError> readRss2Feed(xml::Element& root) {
+  common::EntryOutput out;
+  return readRss2Feed(root, out);
+}
+
+Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
+                                            common::EntryOutput& out) {
   xml::ChildIterator children = root.children();
   for (;;) {
     auto next = children.next();
@@ -101,13 +108,14 @@ Result<model::Feed, FeedError> readRss2Feed(xml::Element& root) {
     if (channel->name != "channel") continue;
 
     model::Feed feed(model::FeedType::RSS2);
-    auto walked = common::forEachChild(*channel, [&](xml::Element& child) {
-      return readChannelChild(child, feed);
-    });
-    if (!walked) return Err(std::move(walked).error());
     // RSS items carry no modification date of their own: each takes the
     // channel's. Nothing after the channel is read.
-    for (model::Entry& entry : feed.entries) entry.updated = feed.updated;
+    out.beginEntriesTakingFeedUpdated();
+    auto walked = common::forEachChild(*channel, [&](xml::Element& child) {
+      return readChannelChild(child, feed, out);
+    });
+    if (!walked) return Err(std::move(walked).error());
+    out.finishEntriesTakingFeedUpdated(feed);
     return feed;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "feed/model/feed.h"
+#include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
@@ -19,6 +20,9 @@ namespace feed::parser::rss2 {
 // caller changes it for 0.9x); every entry gets the channel's `updated`.
 // Fails with "no root element" when there is no channel, and with the first
 // failure of the element reader, an item, the image or an iTunes owner.
+// The entries go to `out`.
+platform::Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
+                                                      common::EntryOutput& out);
 platform::Result<model::Feed, FeedError> readRss2Feed(xml::Element& root);
 
 // One `item`: title, links, description as text/html summary, authors,
