@@ -126,19 +126,29 @@ constexpr size_t kLongestCommonText = [] {
   return longest;
 }();
 
-// The table's indices by text length, so that a text is compared with the
-// few entries of its own length only (most texts match none of them).
-struct CommonTextsByLength {
-  static constexpr size_t kPerLength = 16;
-  std::array<std::array<uint8_t, kPerLength>, kLongestCommonText + 1> index{};
-  std::array<uint8_t, kLongestCommonText + 1> count{};
+// The table's indices by text length and a hash of the first and last
+// bytes, so that a text is compared with at most a few entries, and most
+// texts, which match none, with no entry at all.
+struct CommonTextIndex {
+  static constexpr size_t kBuckets = 8;
+  static constexpr size_t kPerBucket = 4;
+  static constexpr size_t bucketOf(std::string_view text) {
+    return (static_cast<unsigned char>(text.front()) ^
+            static_cast<unsigned char>(text.back()) * 3U) %
+           kBuckets;
+  }
+  std::array<std::array<std::array<uint8_t, kPerBucket>, kBuckets>,
+             kLongestCommonText + 1>
+      index{};
+  std::array<std::array<uint8_t, kBuckets>, kLongestCommonText + 1> count{};
 };
 
-constexpr CommonTextsByLength kCommonTextsByLength = [] {
-  CommonTextsByLength table;
+constexpr CommonTextIndex kCommonTextIndex = [] {
+  CommonTextIndex table;
   for (size_t i = 0; i < std::size(kCommonTexts); ++i) {
     const size_t n = kCommonTexts[i].size();
-    table.index[n][table.count[n]++] = static_cast<uint8_t>(i);
+    const size_t b = CommonTextIndex::bucketOf(kCommonTexts[i]);
+    table.index[n][b][table.count[n][b]++] = static_cast<uint8_t>(i);
   }
   return table;
 }();
@@ -147,9 +157,11 @@ constexpr CommonTextsByLength kCommonTextsByLength = [] {
 // or -1.
 int commonTextIndex(std::string_view value) {
   const size_t n = value.size();
-  for (size_t k = 0; k < kCommonTextsByLength.count[n]; ++k) {
-    const uint8_t i = kCommonTextsByLength.index[n][k];
-    if (kCommonTexts[i][0] == value[0] && kCommonTexts[i] == value) return i;
+  if (n == 0) return -1;
+  const size_t b = CommonTextIndex::bucketOf(value);
+  for (size_t k = 0; k < kCommonTextIndex.count[n][b]; ++k) {
+    const uint8_t i = kCommonTextIndex.index[n][b][k];
+    if (kCommonTexts[i] == value) return i;
   }
   return -1;
 }
