@@ -7,6 +7,7 @@
 
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
+#include "platform/xml/find_byte.h"
 
 namespace platform::xml {
 
@@ -126,20 +127,9 @@ bool isValidUtf8(std::string_view bytes) {
   return platform::unicode::validUtf8Length(bytes) == bytes.size();
 }
 
-// The first '&' at or after `pos`, or npos. The runs between references in
-// escaped HTML are mostly a few bytes long, where a library call costs more
-// than the bytes it looks at.
-size_t findAmpersand(std::string_view text, size_t pos) {
-  const size_t near = pos + 16 < text.size() ? pos + 16 : text.size();
-  for (; pos < near; ++pos) {
-    if (text[pos] == '&') return pos;
-  }
-  return text.find('&', pos);
-}
-
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch) {
-  size_t amp = text.find('&');
+  size_t amp = findByte(text, '&', 0);
   if (amp == std::string_view::npos) return text;
   // Every reference is longer than the UTF-8 of what it stands for, so the
   // text's size is room enough. The buffer keeps the largest size it had,
@@ -169,7 +159,7 @@ Result<std::string_view, PullError> unescape(std::string_view text,
                                  "\""));
     }
     pos = semi + 1;
-    amp = findAmpersand(text, pos);
+    amp = findByte(text, '&', pos);
   }
   std::memcpy(out, text.data() + pos, text.size() - pos);
   out += text.size() - pos;

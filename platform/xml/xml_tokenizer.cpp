@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/unicode/message_text.h"
+#include "platform/xml/find_byte.h"
 
 namespace platform::xml {
 
@@ -33,13 +34,6 @@ constexpr std::array<bool, 256> makeTagStopTable() {
 constexpr std::array<bool, 256> kTagStop = makeTagStopTable();
 
 bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
-
-size_t findFrom(std::string_view text, char c, size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  const void* hit = std::memchr(text.data() + from, c, text.size() - from);
-  if (hit == nullptr) return std::string_view::npos;
-  return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-}
 
 bool startsWithNoCase(std::string_view text, std::string_view upper) {
   if (text.size() < upper.size()) return false;
@@ -98,7 +92,7 @@ Result<Token, PullError> Tokenizer::next() {
   }
   if (pos_ >= input_.size()) return Token{};
   if (input_[pos_] != '<') {
-    size_t lt = findFrom(input_, '<', pos_);
+    size_t lt = findByte(input_, '<', pos_);
     if (lt == std::string_view::npos) lt = input_.size();
     Token token;
     token.kind = TokenKind::Text;
@@ -129,7 +123,7 @@ Result<Token, PullError> Tokenizer::readStartTag() {
     if (i >= n) return fail(PullError::unexpectedEof("tag"));
     char c = input_[i];
     if (c == '>') break;
-    size_t close = findFrom(input_, c, i + 1);
+    size_t close = findByte(input_, c, i + 1);
     if (close == std::string_view::npos) {
       return fail(PullError::unexpectedEof("tag"));
     }
@@ -198,7 +192,7 @@ void Tokenizer::parseAttributes(std::string_view text) {
     i = j + 1;
     while (i < n && isSpace(text[i])) ++i;
     if (i < n && (text[i] == '"' || text[i] == '\'')) {
-      size_t close = findFrom(text, text[i], i + 1);
+      size_t close = findByte(text, text[i], i + 1);
       if (close == std::string_view::npos) {
         attr.value = text.substr(i + 1);
         attr.malformed = true;
@@ -288,7 +282,7 @@ void Tokenizer::popElement() {
 }
 
 Result<Token, PullError> Tokenizer::readEndTag() {
-  size_t gt = findFrom(input_, '>', pos_ + 2);
+  size_t gt = findByte(input_, '>', pos_ + 2);
   if (gt == std::string_view::npos) {
     return fail(PullError::unexpectedEof("tag"));
   }
@@ -346,7 +340,7 @@ Result<Token, PullError> Tokenizer::readBang() {
     while (i < n) {
       char c = input_[i];
       if (c == '"' || c == '\'') {
-        size_t close = findFrom(input_, c, i + 1);
+        size_t close = findByte(input_, c, i + 1);
         if (close == std::string_view::npos) break;
         i = close + 1;
         continue;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/xml/find_byte.h"
 #include "platform/xml/xml_text.h"
 
 namespace platform::xml {
@@ -384,6 +385,29 @@ TEST(XmlEncoding, Utf8Validation) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(isValidUtf8(row.bytes), row.valid) << row.bytes;
+  }
+}
+
+// Every place of the byte, before, inside and past the first block of
+// sixteen, from every starting point.
+TEST(XmlFindByte, FindsTheFirstFromTheStart) {
+  for (size_t size = 0; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'a');
+      if (at < size) text[at] = '<';
+      if (at + 3 < size) text[at + 3] = '<';  // a later one is not reported
+      for (size_t from = 0; from <= size + 1; ++from) {
+        size_t expected = std::string_view::npos;
+        for (size_t i = from; i < size; ++i) {
+          if (text[i] == '<') {
+            expected = i;
+            break;
+          }
+        }
+        EXPECT_EQ(platform::xml::findByte(text, '<', from), expected)
+            << size << " " << at << " " << from;
+      }
+    }
   }
 }
 

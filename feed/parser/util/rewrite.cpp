@@ -68,8 +68,9 @@ Match makeMatch(size_t begin, size_t end) {
 
 // (\+|-)(\d{2})(\d{2}): a sign and four digits; each start is tried once.
 std::optional<Match> findOffsetWithoutColon(std::string_view text) {
-  for (size_t pos = text.find_first_of("+-"); pos != npos;
-       pos = text.find_first_of("+-", pos + 1)) {
+  // Dates are short: a plain loop, where a library search costs more.
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    if (text[pos] != '+' && text[pos] != '-') continue;
     const size_t middle = digitsEnd(text, pos + 1, 2);
     if (middle == npos) continue;
     const size_t end = digitsEnd(text, middle, 2);
