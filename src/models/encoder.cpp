@@ -2,6 +2,7 @@
 // the property order of the JavaScript objects.
 #include "src/models/encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,10 @@
 #include <vector>
 
 #include "platform/unicode/unicode.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace binding::models {
 namespace {
@@ -186,16 +191,59 @@ void appendLatin1(std::string_view bytes, size_t units, std::string& out) {
   }
 }
 
+// A growing buffer of UTF-16 units that is not filled before it is
+// written (a std::u16string would write every unit twice).
+class Utf16Buffer {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::u16string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  // Room for `n` more units, to be written at the pointer returned.
+  char16_t* extend(size_t n) {
+    if (capacity_ - size_ < n) {
+      const size_t capacity = std::max(2 * capacity_, size_ + n);
+      auto larger = std::make_unique_for_overwrite<char16_t[]>(capacity);
+      if (size_ > 0) std::memcpy(larger.get(), data_.get(), size_ * 2);
+      data_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    char16_t* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<char16_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Writes the ASCII bytes [p, p + n) widened to UTF-16 units at `q`.
+void widenAscii(const unsigned char* p, size_t n, char16_t* q) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i),
+                     _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i + 8),
+                     _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n; ++i) q[i] = p[i];
+}
+
 // Appends the UTF-16 form of `bytes`, UTF-8 of `units` UTF-16 code units.
-void appendUtf16(std::string_view bytes, size_t units, std::u16string& out) {
-  const size_t start = out.size();
-  out.resize(start + units);
-  char16_t* q = out.data() + start;
+void appendUtf16(std::string_view bytes, size_t units, Utf16Buffer& out) {
+  char16_t* q = out.extend(units);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t pos = 0;
   while (pos < bytes.size()) {
     const size_t ascii = asciiLength(bytes.substr(pos));
-    for (size_t i = 0; i < ascii; ++i) q[i] = p[pos + i];
+    widenAscii(p + pos, ascii, q);
     pos += ascii;
     q += ascii;
     if (pos == bytes.size()) break;
@@ -245,7 +293,7 @@ class Writer {
   void endSegment() {
     TextSegment& segment = out_.segments.emplace_back();
     segment.narrow = narrow_;
-    if (!wide_.empty()) segment.wide = wide_;
+    if (!wide_.empty()) segment.wide = wide_.view();
     narrow_.clear();
     wide_.clear();
   }
@@ -306,7 +354,7 @@ class Writer {
   std::optional<size_t> entriesWritten_;
   // The texts of the current segment until it ends.
   std::string narrow_;
-  std::u16string wide_;
+  Utf16Buffer wide_;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
