@@ -92,8 +92,7 @@ struct Event {
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view document,
-        std::shared_ptr<const platform::url::Url> base, bool isUtf8)
+  State(std::string_view document, BaseUrl base, bool isUtf8)
       : tokenizer(document),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
@@ -281,8 +280,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
   auto absolute = platform::url::parse(value);
   if (absolute) {
     // No larger than the attribute it comes from: not charged.
-    baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
-                                    std::move(absolute).value())});
+    baseStack.push_back({depth, BaseUrl(std::move(absolute).value())});
     return std::nullopt;
   }
   if (absolute.error() != platform::url::UrlError::RelativeUrlWithoutBase) {
@@ -297,8 +295,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
   auto resolved = platform::url::parse(value, baseStack.back().url.get());
   if (resolved) {
     if (auto error = charge(resolved.value().href().size())) return error;
-    baseStack.push_back({depth, std::make_shared<const platform::url::Url>(
-                                    std::move(resolved).value())});
+    baseStack.push_back({depth, BaseUrl(std::move(resolved).value())});
   }
   return std::nullopt;
 }
@@ -553,11 +550,11 @@ ElementSource::~ElementSource() = default;
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
     std::string_view input, std::optional<std::string_view> source,
     bool isUtf8) {
-  std::shared_ptr<const platform::url::Url> base;
+  BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
-    base = std::make_shared<const platform::url::Url>(std::move(url).value());
+    base = BaseUrl(std::move(url).value());
   }
   auto state = std::make_unique<State>(input, std::move(base), isUtf8);
   state->fill(state->lookahead());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "feed/xml/xml_error.h"
@@ -37,10 +38,45 @@ struct Attribute {
   std::string_view value;
 };
 
+// A base URL shared by the elements it applies to, counted. One parse runs
+// on one thread and a base never leaves it, so the count is a plain integer:
+// a std::shared_ptr would cost two atomic operations for every element.
+class BaseUrl {
+ public:
+  BaseUrl() = default;
+  explicit BaseUrl(platform::url::Url url) : node_(new Node{std::move(url)}) {}
+  BaseUrl(const BaseUrl& other) : node_(other.node_) {
+    if (node_ != nullptr) ++node_->refs;
+  }
+  BaseUrl(BaseUrl&& other) noexcept : node_(other.node_) {
+    other.node_ = nullptr;
+  }
+  BaseUrl& operator=(BaseUrl other) noexcept {
+    std::swap(node_, other.node_);
+    return *this;
+  }
+  ~BaseUrl() {
+    if (node_ != nullptr && --node_->refs == 0) delete node_;
+  }
+
+  const platform::url::Url* get() const {
+    return node_ != nullptr ? &node_->url : nullptr;
+  }
+  const platform::url::Url* operator->() const { return get(); }
+  explicit operator bool() const { return node_ != nullptr; }
+
+ private:
+  struct Node {
+    platform::url::Url url;
+    size_t refs = 1;
+  };
+  Node* node_ = nullptr;
+};
+
 // One entry of the base-URI stack.
 struct BaseEntry {
   uint32_t depth;
-  std::shared_ptr<const platform::url::Url> url;
+  BaseUrl url;
 };
 
 class ElementSource;
@@ -82,7 +118,7 @@ class Element {
   uint32_t depth = 0;  // the root has depth 1
   std::vector<Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
-  std::shared_ptr<const platform::url::Url> baseUri;
+  BaseUrl baseUri;
 
   // Value of the first attribute whose qualified name is `qualifiedName`
   // byte for byte, or nothing.
