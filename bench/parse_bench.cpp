@@ -1,6 +1,11 @@
 // Time of the whole parser core (parseFeed: reading plus building the feed
-// model, no JavaScript) on the generated feeds of bench/generate.mjs, one
-// benchmark per file, with the throughput in bytes of document per second.
+// model, no JavaScript) on the generated feeds of bench/generate.mjs, with
+// the throughput in bytes of document per second. Three benchmarks per
+// file: `name`, the finished feed with all its entries; `name/streamed`,
+// each entry handed to a sink as it is read and dropped there; and
+// `name/encoded`, each entry encoded for the JavaScript builder as it is
+// read, which is all the native work of `parse` but the read of the string
+// and the engine's part.
 //
 //   parse_bench [--benchmark_...] [inputs directory]
 //
@@ -15,9 +20,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "feed/parser/driver.h"
+#include "src/models/encoder.h"
 
 namespace {
 
@@ -29,15 +36,37 @@ std::string readFile(const std::filesystem::path& path) {
                      std::istreambuf_iterator<char>());
 }
 
-void run(benchmark::State& state, const std::string& doc) {
+// Drops every entry it takes.
+class DroppingSink final : public feed::model::EntrySink {
+ public:
+  void entriesTakeFeedUpdated() override {}
+  void take(feed::model::Entry&& entry) override {
+    const feed::model::Entry dropped = std::move(entry);
+    benchmark::DoNotOptimize(dropped.id.data());
+  }
+};
+
+enum class Mode { Finished, Streamed, Encoded };
+
+void run(benchmark::State& state, const std::string& doc, Mode mode) {
   for (auto _ : state) {
-    auto result = feed::parser::parseFeed(doc, kSource);
+    DroppingSink dropping;
+    binding::models::FeedEncoder encoder;
+    feed::model::EntrySink* sink = nullptr;
+    if (mode == Mode::Streamed) sink = &dropping;
+    if (mode == Mode::Encoded) sink = &encoder;
+    auto result = feed::parser::parseFeed(doc, kSource, sink);
     if (!result) {
       state.SkipWithError(
           ("not readable: " + result.error().message()).c_str());
       break;
     }
-    benchmark::DoNotOptimize(result);
+    if (mode == Mode::Encoded) {
+      auto encoded = encoder.finish(std::move(result).value());
+      benchmark::DoNotOptimize(encoded);
+    } else {
+      benchmark::DoNotOptimize(result);
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(doc.size()));
@@ -70,10 +99,16 @@ int main(int argc, char** argv) {
   for (const auto& path : files) {
     docs.push_back(std::make_unique<std::string>(readFile(path)));
     const std::string* doc = docs.back().get();
-    benchmark::RegisterBenchmark(
-        path.stem().c_str(),
-        [doc](benchmark::State& state) { run(state, *doc); })
-        ->Unit(benchmark::kMillisecond);
+    const std::string name = path.stem().string();
+    for (const auto& [suffix, mode] :
+         {std::pair{"", Mode::Finished}, std::pair{"/streamed", Mode::Streamed},
+          std::pair{"/encoded", Mode::Encoded}}) {
+      benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                   [doc, mode = mode](benchmark::State& state) {
+                                     run(state, *doc, mode);
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
