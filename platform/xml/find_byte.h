@@ -34,4 +34,31 @@ inline size_t findByte(std::string_view text, char c, size_t from) {
   return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+// The first of `a`, `b` or `c` at or after `from`, or npos: the end of a
+// start tag, or a quote that opens an attribute value. Sixteen bytes a step
+// with SSE2, one elsewhere.
+inline size_t findAnyOf3(std::string_view text, size_t from, char a, char b,
+                         char c) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, va), _mm_cmpeq_epi8(block, vb)),
+        _mm_cmpeq_epi8(block, vc));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char x = text[i];
+    if (x == a || x == b || x == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace platform::xml

@@ -24,15 +24,6 @@ constexpr std::array<bool, 256> makeSpaceTable() {
 }
 constexpr std::array<bool, 256> kSpace = makeSpaceTable();
 
-// Bytes that end the scan of a start tag: its '>' and the quotes that hide a
-// '>' inside an attribute value.
-constexpr std::array<bool, 256> makeTagStopTable() {
-  std::array<bool, 256> table{};
-  table['>'] = table['"'] = table['\''] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kTagStop = makeTagStopTable();
-
 bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
 
 bool startsWithNoCase(std::string_view text, std::string_view upper) {
@@ -117,10 +108,10 @@ Result<Token, PullError> Tokenizer::readStartTag() {
   // Find the closing '>', stepping over quoted attribute values, which may
   // hold a '>' of their own.
   size_t i = pos_ + 1;
-  const size_t n = input_.size();
   for (;;) {
-    while (i < n && !kTagStop[static_cast<unsigned char>(input_[i])]) ++i;
-    if (i >= n) return fail(PullError::unexpectedEof("tag"));
+    i = findAnyOf3(input_, i, '>', '"', '\'');
+    if (i == std::string_view::npos)
+      return fail(PullError::unexpectedEof("tag"));
     char c = input_[i];
     if (c == '>') break;
     size_t close = findByte(input_, c, i + 1);

@@ -411,6 +411,30 @@ TEST(XmlFindByte, FindsTheFirstFromTheStart) {
   }
 }
 
+TEST(XmlFindByte, FindsTheFirstOfThree) {
+  for (size_t size = 0; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {
+      for (const char c : {'>', '"', '\''}) {
+        std::string text(size, 'a');
+        if (at < size) text[at] = c;
+        if (at + 2 < size) text[at + 2] = '>';
+        for (size_t from = 0; from <= size; ++from) {
+          size_t expected = std::string_view::npos;
+          for (size_t i = from; i < size; ++i) {
+            if (text[i] == '>' || text[i] == '"' || text[i] == '\'') {
+              expected = i;
+              break;
+            }
+          }
+          EXPECT_EQ(platform::xml::findAnyOf3(text, from, '>', '"', '\''),
+                    expected)
+              << size << " " << at << " " << from;
+        }
+      }
+    }
+  }
+}
+
 TEST(XmlUnescape, Expansions) {
   struct Row {
     std::string_view text;
