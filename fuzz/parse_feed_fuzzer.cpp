@@ -1,7 +1,8 @@
 // Fuzzes the whole parser core: any bytes through parseFeed, with and without
 // a source URI, and through parseFeedBytes, which decodes them first. Checks
 // that every result has its ids, every failure one of the parser's own
-// message prefixes with no control character in it, and that one input
+// message prefixes with no control character in it, that entries encoded as
+// they are read give the encoding of the finished feed, and that one input
 // neither runs for more than a second nor raises the peak resident memory by
 // more than the text budget of its size.
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include "feed/parser/driver.h"
 #include "feed/xml/element_source.h"
+#include "src/models/encoder.h"
 
 namespace {
 
@@ -73,6 +75,48 @@ void check(const platform::Result<feed::model::Feed, feed::parser::FeedError>&
   }
 }
 
+// Whether two texts are the same but for the digits of generated random ids,
+// which differ from one parse to the next.
+bool sameButRandomIds(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto uuidChar = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
+  };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !(uuidChar(a[i]) && uuidChar(b[i]))) return false;
+  }
+  return true;
+}
+
+// Parses `input` once more with each entry encoded as it is read, and
+// checks the result against the encoding of `finished`.
+void checkStreamed(std::string_view input, std::string_view source,
+                   const platform::Result<feed::model::Feed,
+                                          feed::parser::FeedError>& finished) {
+  binding::models::FeedEncoder encoder;
+  auto read = feed::parser::parseFeed(input, source, &encoder);
+  if (read.ok() != finished.ok()) fail("streamed parse failed differently");
+  if (!read) return;
+  if (!read.value().entries.empty()) fail("streamed parse kept entries");
+  const binding::models::EncodedFeed streamed =
+      encoder.finish(std::move(read).value());
+  const binding::models::EncodedFeed expected =
+      binding::models::encodeFeed(finished.value());
+  if (streamed.numbers.toVector() != expected.numbers.toVector()) {
+    fail("streamed encoding has other numbers");
+  }
+  if (streamed.segments.size() != expected.segments.size()) {
+    fail("streamed encoding has other segments");
+  }
+  for (size_t i = 0; i < streamed.segments.size(); ++i) {
+    const auto& a = streamed.segments[i];
+    const auto& b = expected.segments[i];
+    if (!sameButRandomIds(a.narrow, b.narrow) || a.wide != b.wide) {
+      fail("streamed encoding has other texts");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t peakBefore = peakResidentBytes();
   const Clock::time_point start = Clock::now();
   check(feed::parser::parseFeed(input, std::nullopt));
-  check(feed::parser::parseFeed(
-      input, std::string_view("http://example.com/feeds/a.xml")));
+  constexpr std::string_view kSource = "http://example.com/feeds/a.xml";
+  const auto finished = feed::parser::parseFeed(input, kSource);
+  check(finished);
+  checkStreamed(input, kSource, finished);
   check(feed::parser::parseFeedBytes(input, std::nullopt, std::nullopt));
   if (Clock::now() - start > kTimeLimit) fail("one input took over a second");
   if (peakResidentBytes() > peakBefore + 2 * budget) {
