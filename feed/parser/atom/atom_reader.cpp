@@ -90,13 +90,8 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
 
 }  // namespace
 
-Result<model::Feed, FeedError> readAtomFeed(xml::Element& root) {
-  common::EntryOutput out;
-  return readAtomFeed(root, out);
-}
-
 Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
-                                            common::EntryOutput& out) {
+                                            common::EntryOutput out) {
   model::Feed feed(model::FeedType::Atom);
   auto walked = common::forEachChild(root, [&](xml::Element& child) {
     return readFeedChild(child, feed, out);
@@ -118,13 +113,8 @@ Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
   return entry;
 }
 
-Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root) {
-  common::EntryOutput out;
-  return readAtomEntryDocument(root, out);
-}
-
 Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root,
-                                                     common::EntryOutput& out) {
+                                                     common::EntryOutput out) {
   auto entry = readAtomEntry(root);
   if (!entry) return Err(std::move(entry).error());
   model::Feed feed(model::FeedType::Atom);

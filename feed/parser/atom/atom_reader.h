@@ -18,10 +18,9 @@ namespace feed::parser::atom {
 // The root `feed` element: a Feed of type Atom with the feed's metadata and
 // its entries in document order. Children outside the Atom namespace are
 // skipped.
-// The entries go to `out`.
-platform::Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
-                                                      common::EntryOutput& out);
-platform::Result<model::Feed, FeedError> readAtomFeed(xml::Element& root);
+// The entries go to `out`, by default the feed's list.
+platform::Result<model::Feed, FeedError> readAtomFeed(
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
 // One `entry` element. Media RSS groups are appended to `media` as they come;
 // the Media RSS elements outside groups form one more media object, appended
@@ -31,8 +30,6 @@ platform::Result<model::Entry, FeedError> readAtomEntry(xml::Element& element);
 // A root `entry` element (an Atom entry document, RFC 4287 section 4.1.2): a
 // Feed of type Atom with no other field set whose only entry is that entry.
 platform::Result<model::Feed, FeedError> readAtomEntryDocument(
-    xml::Element& root, common::EntryOutput& out);
-platform::Result<model::Feed, FeedError> readAtomEntryDocument(
-    xml::Element& root);
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
 }  // namespace feed::parser::atom

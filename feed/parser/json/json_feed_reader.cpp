@@ -269,13 +269,8 @@ model::Entry readEntry(JsonItem& item) {
 
 }  // namespace
 
-platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input) {
-  common::EntryOutput out;
-  return readJsonFeed(input, out);
-}
-
-platform::Result<model::Feed, FeedError> readJsonFeed(
-    std::string_view input, common::EntryOutput& out) {
+platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input,
+                                                      common::EntryOutput out) {
   JsonFeed document{};
   document.items.output = &out;
   auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,

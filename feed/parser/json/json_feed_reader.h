@@ -18,9 +18,8 @@ namespace feed::parser::json {
 // with FeedError::UnsupportedVersion (the "version" text) when it is one
 // whose "version" does not start with the version 1 URI. Malformed dates
 // and URLs never fail: the date is left out, the URL kept as written.
-// The entries go to `out`.
-platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input,
-                                                      common::EntryOutput& out);
-platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input);
+// The entries go to `out`, by default the feed's list.
+platform::Result<model::Feed, FeedError> readJsonFeed(
+    std::string_view input, common::EntryOutput out = common::EntryOutput());
 
 }  // namespace feed::parser::json

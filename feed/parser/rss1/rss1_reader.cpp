@@ -101,13 +101,8 @@ Result<std::optional<model::Entry>, FeedError> readItem(xml::Element& item) {
 
 }  // namespace
 
-Result<model::Feed, FeedError> readRss1Feed(xml::Element& root) {
-  common::EntryOutput out;
-  return readRss1Feed(root, out);
-}
-
 Result<model::Feed, FeedError> readRss1Feed(xml::Element& root,
-                                            common::EntryOutput& out) {
+                                            common::EntryOutput out) {
   model::Feed feed(model::FeedType::RSS1);
   auto walked = common::forEachChild(
       root, [&](xml::Element& child) -> Result<Unit, FeedError> {

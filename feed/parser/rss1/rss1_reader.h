@@ -15,9 +15,8 @@ namespace feed::parser::rss1 {
 // dropped). Reads the RSS 1.0, Dublin Core and content-module namespaces
 // only. The feed has type RSS1. Fails with the first failure of the element
 // reader or of a content:encoded.
-// The entries go to `out`.
-platform::Result<model::Feed, FeedError> readRss1Feed(xml::Element& root,
-                                                      common::EntryOutput& out);
-platform::Result<model::Feed, FeedError> readRss1Feed(xml::Element& root);
+// The entries go to `out`, by default the feed's list.
+platform::Result<model::Feed, FeedError> readRss1Feed(
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
 }  // namespace feed::parser::rss1

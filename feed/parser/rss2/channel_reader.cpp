@@ -92,13 +92,8 @@ Result<Unit, FeedError> readChannelChild(xml::Element& child, model::Feed& feed,
 
 }  // namespace
 
-Result<model::Feed, FeedError> readRss2Feed(xml::Element& root) {
-  common::EntryOutput out;
-  return readRss2Feed(root, out);
-}
-
 Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
-                                            common::EntryOutput& out) {
+                                            common::EntryOutput out) {
   xml::ChildIterator children = root.children();
   for (;;) {
     auto next = children.next();

@@ -20,10 +20,9 @@ namespace feed::parser::rss2 {
 // caller changes it for 0.9x); every entry gets the channel's `updated`.
 // Fails with "no root element" when there is no channel, and with the first
 // failure of the element reader, an item, the image or an iTunes owner.
-// The entries go to `out`.
-platform::Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
-                                                      common::EntryOutput& out);
-platform::Result<model::Feed, FeedError> readRss2Feed(xml::Element& root);
+// The entries go to `out`, by default the feed's list.
+platform::Result<model::Feed, FeedError> readRss2Feed(
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
 // One `item`: title, links, description as text/html summary, authors,
 // categories, guid as id, dates, enclosures, content:encoded, Dublin Core
