@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/unicode/message_text.h"
@@ -145,23 +146,24 @@ void Tokenizer::parseAttributes(std::string_view text) {
   // linear in their number instead of quadratic. The set is built afresh for
   // each such tag: a set kept from one huge tag would cost its whole bucket
   // array to clear on every later one.
-  std::unordered_set<std::string_view> names;
-  bool indexed = false;
+  // The set is made only for such a tag: most tags have a few attributes
+  // or none, and even an empty set costs its making and clearing.
+  std::optional<std::unordered_set<std::string_view>> names;
   auto isRepeated = [&](std::string_view name) {
-    if (!indexed && attributes_.size() < kLinearAttributeScan) {
+    if (!names && attributes_.size() < kLinearAttributeScan) {
       for (const RawAttribute& earlier : attributes_) {
         if (!earlier.malformed && earlier.name == name) return true;
       }
       return false;
     }
-    if (!indexed) {
-      indexed = true;
-      names.reserve(2 * kLinearAttributeScan);
+    if (!names) {
+      names.emplace();
+      names->reserve(2 * kLinearAttributeScan);
       for (const RawAttribute& earlier : attributes_) {
-        if (!earlier.malformed) names.insert(earlier.name);
+        if (!earlier.malformed) names->insert(earlier.name);
       }
     }
-    return !names.insert(name).second;
+    return !names->insert(name).second;
   };
   size_t i = 0;
   const size_t n = text.size();
