@@ -199,6 +199,7 @@ class Utf16Buffer {
   bool empty() const { return size_ == 0; }
   std::u16string_view view() const { return {data_.get(), size_}; }
   void clear() { size_ = 0; }
+  void truncate(size_t size) { size_ = size; }
   // Room for `n` more units, to be written at the pointer returned.
   char16_t* extend(size_t n) {
     if (capacity_ - size_ < n) {
@@ -236,9 +237,14 @@ void widenAscii(const unsigned char* p, size_t n, char16_t* q) {
   for (; i < n; ++i) q[i] = p[i];
 }
 
-// Appends the UTF-16 form of `bytes`, UTF-8 of `units` UTF-16 code units.
-void appendUtf16(std::string_view bytes, size_t units, Utf16Buffer& out) {
-  char16_t* q = out.extend(units);
+// Appends the UTF-16 form of `bytes` (UTF-8; ill-formed parts read as
+// U+FFFD per maximal subpart).
+void appendUtf16(std::string_view bytes, Utf16Buffer& out) {
+  // Never more units than bytes: room for that many, then the rest given
+  // back.
+  const size_t start = out.size();
+  char16_t* q = out.extend(bytes.size());
+  char16_t* const first = q;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -257,6 +263,7 @@ void appendUtf16(std::string_view bytes, size_t units, Utf16Buffer& out) {
       *q++ = static_cast<char16_t>(step.codePoint);
     }
   }
+  out.truncate(start + static_cast<size_t>(q - first));
 }
 
 class Writer {
@@ -317,22 +324,21 @@ class Writer {
       number(static_cast<double>(narrow_.size()));
       return;
     }
+    // Latin-1 unless a character above U+00FF turns up, which ends the scan.
     size_t units = pos;
-    char32_t widest = 0;
     while (pos < value.size()) {
       const size_t ascii = asciiLength(value.substr(pos));
       pos += ascii;
       units += ascii;
       if (pos == value.size()) break;
       const Utf8Step step = decodeUtf8Step(value, pos);
+      if (step.codePoint > 0xFF) {
+        appendUtf16(value, wide_);
+        number(-static_cast<double>(wide_.size()));
+        return;
+      }
       pos += step.length;
-      units += step.codePoint > 0xFFFF ? 2 : 1;
-      if (step.codePoint > widest) widest = step.codePoint;
-    }
-    if (widest > 0xFF) {
-      appendUtf16(value, units, wide_);
-      number(-static_cast<double>(wide_.size()));
-      return;
+      ++units;
     }
     appendLatin1(value, units, narrow_);
     number(static_cast<double>(narrow_.size()));
