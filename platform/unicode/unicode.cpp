@@ -236,47 +236,42 @@ Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
     if (i == n) break;
     size_t units = 0;
     const char32_t cp = codePointAt(p, i, n, units);
-    const size_t length = utf8Length(cp);
-    if (length > capacity - written) break;
-    char* q = out + written;
-    if (cp < 0x80) {
-      q[0] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      q[0] = static_cast<char>(0xC0 | (cp >> 6));
-      q[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      q[0] = static_cast<char>(0xE0 | (cp >> 12));
-      q[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      q[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      q[0] = static_cast<char>(0xF0 | (cp >> 18));
-      q[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      q[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      q[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    written += length;
+    if (utf8Length(cp) > capacity - written) break;
+    written += encodeUtf8(cp, out + written);
     i += units;
   }
   return {i, written};
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+size_t encodeUtf8(char32_t cp, char* out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    cp = kReplacementCharacter;
   }
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, encodeUtf8(cp, bytes));
 }
 
 bool isWhiteSpace(char32_t cp) {

@@ -48,8 +48,12 @@ Utf8Step decodeUtf8Step(std::string_view text, size_t pos);
 // Requires pos < text.size().
 char32_t decodeUtf8(std::string_view text, size_t& pos);
 
-// Appends the UTF-8 form of `cp`. A surrogate or a value above U+10FFFF
-// appends U+FFFD instead.
+// Writes the UTF-8 form of `cp` at `out`, which has room for four bytes, and
+// returns its length. A surrogate or a value above U+10FFFF writes U+FFFD
+// instead.
+size_t encodeUtf8(char32_t cp, char* out);
+
+// Appends the UTF-8 form of `cp`, as encodeUtf8 writes it.
 void appendUtf8(std::string& out, char32_t cp);
 
 // UTF-16 to UTF-8. A surrogate pair becomes its code point; an unpaired

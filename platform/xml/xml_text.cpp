@@ -43,25 +43,6 @@ PullError quotedError(std::string_view what, std::string_view rest) {
   return {PullErrorKind::Escape, std::move(message)};
 }
 
-// Writes the UTF-8 of `cp` (a scalar value) at `out` and moves past it.
-void putUtf8(char*& out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (cp >> 18));
-    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Expands the character reference whose text after "&#" is `digits`
 // (occupying bytes [start, end) of the chunk) at `out`.
 Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
@@ -102,7 +83,7 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
-  putUtf8(out, static_cast<uint32_t>(value));
+  out += platform::unicode::encodeUtf8(static_cast<char32_t>(value), out);
   return Unit{};
 }
 
