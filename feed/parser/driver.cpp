@@ -38,6 +38,13 @@ Sniffed sniff(std::string_view input) {
 
 using FeedResult = platform::Result<model::Feed, FeedError>;
 
+// An entry without an id of its own gets one from its link and title.
+void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
+  if (entry.id.empty()) {
+    entry.id = generateId(entry.links, entry.title, source);
+  }
+}
+
 // Gives each entry its id, if it has none, on its way to the caller's sink.
 class IdFillingSink final : public model::EntrySink {
  public:
@@ -45,9 +52,7 @@ class IdFillingSink final : public model::EntrySink {
       : next_(next), source_(source) {}
   void entriesTakeFeedUpdated() override { next_.entriesTakeFeedUpdated(); }
   void take(model::Entry&& entry) override {
-    if (entry.id.empty()) {
-      entry.id = generateId(entry.links, entry.title, source_);
-    }
+    fillEntryId(entry, source_);
     next_.take(std::move(entry));
   }
 
@@ -105,11 +110,7 @@ FeedResult readXml(std::string_view input,
 
 void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
   if (feed.id.empty()) feed.id = generateId(feed.links, feed.title, source);
-  for (model::Entry& entry : feed.entries) {
-    if (entry.id.empty()) {
-      entry.id = generateId(entry.links, entry.title, source);
-    }
-  }
+  for (model::Entry& entry : feed.entries) fillEntryId(entry, source);
 }
 
 FeedResult parseDocument(std::string_view input,
