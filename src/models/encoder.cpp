@@ -630,6 +630,19 @@ void NumberStream::copyTo(double* out) const {
   }
 }
 
+void NumberStream::append(const NumberStream& from, size_t begin, size_t end) {
+  while (begin < end) {
+    if (next_ == end_) addBlock();
+    const size_t offset = begin % kBlock;
+    const size_t n = std::min(
+        {end - begin, kBlock - offset, static_cast<size_t>(end_ - next_)});
+    std::memcpy(next_, from.blocks_[begin / kBlock].get() + offset,
+                n * sizeof(double));
+    next_ += n;
+    begin += n;
+  }
+}
+
 std::vector<double> NumberStream::toVector() const {
   std::vector<double> values(size());
   copyTo(values.data());
@@ -691,26 +704,20 @@ EncodedFeed FeedEncoder::finish(Feed&& feed) {
   out.segments.front() = std::move(head.segments.front());
   // The numbers: the feed's, then its entries', each entry without a date
   // of its own given the feed's when it has one.
-  const std::vector<double> before = head.numbers.toVector();
-  for (const double n : before) out.numbers.push(n);
+  out.numbers.append(head.numbers, 0, head.numbers.size());
   NumberStream& numbers = state.entries.numbers;
-  const bool dated = state.datesDeferred && feed.updated.has_value();
-  if (dated) {
+  size_t copied = 0;
+  if (state.datesDeferred && feed.updated.has_value()) {
+    const double date = millisecondsFromTimestamp(*feed.updated);
     for (const Writer::DeferredDate& d : state.deferred) {
       numbers[d.maskSlot] = static_cast<double>(
           static_cast<unsigned>(numbers[d.maskSlot]) | d.bit);
-    }
-  }
-  const double date = dated ? millisecondsFromTimestamp(*feed.updated) : 0;
-  size_t next = 0;
-  const size_t total = numbers.size();
-  for (size_t i = 0; i < total; ++i) {
-    if (dated && next < state.deferred.size() && state.deferred[next].at == i) {
+      out.numbers.append(numbers, copied, d.at);
       out.numbers.push(date);
-      ++next;
+      copied = d.at;
     }
-    out.numbers.push(numbers[i]);
   }
+  out.numbers.append(numbers, copied, numbers.size());
   numbers.release();
   return out;
 }

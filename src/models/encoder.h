@@ -56,6 +56,8 @@ class NumberStream {
   }
   // Writes the size() values in order to `out`.
   void copyTo(double* out) const;
+  // Appends the values [begin, end) of `from`, a run at a time.
+  void append(const NumberStream& from, size_t begin, size_t end);
   std::vector<double> toVector() const;
   // Gives the memory back.
   void release();

@@ -346,6 +346,17 @@ TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {
   EXPECT_EQ(values[4096], -2);
   EXPECT_EQ(values[8192], 8192);
   EXPECT_EQ(values[9999], -3);
+  // Runs of another stream, across the blocks of both.
+  NumberStream copy;
+  copy.push(7);
+  copy.append(numbers, 4000, 8300);
+  copy.append(numbers, 0, 0);
+  copy.append(numbers, 9990, 10000);
+  std::vector<double> expected = {7};
+  expected.insert(expected.end(), values.begin() + 4000, values.begin() + 8300);
+  expected.insert(expected.end(), values.begin() + 9990, values.end());
+  EXPECT_EQ(copy.toVector(), expected);
+
   numbers.release();
   EXPECT_EQ(numbers.size(), 0U);
   numbers.push(5);
