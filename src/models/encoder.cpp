@@ -681,7 +681,9 @@ void FeedEncoder::entriesTakeFeedUpdated() {
 }
 
 void FeedEncoder::take(Entry&& entry) {
-  const Entry taken = std::move(entry);
+  Entry taken = std::move(entry);
+  // An entry that takes the feed's date takes it whatever it held.
+  if (state_->datesDeferred) taken.updated.reset();
   writeEntry(state_->writer, taken);
   ++state_->count;
 }

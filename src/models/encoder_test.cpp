@@ -319,6 +319,10 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
 
         Feed read = makeFeed(entries);
         if (feedHasDate) read.updated = finished.updated;
+        // A date of an entry's own gives way to the feed's.
+        if (datedByFeed) {
+          for (Entry& entry : read.entries) entry.updated = Timestamp{5, 0};
+        }
         FeedEncoder encoder;
         if (datedByFeed) encoder.entriesTakeFeedUpdated();
         for (Entry& entry : read.entries) encoder.take(std::move(entry));
