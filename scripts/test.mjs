@@ -8,7 +8,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const jobs = String(Math.max(1, Math.min(cpus().length, 16)));
+// FEED_JOBS caps the build and test jobs (several checkouts building at once).
+const jobs = process.env.FEED_JOBS ?? String(Math.max(1, Math.min(cpus().length, 16)));
 const testBuild = join(root, 'build', 'tests');
 
 function run(cmd, args, opts = {}) {
