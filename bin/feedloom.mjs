@@ -71,27 +71,6 @@ function readCommandLine(args) {
   return { ...values, input: positionals[0], timeoutMs: Math.round(timeout * 1000) };
 }
 
-// Whether parse takes the bytes of a document with their Content-Type:
-// without byte input, a Buffer is refused like any other non-string.
-function acceptsBytes() {
-  try {
-    parse(Buffer.from('{}'));
-  } catch (error) {
-    return error.code !== 'StringExpected';
-  }
-  return true;
-}
-
-const BYTE_INPUT = acceptsBytes();
-
-// How a document becomes the arguments of parse: its bytes with the
-// Content-Type they came with where parse accepts bytes, otherwise the
-// bytes read as UTF-8 text.
-function parseArguments({ bytes, contentType, source }) {
-  if (BYTE_INPUT) return [bytes, source, contentType === undefined ? {} : { contentType }];
-  return [new TextDecoder('utf-8').decode(bytes), source];
-}
-
 async function readStream(stream) {
   const chunks = [];
   for await (const chunk of stream) chunks.push(chunk);
@@ -174,7 +153,8 @@ async function main(args) {
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {
-    feed = parse(...parseArguments(document));
+    feed = parse(document.bytes, document.source,
+      document.contentType === undefined ? {} : { contentType: document.contentType });
   } catch (error) {
     throw new CommandError(error.code ?? error.name, error.message);
   }

@@ -6,21 +6,12 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const bin = fileURLToPath(new URL('../bin/feedloom.mjs', import.meta.url));
 const samplePath = fileURLToPath(new URL('../examples/sample.atom', import.meta.url));
 const sample = readFileSync(samplePath, 'utf8');
 const { version } = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8'));
-
-const byteInput = (() => {
-  try {
-    parse(Buffer.from('{}'));
-  } catch (error) {
-    return error.code !== 'StringExpected';
-  }
-  return true;
-})();
 
 // Runs the command; resolves to its exit status and both outputs.
 function run(args, stdin = '') {
@@ -138,8 +129,9 @@ describeHttp();
 function describeHttp() {
   let server;
   let base;
-  const latin1 = Buffer.from('<?xml version="1.0" encoding="iso-8859-1"?>'
-    + '<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>', 'latin1');
+  // No encoding declaration: only the Content-Type says the bytes are Latin-1.
+  const latin1 = Buffer.from('<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>',
+    'latin1');
   const routes = {
     '/new/feed.atom': (res) => {
       res.writeHead(200, { 'content-type': 'application/atom+xml' });
@@ -151,6 +143,10 @@ function describeHttp() {
     },
     '/latin1': (res) => {
       res.writeHead(200, { 'content-type': 'application/atom+xml; charset=iso-8859-1' });
+      res.end(latin1);
+    },
+    '/latin1-unlabelled': (res) => {
+      res.writeHead(200, { 'content-type': 'application/atom+xml' });
       res.end(latin1);
     },
     // Never answers; the command's timeout ends the wait.
@@ -200,10 +196,11 @@ function describeHttp() {
     });
   });
 
-  test('a response in a non-UTF-8 charset is read by its Content-Type',
-    { skip: !byteInput && 'parse takes no bytes yet, so the command can only pass UTF-8 text' }, async () => {
-      const result = await run([`${base}/latin1`]);
+  test('a response is decoded by the charset of its Content-Type', async () => {
+    for (const [path, title] of [['/latin1', 'Caf\u00e9'], ['/latin1-unlabelled', 'Caf\ufffd']]) {
+      const result = await run([`${base}${path}`]);
       assert.equal(result.status, 0, result.stderr);
-      assert.deepEqual(JSON.parse(result.stdout).title, { contentType: 'text/plain', content: 'Caf\u00e9' });
-    });
+      assert.deepEqual(JSON.parse(result.stdout).title, { contentType: 'text/plain', content: title }, path);
+    }
+  });
 }
