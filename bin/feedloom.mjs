@@ -3,7 +3,6 @@
 // http(s) URL and prints the normalised feed as JSON or a short summary.
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import { parseArgs } from 'node:util';
 import { parse } from '../lib/index.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
@@ -28,6 +27,9 @@ usage error.
 `;
 
 const SUMMARY_ENTRIES = 10;
+// The longest delay setTimeout (and so AbortSignal.timeout) keeps: a longer
+// one fires at once.
+const MAX_TIMEOUT_MS = 2 ** 31 - 1;
 
 class UsageError extends Error {}
 
@@ -39,36 +41,72 @@ class CommandError extends Error {
   }
 }
 
-function readCommandLine(args) {
-  let parsed;
-  try {
-    parsed = parseArgs({
-      args,
-      allowPositionals: true,
-      options: {
-        source: { type: 'string' },
-        json: { type: 'boolean' },
-        summary: { type: 'boolean' },
-        pretty: { type: 'boolean' },
-        timeout: { type: 'string' },
-        help: { type: 'boolean' },
-        version: { type: 'boolean' },
-      },
-    });
-  } catch (error) {
-    throw new UsageError(error.message);
+// A value option's text, checked and converted; a usage error otherwise.
+function readTimeout(text) {
+  const seconds = text.trim() === '' ? NaN : Number(text);
+  const ms = Math.max(1, Math.round(seconds * 1000));
+  if (!(seconds > 0) || !(ms <= MAX_TIMEOUT_MS)) {
+    throw new UsageError(`--timeout wants a number of seconds above 0 and at most ${MAX_TIMEOUT_MS / 1000}, `
+      + `not '${text}'`);
   }
-  const { values, positionals } = parsed;
+  return ms;
+}
+
+// The options: `value` names what a value option takes (the next argument,
+// whatever it begins with, or the text after '='), `read` checks it, and
+// `fallback` is what an absent option means.
+const OPTIONS = {
+  source: { value: 'URI' },
+  json: {},
+  summary: {},
+  pretty: {},
+  timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
+  help: {},
+  version: {},
+};
+
+// Options that exclude each other: one would undo or ignore the other.
+const EXCLUSIVE = [['json', 'summary'], ['summary', 'pretty']];
+
+function readCommandLine(args) {
+  const values = {};
+  const positionals = [];
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i];
+    if (arg === '--') {
+      positionals.push(...args.slice(i + 1));
+      break;
+    }
+    if (arg === '-' || !arg.startsWith('-')) {
+      positionals.push(arg);
+      continue;
+    }
+    const equals = arg.indexOf('=');
+    const name = arg.startsWith('--') ? arg.slice(2, equals < 0 ? undefined : equals) : '';
+    const option = Object.hasOwn(OPTIONS, name) ? OPTIONS[name] : undefined;
+    if (option === undefined) throw new UsageError(`unknown option '${equals < 0 ? arg : arg.slice(0, equals)}'`);
+    if (option.value === undefined) {
+      if (equals >= 0) throw new UsageError(`--${name} takes no value`);
+      values[name] = true;
+      continue;
+    }
+    let text;
+    if (equals >= 0) text = arg.slice(equals + 1);
+    else if (i + 1 < args.length) text = args[++i];
+    else throw new UsageError(`--${name} wants a value (${option.value})`);
+    values[name] = option.read ? option.read(text) : text;
+  }
   if (values.help || values.version) return values;
-  if (values.json && values.summary) throw new UsageError('--json and --summary exclude each other');
+  for (const [a, b] of EXCLUSIVE) {
+    if (values[a] && values[b]) throw new UsageError(`--${a} and --${b} exclude each other`);
+  }
   if (positionals.length !== 1) {
     throw new UsageError(positionals.length === 0 ? 'no input given' : 'more than one input given');
   }
-  const timeout = values.timeout === undefined ? 30 : Number(values.timeout);
-  if (!(timeout > 0) || !Number.isFinite(timeout)) {
-    throw new UsageError(`--timeout wants a positive number of seconds, not '${values.timeout}'`);
+  for (const [name, { fallback }] of Object.entries(OPTIONS)) {
+    if (fallback !== undefined && values[name] === undefined) values[name] = fallback;
   }
-  return { ...values, input: positionals[0], timeoutMs: Math.round(timeout * 1000) };
+  return { ...values, input: positionals[0] };
 }
 
 async function readStream(stream) {
@@ -149,7 +187,7 @@ async function main(args) {
   const options = readCommandLine(args);
   if (options.help) return process.stdout.write(USAGE);
   if (options.version) return process.stdout.write(`${version}\n`);
-  const document = await readDocument(options.input, options.timeoutMs);
+  const document = await readDocument(options.input, options.timeout);
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {

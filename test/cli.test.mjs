@@ -94,20 +94,39 @@ test('--help and --version print to standard output', async () => {
 
 test('a usage error exits 2 with the reason and the usage text', async () => {
   const usage = (await run(['--help'])).stdout;
+  const url = 'https://loom.example.org/';
+  const timeoutWants = (given) => `--timeout wants a number of seconds above 0 and at most 2147483.647, not '${given}'`;
   const cases = [
     [[], 'no input given'],
     [['a.xml', 'b.xml'], 'more than one input given'],
     [['--json', '--summary', samplePath], '--json and --summary exclude each other'],
-    [['--timeout', '0', 'https://loom.example.org/'], "--timeout wants a positive number of seconds, not '0'"],
-    [['--timeout', 'soon', 'https://loom.example.org/'], "--timeout wants a positive number of seconds, not 'soon'"],
-    [['--source'], "Option '--source <value>' argument missing"],
+    [['--summary', '--pretty', samplePath], '--summary and --pretty exclude each other'],
+    [['--timeout', '0', url], timeoutWants('0')],
+    [['--timeout', 'soon', url], timeoutWants('soon')],
+    [['--timeout', '', url], timeoutWants('')],
+    [['--timeout', '-5', url], timeoutWants('-5')],
+    [['--timeout=-5', url], timeoutWants('-5')],
+    // Past what setTimeout keeps (2^31 - 1 ms).
+    [['--timeout', '1e10', url], timeoutWants('1e10')],
+    [['--timeout', '2147483.648', url], timeoutWants('2147483.648')],
+    [['--timeout', 'Infinity', url], timeoutWants('Infinity')],
+    [['--source'], '--source wants a value (URI)'],
+    [['--json=yes', samplePath], '--json takes no value'],
+    [['--bogus', samplePath], "unknown option '--bogus'"],
+    [['--bogus=1', samplePath], "unknown option '--bogus'"],
+    [['-x', samplePath], "unknown option '-x'"],
   ];
   for (const [args, reason] of cases) {
     assert.deepEqual(await run(args), { status: 2, stdout: '', stderr: `feedloom: ${reason}\n\n${usage}` }, reason);
   }
-  const unknown = await run(['--bogus', samplePath]);
-  assert.equal(unknown.status, 2);
-  assert.match(unknown.stderr, /^feedloom: Unknown option '--bogus'/);
+});
+
+test('option values at the edges of their range are taken', async () => {
+  const expected = { status: 0, stdout: asJson(parse(sample)), stderr: '' };
+  for (const args of [['--timeout', '2147483.647', samplePath], ['--timeout', '0.0001', samplePath],
+    ['--', '-']]) {
+    assert.deepEqual(await run(args, sample), expected, args.join(' '));
+  }
 });
 
 test('a document or file that fails exits 1 with the code and message', async () => {
