@@ -1,13 +1,15 @@
 #!/usr/bin/env node
 // The feedloom command: reads a feed from a file, standard input or an
 // http(s) URL and prints the normalised feed as JSON or a short summary.
-import { readFile } from 'node:fs/promises';
+import { constants as bufferConstants } from 'node:buffer';
+import { createReadStream } from 'node:fs';
 import { createRequire } from 'node:module';
 import { parse } from '../lib/index.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
-const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--timeout SECONDS] FILE|-|URL
+const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--timeout SECONDS]
+                [--max-bytes N] FILE|-|URL
 
 Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
 
@@ -19,6 +21,8 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --summary          print the format, title, links, entry count and first entries
   --pretty           indent the JSON output
   --timeout SECONDS  give up on a URL after this long (default: 30)
+  --max-bytes N      read at most N bytes of the document, counted after any
+                     decompression (default: 268435456, 256 MiB)
   --help             print this text
   --version          print the version
 
@@ -52,6 +56,15 @@ function readTimeout(text) {
   return ms;
 }
 
+function readMaxBytes(text) {
+  const bytes = /^[0-9]+$/.test(text) ? Number(text) : NaN;
+  if (!(bytes >= 1 && bytes <= bufferConstants.MAX_LENGTH)) {
+    throw new UsageError(`--max-bytes wants a whole number of bytes from 1 to ${bufferConstants.MAX_LENGTH}, `
+      + `not '${text}'`);
+  }
+  return bytes;
+}
+
 // The options: `value` names what a value option takes (the next argument,
 // whatever it begins with, or the text after '='), `read` checks it, and
 // `fallback` is what an absent option means.
@@ -61,6 +74,7 @@ const OPTIONS = {
   summary: {},
   pretty: {},
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
+  'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
   help: {},
   version: {},
 };
@@ -109,13 +123,23 @@ function readCommandLine(args) {
   return { ...values, input: positionals[0] };
 }
 
-async function readStream(stream) {
+// Collects the chunks of `stream` (a file, standard input or a response
+// body), stopping at once, which closes a connection, when they pass
+// `maxBytes`.
+async function readAtMost(stream, maxBytes, name) {
   const chunks = [];
-  for await (const chunk of stream) chunks.push(chunk);
-  return Buffer.concat(chunks);
+  let length = 0;
+  for await (const chunk of stream) {
+    length += chunk.length;
+    if (length > maxBytes) {
+      throw new CommandError('TooLarge', `${name}: larger than ${maxBytes} bytes (--max-bytes); stopped reading`);
+    }
+    chunks.push(chunk);
+  }
+  return Buffer.concat(chunks, length);
 }
 
-async function fetchDocument(url, timeoutMs) {
+async function fetchDocument(url, { timeout: timeoutMs, 'max-bytes': maxBytes }) {
   let response;
   try {
     response = await fetch(url, {
@@ -136,8 +160,9 @@ async function fetchDocument(url, timeoutMs) {
   }
   let bytes;
   try {
-    bytes = Buffer.from(await response.arrayBuffer());
+    bytes = response.body ? await readAtMost(response.body, maxBytes, response.url) : Buffer.alloc(0);
   } catch (error) {
+    if (error instanceof CommandError) throw error;
     throw fetchError(error, url, timeoutMs);
   }
   return { bytes, contentType: response.headers.get('content-type') ?? undefined, source: response.url };
@@ -153,12 +178,15 @@ function fetchError(error, url, timeoutMs) {
   return new CommandError(cause.code ?? error.name, `${url}: ${cause.message ?? error.message}`);
 }
 
-async function readDocument(input, timeoutMs) {
-  if (/^https?:\/\//i.test(input)) return fetchDocument(input, timeoutMs);
+async function readDocument(options) {
+  const { input } = options;
+  if (/^https?:\/\//i.test(input)) return fetchDocument(input, options);
+  const name = input === '-' ? 'standard input' : input;
   try {
-    const bytes = input === '-' ? await readStream(process.stdin) : await readFile(input);
-    return { bytes };
+    const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });
+    return { bytes: await readAtMost(stream, options['max-bytes'], name) };
   } catch (error) {
+    if (error instanceof CommandError) throw error;
     throw new CommandError(error.code ?? error.name, error.message);
   }
 }
@@ -187,7 +215,7 @@ async function main(args) {
   const options = readCommandLine(args);
   if (options.help) return process.stdout.write(USAGE);
   if (options.version) return process.stdout.write(`${version}\n`);
-  const document = await readDocument(options.input, options.timeout);
+  const document = await readDocument(options);
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {

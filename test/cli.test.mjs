@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { parse } from './support/feedloom.mjs';
 
 const bin = fileURLToPath(new URL('../bin/feedloom.mjs', import.meta.url));
@@ -96,6 +97,7 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
   const usage = (await run(['--help'])).stdout;
   const url = 'https://loom.example.org/';
   const timeoutWants = (given) => `--timeout wants a number of seconds above 0 and at most 2147483.647, not '${given}'`;
+  const maxBytesWants = (given) => `--max-bytes wants a whole number of bytes from 1 to 4294967296, not '${given}'`;
   const cases = [
     [[], 'no input given'],
     [['a.xml', 'b.xml'], 'more than one input given'],
@@ -110,6 +112,10 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
     [['--timeout', '1e10', url], timeoutWants('1e10')],
     [['--timeout', '2147483.648', url], timeoutWants('2147483.648')],
     [['--timeout', 'Infinity', url], timeoutWants('Infinity')],
+    [['--max-bytes', '0', url], maxBytesWants('0')],
+    [['--max-bytes', '-1', url], maxBytesWants('-1')],
+    [['--max-bytes', '1.5', url], maxBytesWants('1.5')],
+    [['--max-bytes', '4294967297', url], maxBytesWants('4294967297')],
     [['--source'], '--source wants a value (URI)'],
     [['--json=yes', samplePath], '--json takes no value'],
     [['--bogus', samplePath], "unknown option '--bogus'"],
@@ -123,19 +129,24 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
 
 test('option values at the edges of their range are taken', async () => {
   const expected = { status: 0, stdout: asJson(parse(sample)), stderr: '' };
+  const size = String(Buffer.byteLength(sample));
   for (const args of [['--timeout', '2147483.647', samplePath], ['--timeout', '0.0001', samplePath],
+    ['--max-bytes', size, samplePath], [`--max-bytes=${size}`, samplePath], ['--max-bytes', '4294967296', samplePath],
     ['--', '-']]) {
     assert.deepEqual(await run(args, sample), expected, args.join(' '));
   }
 });
 
 test('a document or file that fails exits 1 with the code and message', async () => {
+  const size = Buffer.byteLength(sample);
   const cases = [
     [['-'], '<feed xmlns="http://www.w3.org/2005/Atom"><title>cut',
       'GenericFailure: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
     [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: unsupported version: https://jsonfeed.org/version/9'],
     [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: unable to parse XML: Url error: relative URL without a base'],
     [['/nonexistent/feed.xml'], '', "ENOENT: no such file or directory, open '/nonexistent/feed.xml'"],
+    [['--max-bytes', String(size - 1), samplePath], '', `TooLarge: ${samplePath}: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
+    [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
   ];
   for (const [args, stdin, message] of cases) {
     const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
@@ -151,6 +162,7 @@ function describeHttp() {
   // No encoding declaration: only the Content-Type says the bytes are Latin-1.
   const latin1 = Buffer.from('<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>',
     'latin1');
+  let endlessClosed;
   const routes = {
     '/new/feed.atom': (res) => {
       res.writeHead(200, { 'content-type': 'application/atom+xml' });
@@ -167,6 +179,22 @@ function describeHttp() {
     '/latin1-unlabelled': (res) => {
       res.writeHead(200, { 'content-type': 'application/atom+xml' });
       res.end(latin1);
+    },
+    // Writes for as long as the connection stays open.
+    '/endless': (res) => {
+      res.writeHead(200, { 'content-type': 'application/rss+xml' });
+      const chunk = Buffer.alloc(1 << 16, 0x61);
+      const pump = () => {
+        while (!res.destroyed && res.write(chunk));
+      };
+      endlessClosed = new Promise((resolve) => res.on('close', resolve));
+      res.on('drain', pump);
+      pump();
+    },
+    // 32 KiB on the wire, 32 MiB once inflated.
+    '/gzip-bomb': (res) => {
+      res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
+      res.end(gzipSync(Buffer.alloc(32 << 20, 0x20)));
     },
     // Never answers; the command's timeout ends the wait.
     '/slow': () => {},
@@ -198,21 +226,23 @@ function describeHttp() {
     assert.equal(JSON.parse(given.stdout).entries[0].links[0].href, 'https://loom.example.org/e1');
   });
 
-  test('an HTTP error status, a timeout and a refused connection exit 1', async () => {
-    assert.deepEqual(await run([`${base}/missing`]),
-      { status: 1, stdout: '', stderr: `feedloom: HTTPError: ${base}/missing answered 404 Not Found\n` });
-    assert.deepEqual(await run(['--timeout', '0.2', `${base}/slow`]),
-      { status: 1, stdout: '', stderr: `feedloom: TimeoutError: no answer from ${base}/slow within 0.2 s\n` });
-
+  test('a failed fetch exits 1 and says what happened to which URL', { timeout: 60_000 }, async () => {
     const closed = createServer();
     await new Promise((resolve) => closed.listen(0, '127.0.0.1', resolve));
     const port = closed.address().port;
     await new Promise((resolve) => closed.close(resolve));
-    assert.deepEqual(await run([`http://127.0.0.1:${port}/`]), {
-      status: 1,
-      stdout: '',
-      stderr: `feedloom: ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}\n`,
-    });
+    const cases = [
+      [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
+      [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
+      [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
+      [['--max-bytes', '100000', `${base}/endless`], `TooLarge: ${base}/endless: larger than 100000 bytes (--max-bytes); stopped reading`],
+      [['--max-bytes', '1048576', `${base}/gzip-bomb`], `TooLarge: ${base}/gzip-bomb: larger than 1048576 bytes (--max-bytes); stopped reading`],
+    ];
+    for (const [args, message] of cases) {
+      assert.deepEqual(await run(args), { status: 1, stdout: '', stderr: `feedloom: ${message}\n` }, message);
+    }
+    // The endless body's connection was closed, not read on.
+    await endlessClosed;
   });
 
   test('a response is decoded by the charset of its Content-Type', async () => {
