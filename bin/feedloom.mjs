@@ -31,6 +31,7 @@ usage error.
 `;
 
 const SUMMARY_ENTRIES = 10;
+const MAX_REDIRECTS = 20;
 // The longest delay setTimeout (and so AbortSignal.timeout) keeps: a longer
 // one fires at once.
 const MAX_TIMEOUT_MS = 2 ** 31 - 1;
@@ -139,38 +140,65 @@ async function readAtMost(stream, maxBytes, name) {
   return Buffer.concat(chunks, length);
 }
 
-async function fetchDocument(url, { timeout: timeoutMs, 'max-bytes': maxBytes }) {
-  let response;
+const REDIRECTS = new Set([301, 302, 303, 307, 308]);
+
+// The http(s) URL a Location header leads to from `base`, else undefined.
+function resolveRedirect(location, base) {
+  if (!URL.canParse(location, base)) return undefined;
+  const next = new URL(location, base);
+  return next.protocol === 'http:' || next.protocol === 'https:' ? next.href : undefined;
+}
+
+// Fetches `url`, following redirects itself so that a loop is told apart
+// from a long chain and every step is checked.
+async function fetchDocument(url, { timeout, 'max-bytes': maxBytes }) {
+  const signal = AbortSignal.timeout(timeout);
+  const seen = new Set();
+  let current = new URL(url).href;
   try {
-    response = await fetch(url, {
-      redirect: 'follow',
-      signal: AbortSignal.timeout(timeoutMs),
-      headers: {
-        accept: 'application/atom+xml, application/rss+xml, application/feed+json, '
-          + 'application/xml;q=0.9, text/xml;q=0.9, application/json;q=0.9, */*;q=0.8',
-      },
-    });
+    for (;;) {
+      seen.add(current);
+      const response = await fetch(current, {
+        redirect: 'manual',
+        signal,
+        headers: {
+          accept: 'application/atom+xml, application/rss+xml, application/feed+json, '
+            + 'application/xml;q=0.9, text/xml;q=0.9, application/json;q=0.9, */*;q=0.8',
+        },
+      });
+      const location = REDIRECTS.has(response.status) ? response.headers.get('location') : null;
+      if (location === null) return await readResponse(response, current, maxBytes);
+      await response.body?.cancel();
+      const next = resolveRedirect(location, current);
+      if (next === undefined) {
+        throw new CommandError('BadRedirect', `${current} redirects to '${location}', which is not an http(s) URL`);
+      }
+      if (seen.has(next)) {
+        throw new CommandError('RedirectLoop', `${url}: redirect loop: ${current} leads back to ${next}`);
+      }
+      if (seen.size > MAX_REDIRECTS) {
+        throw new CommandError('TooManyRedirects', `${url}: more than ${MAX_REDIRECTS} redirects`);
+      }
+      current = next;
+    }
   } catch (error) {
-    throw fetchError(error, url, timeoutMs);
+    throw fetchError(error, current, timeout);
   }
+}
+
+async function readResponse(response, url, maxBytes) {
   if (!response.ok) {
     await response.body?.cancel();
-    throw new CommandError('HTTPError',
-      `${response.url} answered ${response.status} ${response.statusText}`.trimEnd());
+    throw new CommandError('HTTPError', `${url} answered ${response.status} ${response.statusText}`.trimEnd());
   }
-  let bytes;
-  try {
-    bytes = response.body ? await readAtMost(response.body, maxBytes, response.url) : Buffer.alloc(0);
-  } catch (error) {
-    if (error instanceof CommandError) throw error;
-    throw fetchError(error, url, timeoutMs);
-  }
-  return { bytes, contentType: response.headers.get('content-type') ?? undefined, source: response.url };
+  const bytes = response.body ? await readAtMost(response.body, maxBytes, url) : Buffer.alloc(0);
+  return { bytes, contentType: response.headers.get('content-type') ?? undefined, source: response.url || url };
 }
 
 // Node's fetch fails with a TimeoutError when the signal fires, otherwise
 // with a TypeError whose cause holds the system error (ECONNREFUSED, ...).
 function fetchError(error, url, timeoutMs) {
+  if (error instanceof CommandError) return error;
   if (error.name === 'TimeoutError') {
     return new CommandError('TimeoutError', `no answer from ${url} within ${timeoutMs / 1000} s`);
   }
@@ -180,7 +208,10 @@ function fetchError(error, url, timeoutMs) {
 
 async function readDocument(options) {
   const { input } = options;
-  if (/^https?:\/\//i.test(input)) return fetchDocument(input, options);
+  if (/^https?:\/\//i.test(input)) {
+    if (!URL.canParse(input)) throw new CommandError('InvalidURL', `${input}: not a valid URL`);
+    return fetchDocument(input, options);
+  }
   const name = input === '-' ? 'standard input' : input;
   try {
     const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });

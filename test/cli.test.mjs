@@ -162,24 +162,20 @@ function describeHttp() {
   // No encoding declaration: only the Content-Type says the bytes are Latin-1.
   const latin1 = Buffer.from('<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>',
     'latin1');
+  const hops = 21;
   let endlessClosed;
+  const answer = (status, headers, body) => (res) => {
+    res.writeHead(status, headers);
+    res.end(body);
+  };
   const routes = {
-    '/new/feed.atom': (res) => {
-      res.writeHead(200, { 'content-type': 'application/atom+xml' });
-      res.end(relativeFeed);
-    },
-    '/old/path/feed': (res) => {
-      res.writeHead(301, { location: '/new/feed.atom' });
-      res.end();
-    },
-    '/latin1': (res) => {
-      res.writeHead(200, { 'content-type': 'application/atom+xml; charset=iso-8859-1' });
-      res.end(latin1);
-    },
-    '/latin1-unlabelled': (res) => {
-      res.writeHead(200, { 'content-type': 'application/atom+xml' });
-      res.end(latin1);
-    },
+    '/new/feed.atom': answer(200, { 'content-type': 'application/atom+xml' }, relativeFeed),
+    '/old/path/feed': answer(301, { location: '/new/feed.atom' }),
+    '/latin1': answer(200, { 'content-type': 'application/atom+xml; charset=iso-8859-1' }, latin1),
+    '/latin1-unlabelled': answer(200, { 'content-type': 'application/atom+xml' }, latin1),
+    '/loop/a': answer(302, { location: '/loop/b' }),
+    '/loop/b': answer(307, { location: 'a' }),
+    '/to-ftp': answer(301, { location: 'ftp://loom.example.org/feed' }),
     // Writes for as long as the connection stays open.
     '/endless': (res) => {
       res.writeHead(200, { 'content-type': 'application/rss+xml' });
@@ -199,6 +195,10 @@ function describeHttp() {
     // Never answers; the command's timeout ends the wait.
     '/slow': () => {},
   };
+  // /hop/0 -> /hop/1 -> ... -> /hop/21, the feed.
+  for (let i = 0; i <= hops; i++) {
+    routes[`/hop/${i}`] = i < hops ? answer(302, { location: `/hop/${i + 1}` }) : routes['/new/feed.atom'];
+  }
 
   before(async () => {
     server = createServer((req, res) => {
@@ -221,6 +221,9 @@ function describeHttp() {
     assert.deepEqual(direct, { status: 0, stdout: expected, stderr: '' });
     assert.deepEqual(await run([`${base}/old/path/feed`]), { status: 0, stdout: expected, stderr: '' });
     assert.equal(JSON.parse(expected).entries[0].links[0].href, `${base}/new/e1`);
+    // Twenty redirects are followed, as fetch does.
+    assert.deepEqual(await run([`${base}/hop/1`]),
+      { status: 0, stdout: asJson(parse(relativeFeed, `${base}/hop/${hops}`)), stderr: '' });
     // --source wins over the URL.
     const given = await run(['--source', 'https://loom.example.org/', `${base}/new/feed.atom`]);
     assert.equal(JSON.parse(given.stdout).entries[0].links[0].href, 'https://loom.example.org/e1');
@@ -235,6 +238,10 @@ function describeHttp() {
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
       [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
+      [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
+      [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 20 redirects`],
+      [[`${base}/to-ftp`], `BadRedirect: ${base}/to-ftp redirects to 'ftp://loom.example.org/feed', which is not an http(s) URL`],
+      [['http://[loom/'], 'InvalidURL: http://[loom/: not a valid URL'],
       [['--max-bytes', '100000', `${base}/endless`], `TooLarge: ${base}/endless: larger than 100000 bytes (--max-bytes); stopped reading`],
       [['--max-bytes', '1048576', `${base}/gzip-bomb`], `TooLarge: ${base}/gzip-bomb: larger than 1048576 bytes (--max-bytes); stopped reading`],
     ];
