@@ -4,6 +4,7 @@
 import { constants as bufferConstants } from 'node:buffer';
 import { createReadStream } from 'node:fs';
 import { createRequire } from 'node:module';
+import { getSystemErrorMap } from 'node:util';
 import { parse } from '../lib/index.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
@@ -26,8 +27,8 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --help             print this text
   --version          print the version
 
-Exit status: 0 on success, 1 when the document or the fetch fails, 2 for a
-usage error.
+Exit status: 0 on success, 1 when the document, the fetch or the output fails,
+2 for a usage error.
 `;
 
 const SUMMARY_ENTRIES = 10;
@@ -124,6 +125,20 @@ function readCommandLine(args) {
   return { ...values, input: positionals[0] };
 }
 
+// What a system error says, as the system describes its errno ("no such
+// file or directory", "broken pipe"), without Node's code and syscall.
+function systemProblem(error) {
+  return (typeof error.errno === 'number' && getSystemErrorMap().get(error.errno)?.[1]) || error.message;
+}
+
+// The kinds of file failure whose system text is unclear to a user.
+const FILE_PROBLEMS = { EISDIR: 'is a directory, not a file' };
+
+function fileError(error, name) {
+  const code = error.code ?? error.name;
+  return new CommandError(code, `${name}: ${FILE_PROBLEMS[code] ?? systemProblem(error)}`);
+}
+
 // Collects the chunks of `stream` (a file, standard input or a response
 // body), stopping at once, which closes a connection, when they pass
 // `maxBytes`.
@@ -217,8 +232,7 @@ async function readDocument(options) {
     const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });
     return { bytes: await readAtMost(stream, options['max-bytes'], name) };
   } catch (error) {
-    if (error instanceof CommandError) throw error;
-    throw new CommandError(error.code ?? error.name, error.message);
+    throw error instanceof CommandError ? error : fileError(error, name);
   }
 }
 
@@ -242,10 +256,21 @@ function summarize(feed) {
   return `${lines.join('\n')}\n`;
 }
 
+// Writes to standard output; a failed write (a full disk, a reader that
+// has gone) becomes a CommandError.
+function writeOutput(text) {
+  return new Promise((resolve, reject) => {
+    process.stdout.write(text, (error) => {
+      if (error) reject(new CommandError(error.code ?? error.name, `standard output: ${systemProblem(error)}`));
+      else resolve();
+    });
+  });
+}
+
 async function main(args) {
   const options = readCommandLine(args);
-  if (options.help) return process.stdout.write(USAGE);
-  if (options.version) return process.stdout.write(`${version}\n`);
+  if (options.help) return writeOutput(USAGE);
+  if (options.version) return writeOutput(`${version}\n`);
   const document = await readDocument(options);
   if (options.source !== undefined) document.source = options.source;
   let feed;
@@ -255,16 +280,16 @@ async function main(args) {
   } catch (error) {
     throw new CommandError(error.code ?? error.name, error.message);
   }
-  process.stdout.write(options.summary
+  return writeOutput(options.summary
     ? summarize(feed)
     : `${JSON.stringify(feed, null, options.pretty ? 2 : undefined)}\n`);
 }
 
-// A reader that stops early (feedloom ... | head) has had what it wanted.
-process.stdout.on('error', (error) => {
-  if (error.code !== 'EPIPE') throw error;
-  process.exit(0);
-});
+// Write failures reach writeOutput through its callback; the 'error' event
+// that comes with them must not end the process as uncaught. A failure to
+// write to standard error leaves nowhere to tell of it.
+process.stdout.on('error', () => {});
+process.stderr.on('error', () => {});
 
 main(process.argv.slice(2)).catch((error) => {
   if (error instanceof UsageError) {

@@ -3,8 +3,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { parse } from './support/feedloom.mjs';
@@ -14,13 +16,14 @@ const samplePath = fileURLToPath(new URL('../examples/sample.atom', import.meta.
 const sample = readFileSync(samplePath, 'utf8');
 const { version } = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8'));
 
-// Runs the command; resolves to its exit status and both outputs.
-function run(args, stdin = '') {
+// Runs the command; resolves to its exit status and both outputs. A given
+// `stdout` (a file descriptor) takes the place of the output pipe.
+function run(args, stdin = '', { stdout = 'pipe' } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [bin, ...args], { stdio: 'pipe' });
+    const child = spawn(process.execPath, [bin, ...args], { stdio: ['pipe', stdout, 'pipe'] });
     const out = [];
     const err = [];
-    child.stdout.on('data', (chunk) => out.push(chunk));
+    child.stdout?.on('data', (chunk) => out.push(chunk));
     child.stderr.on('data', (chunk) => err.push(chunk));
     child.on('error', reject);
     child.on('close', (status) => resolve({
@@ -43,7 +46,8 @@ test('a file prints as JSON, compact or with --pretty', async () => {
   }
 });
 
-test('a reader that closes the output early ends the command quietly', async () => {
+test('a failed write ends with the code and message, not a stack trace', async () => {
+  // A reader that closes the pipe after the first chunk: EPIPE.
   const entries = Array.from({ length: 20000 }, (_, i) => `<entry><id>urn:${i}</id><title>${i}</title></entry>`);
   const child = spawn(process.execPath, [bin, '--pretty', '-'], { stdio: 'pipe' });
   const err = [];
@@ -51,7 +55,19 @@ test('a reader that closes the output early ends the command quietly', async () 
   child.stdout.once('data', () => child.stdout.destroy());
   child.stdin.end(`<feed xmlns="http://www.w3.org/2005/Atom">${entries.join('')}</feed>`);
   const status = await new Promise((resolve) => child.on('close', resolve));
-  assert.deepEqual({ status, stderr: Buffer.concat(err).toString() }, { status: 0, stderr: '' });
+  assert.deepEqual({ status, stderr: Buffer.concat(err).toString() },
+    { status: 1, stderr: 'feedloom: EPIPE: standard output: broken pipe\n' });
+
+  // A full disk: ENOSPC, for the feed and for --help alike.
+  const full = openSync('/dev/full', 'w');
+  try {
+    for (const args of [[samplePath], ['--summary', samplePath], ['--help']]) {
+      assert.deepEqual(await run(args, '', { stdout: full }),
+        { status: 1, stdout: '', stderr: 'feedloom: ENOSPC: standard output: no space left on device\n' }, args.join(' '));
+    }
+  } finally {
+    closeSync(full);
+  }
 });
 
 test('standard input is read for -, with --source as the base of links', async () => {
@@ -138,19 +154,25 @@ test('option values at the edges of their range are taken', async () => {
 });
 
 test('a document or file that fails exits 1 with the code and message', async () => {
-  const size = Buffer.byteLength(sample);
-  const cases = [
-    [['-'], '<feed xmlns="http://www.w3.org/2005/Atom"><title>cut',
-      'GenericFailure: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
-    [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: unsupported version: https://jsonfeed.org/version/9'],
-    [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: unable to parse XML: Url error: relative URL without a base'],
-    [['/nonexistent/feed.xml'], '', "ENOENT: no such file or directory, open '/nonexistent/feed.xml'"],
-    [['--max-bytes', String(size - 1), samplePath], '', `TooLarge: ${samplePath}: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
-    [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
-  ];
-  for (const [args, stdin, message] of cases) {
-    const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
-    assert.deepEqual(await run(args, stdin), expected, message);
+  const dir = mkdtempSync(join(tmpdir(), 'feedloom-cli-'));
+  try {
+    const size = Buffer.byteLength(sample);
+    const cases = [
+      [['-'], '<feed xmlns="http://www.w3.org/2005/Atom"><title>cut',
+        'GenericFailure: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
+      [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: unsupported version: https://jsonfeed.org/version/9'],
+      [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: unable to parse XML: Url error: relative URL without a base'],
+      [['/nonexistent/feed.xml'], '', 'ENOENT: /nonexistent/feed.xml: no such file or directory'],
+      [[dir], '', `EISDIR: ${dir}: is a directory, not a file`],
+      [['--max-bytes', String(size - 1), samplePath], '', `TooLarge: ${samplePath}: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
+      [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
+    ];
+    for (const [args, stdin, message] of cases) {
+      const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
+      assert.deepEqual(await run(args, stdin), expected, message);
+    }
+  } finally {
+    rmSync(dir, { recursive: true });
   }
 });
 
