@@ -6,6 +6,7 @@ import { createReadStream } from 'node:fs';
 import { createRequire } from 'node:module';
 import { getSystemErrorMap } from 'node:util';
 import { parse } from '../lib/index.mjs';
+import { escapeControls, escapeJsonForTerminal, oneLine, textLine } from '../lib/cli/terminal_text.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
@@ -236,24 +237,30 @@ async function readDocument(options) {
   }
 }
 
-function oneLine(text) {
-  return text.replace(/\s+/g, ' ').trim();
-}
-
 function summarize(feed) {
-  const lines = [`${feed.feedType} feed: ${feed.title ? oneLine(feed.title.content) : '(untitled)'}`];
-  lines.push(`id: ${feed.id}`);
+  const title = (text) => (text ? textLine(text) : '(untitled)');
+  const lines = [`${feed.feedType} feed: ${title(feed.title)}`];
+  lines.push(`id: ${oneLine(feed.id)}`);
   if (feed.updated) lines.push(`updated: ${feed.updated.toISOString()}`);
-  for (const link of feed.links) lines.push(`link: ${link.href}${link.rel ? ` (${link.rel})` : ''}`);
+  for (const link of feed.links) {
+    lines.push(`link: ${oneLine(link.href)}${link.rel ? ` (${oneLine(link.rel)})` : ''}`);
+  }
   lines.push(`entries: ${feed.entries.length}`);
   for (const entry of feed.entries.slice(0, SUMMARY_ENTRIES)) {
     const date = (entry.published ?? entry.updated)?.toISOString() ?? 'undated'.padEnd(24);
-    lines.push(`  ${date}  ${entry.title ? oneLine(entry.title.content) : '(untitled)'}`);
+    lines.push(`  ${date}  ${title(entry.title)}`);
   }
   if (feed.entries.length > SUMMARY_ENTRIES) {
     lines.push(`  ... and ${feed.entries.length - SUMMARY_ENTRIES} more`);
   }
   return `${lines.join('\n')}\n`;
+}
+
+// The feed as JSON; on a terminal with the controls JSON.stringify writes
+// raw (C1, bidi) escaped, so that the terminal shows them instead of acting.
+function asJson(feed, { pretty }) {
+  const json = JSON.stringify(feed, null, pretty ? 2 : undefined);
+  return `${process.stdout.isTTY ? escapeJsonForTerminal(json) : json}\n`;
 }
 
 // Writes to standard output; a failed write (a full disk, a reader that
@@ -280,9 +287,7 @@ async function main(args) {
   } catch (error) {
     throw new CommandError(error.code ?? error.name, error.message);
   }
-  return writeOutput(options.summary
-    ? summarize(feed)
-    : `${JSON.stringify(feed, null, options.pretty ? 2 : undefined)}\n`);
+  return writeOutput(options.summary ? summarize(feed) : asJson(feed, options));
 }
 
 // Write failures reach writeOutput through its callback; the 'error' event
@@ -293,13 +298,13 @@ process.stderr.on('error', () => {});
 
 main(process.argv.slice(2)).catch((error) => {
   if (error instanceof UsageError) {
-    process.stderr.write(`feedloom: ${error.message}\n\n${USAGE}`);
+    process.stderr.write(`feedloom: ${escapeControls(error.message)}\n\n${USAGE}`);
     process.exitCode = 2;
   } else if (error instanceof CommandError) {
     // System errors already begin with their code ("ENOENT: no such file ...").
     const message = error.message.startsWith(`${error.code}: `)
       ? error.message : `${error.code}: ${error.message}`;
-    process.stderr.write(`feedloom: ${message}\n`);
+    process.stderr.write(`feedloom: ${escapeControls(message)}\n`);
     process.exitCode = 1;
   } else {
     throw error;

@@ -3,12 +3,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { markupText } from '../lib/cli/terminal_text.mjs';
 import { parse } from './support/feedloom.mjs';
 
 const bin = fileURLToPath(new URL('../bin/feedloom.mjs', import.meta.url));
@@ -88,7 +89,7 @@ test('--summary prints the format, title, links, entry count and first entries',
     'link: https://loom.example.org/journal/feed.atom (self)',
     'entries: 3',
     '  2026-12-08T17:00:00.000Z  Podcast: the shuttle',
-    '  2026-12-01T08:30:00.000Z  Setting the warp &amp; reading the draft',
+    '  2026-12-01T08:30:00.000Z  Setting the warp & reading the draft',
     '  2026-11-20T08:00:00.000Z  Open studio in January',
     '',
   ].join('\n'));
@@ -100,6 +101,110 @@ test('--summary prints the format, title, links, entry count and first entries',
   assert.equal(lines[2], 'entries: 12');
   assert.equal(lines[3], `  ${'undated'.padEnd(24)}  (untitled)`);
   assert.equal(lines[13], '  ... and 2 more');
+});
+
+test('--summary shows feed text escaped and markup titles as their text', async () => {
+  const cases = [
+    [`<rss version="2.0"><channel><title>&#x1b;[2J&#x1b;]0;pwned&#x07;</title><link>https://loom.example.org/</link>
+      <item><title>&#x1b;]52;c;cHduZWQ=&#x07;clipboard</title></item>
+      <item><title>&#x1b;]8;;https://evil.example/&#x1b;\\link&#x1b;]8;;&#x1b;\\</title></item>
+      <item><title>C1 &#x9b;31m CSI, DEL &#x7f;, bidi &#x202e;exe.txt&#x202c;</title></item>
+      <item><title>  line&#xa;break&#x9;tab&#xd;  </title></item>
+    </channel></rss>`, [
+      String.raw`RSS2 feed: \u001b[2J\u001b]0;pwned\u0007`,
+      'id: 896dfe4c8765d7415778a6080e67b6b4',
+      'link: https://loom.example.org/',
+      'entries: 4',
+      String.raw`  undated                   \u001b]52;c;cHduZWQ=\u0007clipboard`,
+      String.raw`  undated                   \u001b]8;;https://evil.example/\u001b\link\u001b]8;;\u001b\ `.trimEnd(),
+      String.raw`  undated                   C1 \u009b31m CSI, DEL \u007f, bidi \u202eexe.txt\u202c`,
+      '  undated                   line break tab',
+    ]],
+    [`<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:&#x1b;[31m</id>
+      <title type="html">&lt;b>Loom&lt;/b> &amp;amp; Co &amp;#x1b;[2J</title>
+      <link rel="alternate" href="https://loom.example.org/"/>
+      <entry><id>1</id><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">A <b>bold</b> &amp; <i>brave</i> move</div></title></entry>
+      <entry><id>2</id><title type="html">&lt;p class="x>y">Caf&amp;eacute; &amp;#233; &amp;#x80;&amp;notit; 1 &amp;lt; 2&lt;/p>&lt;!-- note --></title></entry>
+      <entry><id>3</id><title type="text">&lt;b>plain&lt;/b> &amp;amp;</title></entry>
+    </feed>`, [
+      String.raw`Atom feed: Loom & Co \u001b[2J`,
+      String.raw`id: urn:\u001b[31m`,
+      'link: https://loom.example.org/ (alternate)',
+      'entries: 3',
+      '  undated                   A bold & brave move',
+      // &#x80; is the euro sign in HTML; &not is read without its semicolon.
+      '  undated                   Caf\u00e9 \u00e9 \u20ac\u00acit; 1 < 2',
+      '  undated                   <b>plain</b> &amp;',
+    ]],
+  ];
+  for (const [document, lines] of cases) {
+    assert.deepEqual(await run(['--summary', '-'], document), { status: 0, stdout: `${lines.join('\n')}\n`, stderr: '' });
+  }
+});
+
+test('markup reads as the text HTML shows', () => {
+  const cases = [
+    // Numeric references: the HTML replacements for 0, surrogates, values
+    // past U+10FFFF and the Windows-1252 range; a missing ';' is allowed.
+    ['&#65;&#x42;&#X43;&#68 &#x45', 'ABCD E'],
+    ['&#0;&#xD800;&#x110000;&#99999999999999999999;', '\ufffd\ufffd\ufffd\ufffd'],
+    ['&#x80;&#x9b;&#x81;&#x1b;&#x7f;', '\u20ac\u203a\u0081\u001b\u007f'],
+    ['&#; &#x; &#xg; &# x', '&#; &#x; &#xg; &# x'],
+    // Named references: the longest name that matches; only the legacy
+    // names work without ';'.
+    ['&amp;&AMP;&amp &ampx &lt;b&gt;', '&&& &x <b>'],
+    ['&notin; &notit; &not;', '\u2209 \u00acit; \u00ac'],
+    ['&hellip; &hellip &bogus; & &;', '\u2026 &hellip &bogus; & &;'],
+    ['&NotNestedGreaterGreater;', '\u2aa2\u0338'],
+    // Tags, comments and declarations, with '>' inside quoted values.
+    ['<p class="a>b" title=\'c>d\' e=f>x</p>', 'x'],
+    ['a<!-- <b>c</b> -->b<!-->c<!--->d', 'abcd'],
+    ['<!DOCTYPE html><?pi x?>a<![CDATA[b]]>c', 'ac'],
+    ['1 < 2, a<3, </> x </ y>z', '1 < 2, a<3,  x z'],
+    // Left open: the rest is markup, except a bare '</' at the end.
+    ['a<b c="d', 'a'],
+    ['a<!-- b', 'a'],
+    ['a</', 'a</'],
+    ['<div xmlns="http://www.w3.org/1999/xhtml">A <b>bold</b> &amp; <br></br>move</div>', 'A bold & move'],
+  ];
+  for (const [markup, text] of cases) assert.equal(markupText(markup), text, markup);
+});
+
+// Runs the command with a terminal (a pty from script(1)) as its standard
+// output; resolves to its exit status and what the terminal received.
+function runOnTerminal(args) {
+  const quote = (arg) => `'${arg.replaceAll("'", "'\\''")}'`;
+  const command = [process.execPath, bin, ...args].map(quote).join(' ');
+  return new Promise((resolve, reject) => {
+    const child = spawn('script', ['-qec', command, '/dev/null'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const out = [];
+    child.stdout.on('data', (chunk) => out.push(chunk));
+    child.on('error', reject);
+    child.on('close', (status) => resolve({ status, stdout: Buffer.concat(out).toString('utf8') }));
+  });
+}
+
+test('--json escapes C1 and bidi controls when standard output is a terminal', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'feedloom-cli-'));
+  try {
+    const document = '<rss version="2.0"><channel><link>https://loom.example.org/</link><title>C0 &#x1b;[2J'
+      + ' C1 &#x9b;2J DEL &#x7f; bidi &#x202a;&#x202e;&#x2066;&#x2069; kept \u00e9\u200f\u2028.</title></channel></rss>';
+    const path = join(dir, 'controls.xml');
+    writeFileSync(path, document);
+    const feed = parse(Buffer.from(document));
+    for (const indent of [undefined, 2]) {
+      const args = indent ? ['--pretty', path] : [path];
+      const json = JSON.stringify(feed, null, indent);
+      assert.deepEqual(await run(args), { status: 0, stdout: `${json}\n`, stderr: '' });
+      const escaped = json.replace(/[\u007f-\u009f\u202a-\u202e\u2066-\u2069]/g,
+        (char) => `\\u${char.charCodeAt(0).toString(16).padStart(4, '0')}`);
+      assert.match(escaped, /C0 \\u001b\[2J C1 \\u009b2J DEL \\u007f bidi \\u202a\\u202e\\u2066\\u2069 kept \u00e9\u200f\u2028\./);
+      // The terminal turns each line feed into CR LF.
+      assert.deepEqual(await runOnTerminal(args), { status: 0, stdout: `${escaped.replaceAll('\n', '\r\n')}\r\n` });
+    }
+  } finally {
+    rmSync(dir, { recursive: true });
+  }
 });
 
 test('--help and --version print to standard output', async () => {
@@ -137,6 +242,9 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
     [['--bogus', samplePath], "unknown option '--bogus'"],
     [['--bogus=1', samplePath], "unknown option '--bogus'"],
     [['-x', samplePath], "unknown option '-x'"],
+    // What the user typed is quoted with its controls escaped.
+    [['--timeout', '\x1b[2J\x9b', url], timeoutWants('\\u001b[2J\\u009b')],
+    [['--\x1b]0;x\x07', samplePath], "unknown option '--\\u001b]0;x\\u0007'"],
   ];
   for (const [args, reason] of cases) {
     assert.deepEqual(await run(args), { status: 2, stdout: '', stderr: `feedloom: ${reason}\n\n${usage}` }, reason);
@@ -164,8 +272,12 @@ test('a document or file that fails exits 1 with the code and message', async ()
       [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: unable to parse XML: Url error: relative URL without a base'],
       [['/nonexistent/feed.xml'], '', 'ENOENT: /nonexistent/feed.xml: no such file or directory'],
       [[dir], '', `EISDIR: ${dir}: is a directory, not a file`],
+      [[join(dir, 'feed\x1b[2J.xml')], '', `ENOENT: ${dir}/feed\\u001b[2J.xml: no such file or directory`],
       [['--max-bytes', String(size - 1), samplePath], '', `TooLarge: ${samplePath}: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
       [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
+      // Control characters in the parser's message (here U+009B in a version) are escaped too.
+      [['-'], '{"version": "https://jsonfeed.org/version/9\u009b", "title": "T", "items": []}',
+        'GenericFailure: unsupported version: https://jsonfeed.org/version/9\\u009b'],
     ];
     for (const [args, stdin, message] of cases) {
       const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
@@ -198,6 +310,11 @@ function describeHttp() {
     '/loop/a': answer(302, { location: '/loop/b' }),
     '/loop/b': answer(307, { location: 'a' }),
     '/to-ftp': answer(301, { location: 'ftp://loom.example.org/feed' }),
+    // A reason phrase that would clear the screen; Node's own server refuses
+    // to send one, so it is written on the socket.
+    '/bad-reason': (res) => {
+      res.socket.end('HTTP/1.1 503 Gone\x1b[2J\x1b]0;pwned\x07\r\ncontent-length: 0\r\nconnection: close\r\n\r\n');
+    },
     // Writes for as long as the connection stays open.
     '/endless': (res) => {
       res.writeHead(200, { 'content-type': 'application/rss+xml' });
@@ -258,6 +375,7 @@ function describeHttp() {
     await new Promise((resolve) => closed.close(resolve));
     const cases = [
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
+      [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
       [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
