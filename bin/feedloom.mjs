@@ -171,6 +171,7 @@ async function fetchDocument(url, { timeout, 'max-bytes': maxBytes }) {
   const signal = AbortSignal.timeout(timeout);
   const seen = new Set();
   let current = new URL(url).href;
+  let answered = false;
   try {
     for (;;) {
       seen.add(current);
@@ -183,7 +184,10 @@ async function fetchDocument(url, { timeout, 'max-bytes': maxBytes }) {
         },
       });
       const location = REDIRECTS.has(response.status) ? response.headers.get('location') : null;
-      if (location === null) return await readResponse(response, current, maxBytes);
+      if (location === null) {
+        answered = true;
+        return await readResponse(response, current, maxBytes);
+      }
       await response.body?.cancel();
       const next = resolveRedirect(location, current);
       if (next === undefined) {
@@ -198,7 +202,7 @@ async function fetchDocument(url, { timeout, 'max-bytes': maxBytes }) {
       current = next;
     }
   } catch (error) {
-    throw fetchError(error, current, timeout);
+    throw fetchError(error, current, timeout, answered);
   }
 }
 
@@ -208,15 +212,19 @@ async function readResponse(response, url, maxBytes) {
     throw new CommandError('HTTPError', `${url} answered ${response.status} ${response.statusText}`.trimEnd());
   }
   const bytes = response.body ? await readAtMost(response.body, maxBytes, url) : Buffer.alloc(0);
-  return { bytes, contentType: response.headers.get('content-type') ?? undefined, source: response.url || url };
+  const source = response.url || url;
+  return { bytes, contentType: response.headers.get('content-type') ?? undefined, source, name: source };
 }
 
 // Node's fetch fails with a TimeoutError when the signal fires, otherwise
 // with a TypeError whose cause holds the system error (ECONNREFUSED, ...).
-function fetchError(error, url, timeoutMs) {
+// `answered`: the final response had begun, so the body was cut short.
+function fetchError(error, url, timeoutMs, answered) {
   if (error instanceof CommandError) return error;
   if (error.name === 'TimeoutError') {
-    return new CommandError('TimeoutError', `no answer from ${url} within ${timeoutMs / 1000} s`);
+    return new CommandError('TimeoutError', answered
+      ? `${url}: the answer did not end within ${timeoutMs / 1000} s`
+      : `no answer from ${url} within ${timeoutMs / 1000} s`);
   }
   const cause = error.cause ?? error;
   return new CommandError(cause.code ?? error.name, `${url}: ${cause.message ?? error.message}`);
@@ -231,7 +239,7 @@ async function readDocument(options) {
   const name = input === '-' ? 'standard input' : input;
   try {
     const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });
-    return { bytes: await readAtMost(stream, options['max-bytes'], name) };
+    return { bytes: await readAtMost(stream, options['max-bytes'], name), name };
   } catch (error) {
     throw error instanceof CommandError ? error : fileError(error, name);
   }
@@ -285,7 +293,7 @@ async function main(args) {
     feed = parse(document.bytes, document.source,
       document.contentType === undefined ? {} : { contentType: document.contentType });
   } catch (error) {
-    throw new CommandError(error.code ?? error.name, error.message);
+    throw new CommandError(error.code ?? error.name, `${document.name}: ${error.message}`);
   }
   return writeOutput(options.summary ? summarize(feed) : asJson(feed, options));
 }

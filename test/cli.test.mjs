@@ -265,11 +265,14 @@ test('a document or file that fails exits 1 with the code and message', async ()
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-cli-'));
   try {
     const size = Buffer.byteLength(sample);
+    const notFeed = join(dir, 'notes.txt');
+    writeFileSync(notFeed, 'no markup here');
     const cases = [
       [['-'], '<feed xmlns="http://www.w3.org/2005/Atom"><title>cut',
-        'GenericFailure: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
-      [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: unsupported version: https://jsonfeed.org/version/9'],
-      [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: unable to parse XML: Url error: relative URL without a base'],
+        'GenericFailure: standard input: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
+      [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: standard input: unsupported version: https://jsonfeed.org/version/9'],
+      [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: standard input: unable to parse XML: Url error: relative URL without a base'],
+      [[notFeed], '', `GenericFailure: ${notFeed}: unable to parse feed: no root element`],
       [['/nonexistent/feed.xml'], '', 'ENOENT: /nonexistent/feed.xml: no such file or directory'],
       [[dir], '', `EISDIR: ${dir}: is a directory, not a file`],
       [[join(dir, 'feed\x1b[2J.xml')], '', `ENOENT: ${dir}/feed\\u001b[2J.xml: no such file or directory`],
@@ -277,7 +280,7 @@ test('a document or file that fails exits 1 with the code and message', async ()
       [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
       // Control characters in the parser's message (here U+009B in a version) are escaped too.
       [['-'], '{"version": "https://jsonfeed.org/version/9\u009b", "title": "T", "items": []}',
-        'GenericFailure: unsupported version: https://jsonfeed.org/version/9\\u009b'],
+        'GenericFailure: standard input: unsupported version: https://jsonfeed.org/version/9\\u009b'],
     ];
     for (const [args, stdin, message] of cases) {
       const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
@@ -331,8 +334,14 @@ function describeHttp() {
       res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
       res.end(gzipSync(Buffer.alloc(32 << 20, 0x20)));
     },
+    '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
     // Never answers; the command's timeout ends the wait.
     '/slow': () => {},
+    // Answers and then stalls in the body.
+    '/stall': (res) => {
+      res.writeHead(200, { 'content-type': 'application/rss+xml' });
+      res.write('<rss version="2.0">');
+    },
   };
   // /hop/0 -> /hop/1 -> ... -> /hop/21, the feed.
   for (let i = 0; i <= hops; i++) {
@@ -377,6 +386,8 @@ function describeHttp() {
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
       [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
       [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
+      [['--timeout', '0.2', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 0.2 s`],
+      [[`${base}/not-a-feed`], `GenericFailure: ${base}/not-a-feed: unable to parse feed: no root element`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
       [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 20 redirects`],
