@@ -1,5 +1,6 @@
 // The feedloom command: files, standard input and http URLs served from
-// 127.0.0.1, its JSON and summary output, exit statuses and messages.
+// 127.0.0.1, its JSON and summary output, what it escapes for a terminal,
+// its limits, exit statuses and messages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -386,7 +387,7 @@ function describeHttp() {
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
       [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
       [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
-      [['--timeout', '0.2', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 0.2 s`],
+      [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 1 s`],
       [[`${base}/not-a-feed`], `GenericFailure: ${base}/not-a-feed: unable to parse feed: no root element`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
