@@ -11,6 +11,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import v8 from 'node:v8';
 import { CONTENDERS, loadParse, loadXmlParser } from './contenders.mjs';
+import { loadPeers } from './peers.mjs';
 
 const [name, file] = process.argv.slice(2);
 
@@ -44,8 +45,15 @@ const doc = readFileSync(file, 'utf8');
 const parse = loadParse();
 const XMLParser = await loadXmlParser();
 const contender = CONTENDERS.find((c) => c.name === name);
-if (!contender) throw new Error(`bench/memory.mjs: no contender ${name}`);
-const run = contender.prepare(doc, parse, XMLParser);
+let run;
+if (contender) {
+  run = contender.prepare(doc, parse, XMLParser);
+} else {
+  const peer = (await loadPeers()).find((p) => p.name === name);
+  if (!peer) throw new Error(`bench/memory.mjs: no contender ${name}`);
+  const isXml = !file.endsWith('.json');
+  run = () => peer.call(doc, isXml);
+}
 
 collect();
 const exact = resetPeak();
@@ -53,6 +61,7 @@ const rssBefore = process.memoryUsage().rss;
 const heapBefore = v8.getHeapStatistics().used_heap_size;
 const peakBefore = peak();
 let result = run();
+if (typeof result?.then === 'function') result = await result;
 const peakAfter = peak();
 collect();
 const retained = v8.getHeapStatistics().used_heap_size - heapBefore;

@@ -4,7 +4,12 @@
 // fast-xml-parser as the raw XML lower bound; then the C++ core alone
 // through the Google Benchmark program parse_bench.
 //
-//   node bench/run.mjs [--quick] [--no-memory] [--no-core]
+//   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers]
+//
+// The peers (the JavaScript feed parsers of peers.mjs) run on the same
+// generated feeds and on sets of real feeds from the shared corpus, each
+// set holding the documents that feedloom and every peer read with the
+// same entry count.
 //
 // Prints markdown tables and writes them with every figure to
 // bench/results/latest.json (and latest.md). Contenders run interleaved,
@@ -12,11 +17,12 @@
 // phases; the figure is the median batch. Before timing, every contender's
 // entry count is checked, so nothing is fast by failing.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { BENCH_DIR, contendersOf, loadParse, ROOT, SOURCE } from './contenders.mjs';
 import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
+import { loadPeers, PEER_PACKAGES } from './peers.mjs';
 
 const args = new Set(process.argv.slice(2));
 const QUICK = args.has('--quick');
@@ -28,18 +34,20 @@ const SCALE = [20, 200, 2000];  // 1x, 10x, 100x
 
 // bench/ has its own dependencies; install them on first use.
 function ensureDependencies() {
-  if (existsSync(join(BENCH_DIR, 'node_modules', 'fast-xml-parser'))) return;
+  const wanted = ['fast-xml-parser', ...PEER_PACKAGES];
+  if (wanted.every((name) => existsSync(join(BENCH_DIR, 'node_modules', name)))) return;
   console.error('bench: installing bench/ dependencies (npm install --prefix bench)');
   const npm = process.platform === 'win32' ? 'npm.cmd' : 'npm';
   const r = spawnSync(npm, ['install', '--prefix', BENCH_DIR, '--no-audit', '--no-fund'],
     { stdio: 'inherit' });
-  if (r.status !== 0) console.error('bench: install failed; fast-xml-parser is left out');
+  if (r.status !== 0) console.error('bench: install failed; the packages missing are left out');
 }
 
 ensureDependencies();
 const { loadXmlParser } = await import('./contenders.mjs');
 const XMLParser = await loadXmlParser();
 const parse = loadParse();
+const PEERS = args.has('--no-peers') ? [] : await loadPeers();
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -74,6 +82,35 @@ function timeInterleaved(calls) {
       const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
       if (r >= 0) samples[i].push(ms);
     });
+  }
+  return { medians: samples.map(median), rounds };
+}
+
+// As timeInterleaved, for calls of which some return promises: each such
+// call is awaited before the next starts, so a batch is one call after
+// another, as a caller reading feeds in turn would see them.
+async function timeInterleavedAsync(calls) {
+  const runOnce = async (call) => {
+    const r = call();
+    if (typeof r?.then === 'function') await r;
+  };
+  const once = [];
+  for (const call of calls) {
+    const start = process.hrtime.bigint();
+    await runOnce(call);
+    once.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
+  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
+  const rounds = Math.max(7, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
+  const samples = calls.map(() => []);
+  for (let r = -2; r < rounds; r++) {
+    for (let i = 0; i < calls.length; i++) {
+      const start = process.hrtime.bigint();
+      for (let k = 0; k < batch[i]; k++) await runOnce(calls[i]);
+      const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
+      if (r >= 0) samples[i].push(ms);
+    }
   }
   return { medians: samples.map(median), rounds };
 }
@@ -141,6 +178,107 @@ for (const format of FORMATS) {
 out(table(['format', 'items', 'size', 'contender', 'ms', 'MB/s', 'x JSON.parse', 'x structuredClone'],
   rows));
 
+// feedloom against the JavaScript feed parsers, on the generated feeds and
+// on sets of real feeds.
+const CORPUS = join(ROOT, '..', 'shared', 'corpus');
+const REAL_FOLDERS = new Set(['rss-parser', 'node-feedparser', 'sample-feeds', 'rsparser',
+  'feed-extractor', 'jsonfeed-to-rss', 'podcast-namespace', 'feedsmith']);
+const REAL_SETS = [
+  { name: 'real RSS 2.0 / 0.9x', kinds: ['rss2', 'rss09x'] },
+  { name: 'real Atom', kinds: ['atom'] },
+  { name: 'real RSS 1.0', kinds: ['rss1'] },
+  { name: 'real JSON Feed', kinds: ['json'] },
+];
+
+// The documents of a real-feed set that feedloom and every peer for their
+// kind read with the same number of entries; the rest are counted.
+async function realSet(set) {
+  const rows = readFileSync(join(CORPUS, 'index.tsv'), 'utf8').split('\n').filter(Boolean);
+  const docs = [];
+  let left = 0;
+  for (const row of rows) {
+    const [path, , kind] = row.split('\t');
+    if (!REAL_FOLDERS.has(path.split('/')[0]) || !set.kinds.includes(kind)) continue;
+    const doc = readFileSync(join(CORPUS, path), 'utf8');
+    const isXml = kind !== 'json';
+    let count;
+    try {
+      count = parse(doc, SOURCE).entries.length;
+    } catch {
+      left += 1;
+      continue;
+    }
+    let agree = true;
+    for (const peer of PEERS.filter((p) => p.formats.includes(isXml ? 'xml' : 'json'))) {
+      try {
+        if (peer.count(await peer.call(doc, isXml)) !== count) agree = false;
+      } catch {
+        agree = false;
+      }
+      if (!agree) break;
+    }
+    if (agree) docs.push(doc);
+    else left += 1;
+  }
+  return { docs, left, isXml: !set.kinds.includes('json') };
+}
+
+if (PEERS.length > 0) {
+  out('\n## Against the JavaScript feed parsers (median ms per input; '
+    + 'last column = fastest peer time / feedloom time)\n');
+  const inputs = [];
+  for (const format of FORMATS) {
+    for (const count of SIZES) {
+      inputs.push({ label: `${format} ${count}`, docs: [generate(format, count)], isXml: format !== 'json' });
+    }
+  }
+  if (existsSync(join(CORPUS, 'index.tsv'))) {
+    for (const set of REAL_SETS) {
+      const { docs, left, isXml } = await realSet(set);
+      if (docs.length > 0) inputs.push({ label: `${set.name} (${docs.length} feeds; ${left} left out)`, docs, isXml });
+    }
+  } else {
+    out('(the shared corpus is not beside the repository: real-feed sets left out)\n');
+  }
+  const names = ['feedloom', 'JSON.parse floor', ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
+  const peerRows = [];
+  for (const input of inputs) {
+    const peers = PEERS.filter((p) => p.formats.includes(input.isXml ? 'xml' : 'json'));
+    const jsons = input.docs.map((doc) => JSON.stringify(parse(doc, SOURCE)));
+    const calls = [
+      () => { for (const doc of input.docs) parse(doc, SOURCE); },
+      () => { for (const json of jsons) JSON.parse(json); },
+      ...peers.map((p) => async () => { for (const doc of input.docs) await p.call(doc, input.isXml); }),
+    ];
+    const xml = input.isXml && XMLParser ? new XMLParser({ ignoreAttributes: false }) : null;
+    if (xml) calls.push(() => { for (const doc of input.docs) xml.parse(doc); });
+    // Every peer of a generated input must find its entries.
+    if (input.docs.length === 1) {
+      const want = parse(input.docs[0], SOURCE).entries.length;
+      for (const p of peers) {
+        const got = p.count(await p.call(input.docs[0], input.isXml));
+        if (got !== want) throw new Error(`bench: ${p.name} found ${got} entries in ${input.label}, not ${want}`);
+      }
+    }
+    const { medians } = await timeInterleavedAsync(calls);
+    const byName = new Map();
+    byName.set('feedloom', medians[0]);
+    byName.set('JSON.parse floor', medians[1]);
+    peers.forEach((p, i) => byName.set(p.name, medians[2 + i]));
+    if (xml) byName.set('fast-xml-parser (raw XML)', medians[medians.length - 1]);
+    const peerTimes = peers.map((p) => byName.get(p.name));
+    const fastest = Math.min(...peerTimes);
+    const fastestName = peers[peerTimes.indexOf(fastest)].name;
+    peerRows.push([input.label, ...names.map((n) => fmt(byName.get(n), 3)),
+      `${fmt(fastest / medians[0], 1)} (${fastestName})`]);
+    report.peers ??= [];
+    report.peers.push({ input: input.label, documents: input.docs.length, ms: Object.fromEntries(byName),
+      fastestPeer: fastestName, fastestPeerOverFeedloom: fastest / medians[0],
+      feedloomOverJsonParse: medians[0] / medians[1] });
+  }
+  out(table(['input', ...names, 'fastest peer / feedloom'], peerRows));
+}
+
 // Memory on the large documents, each contender in its own process.
 if (!args.has('--no-memory')) {
   out('\n## Memory, 2,000 items (each contender in its own process)\n');
@@ -153,7 +291,8 @@ if (!args.has('--no-memory')) {
       memRows.push([format, 'feedloom', 'not readable', '-', '-', '-']);
       continue;
     }
-    const figures = contendersOf(format !== 'json', XMLParser)
+    const figures = [...contendersOf(format !== 'json', XMLParser),
+      ...PEERS.filter((p) => p.formats.includes(format === 'json' ? 'json' : 'xml'))]
       .map((c) => ({ name: c.name, ...memoryOf(c.name, file) }));
     const floor = figures.find((f) => f.name === 'JSON.parse floor');
     figures.forEach((f, i) => {
