@@ -213,8 +213,9 @@ export type ErrorCode =
  * the parser's message for a document that is not a readable feed,
  * "StringExpected" for a document that is neither a string nor bytes, a
  * source that is not a string or a `contentType` that is not a string,
- * "ObjectExpected" for options that are not an object, and for parseAsync
- * "InvalidArg" for a `signal` that is not an AbortSignal.
+ * "ObjectExpected" for options that are not an object, "InvalidArg" for a
+ * TypedArray of a kind the addon does not know and, for parseAsync, for a
+ * `signal` that is not an AbortSignal.
  */
 export interface FeedError extends Error {
   code: ErrorCode;

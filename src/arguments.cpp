@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/unicode/unicode.h"
+#include "src/typed_array.h"
 
 namespace binding {
 namespace {
@@ -94,24 +95,6 @@ Result<T> conversionError(napi_env env, napi_value value, napi_status status,
   return platform::Err(BindingError(status, before + *description + after));
 }
 
-size_t elementSize(napi_typedarray_type type) {
-  switch (type) {
-    case napi_int8_array:
-    case napi_uint8_array:
-    case napi_uint8_clamped_array:
-      return 1;
-    case napi_int16_array:
-    case napi_uint16_array:
-      return 2;
-    case napi_int32_array:
-    case napi_uint32_array:
-    case napi_float32_array:
-      return 4;
-    default:  // float64, bigint64, biguint64
-      return 8;
-  }
-}
-
 // A description is cut after this many code points.
 constexpr size_t kDescriptionLimit = 200;
 
@@ -189,14 +172,21 @@ Result<std::optional<std::string_view>> readBytes(napi_env env,
   napi_status status = napi_is_typedarray(env, value, &is);
   if (status != napi_ok) return platform::Err(BindingError(status, kReason));
   if (is) {
-    napi_typedarray_type type;
+    napi_typedarray_type type = napi_uint8_array;
     size_t elements = 0;
     void* data = nullptr;
     // The data pointer already includes the view's byte offset.
     status = napi_get_typedarray_info(env, value, &type, &elements, &data,
                                       nullptr, nullptr);
     if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, elements * elementSize(type));
+    const auto size = typedArrayElementSize(type);
+    if (!size) {
+      return platform::Err(BindingError(
+          napi_invalid_arg,
+          "Failed to read the bytes of the document: a TypedArray of a "
+          "kind this addon does not know"));
+    }
+    return view(data, elements * *size);
   }
   status = napi_is_dataview(env, value, &is);
   if (status != napi_ok) return platform::Err(BindingError(status, kReason));
