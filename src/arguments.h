@@ -69,12 +69,16 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
                                                       napi_value value);
 
 // How an error message names `value`: numbers and booleans as their string
-// form, objects as "Object " and their JSON text, functions as "function ",
-// their name and "(..) ", other kinds by a fixed word ("Undefined", "Null",
-// "String", "Symbol", "External", "Unknown"). A description longer than 200
-// code points is cut after the 200th and ends with an ellipsis (U+2026), so
-// that a large value never makes a large message. When JSON.stringify
-// throws, the error carries its exception.
+// form; objects as "Object", followed by a blank and the name of their
+// constructor unless that is Object or not known; functions as "function ",
+// their name and "(..) "; other kinds by a fixed word ("Undefined", "Null",
+// "String", "Symbol", "External", "Unknown"). Names are read from own data
+// properties through the built-ins taken at load, and not at all from a
+// Proxy, so describing a value runs none of the caller's code (no getter,
+// no trap, no toJSON) and never throws. The text is written for a message
+// as platform::unicode::textForMessage does: control characters escaped,
+// cut after 200 characters of the escaped text. Fails only when the engine
+// cannot tell the value's type.
 Result<std::string> describeValue(napi_env env, napi_value value);
 
 }  // namespace binding

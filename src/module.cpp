@@ -14,45 +14,12 @@
 #include "src/abort_signal.h"
 #include "src/arguments.h"
 #include "src/binding_error.h"
+#include "src/instance_data.h"
 #include "src/models/convert.h"
 #include "src/models/feed_type.h"
 
 namespace binding {
 namespace {
-
-// What one JavaScript environment keeps for the addon: a reference to its
-// compiled result builder. Environments (the main thread, each worker) never
-// share it.
-struct InstanceData {
-  napi_ref builder = nullptr;
-};
-
-void deleteInstanceData(napi_env env, void* data, void* /*hint*/) {
-  auto* instance = static_cast<InstanceData*>(data);
-  if (instance->builder != nullptr) {
-    napi_delete_reference(env, instance->builder);
-  }
-  delete instance;
-}
-
-Result<napi_value> builderOf(napi_env env) {
-  void* data = nullptr;
-  napi_status status = napi_get_instance_data(env, &data);
-  if (status != napi_ok || data == nullptr) {
-    return platform::Err(
-        BindingError(status == napi_ok ? napi_generic_failure : status,
-                     "Failed to find the feed object builder"));
-  }
-  napi_value builder;
-  status = napi_get_reference_value(
-      env, static_cast<InstanceData*>(data)->builder, &builder);
-  if (status != napi_ok || builder == nullptr) {
-    return platform::Err(
-        BindingError(status == napi_ok ? napi_generic_failure : status,
-                     "Failed to find the feed object builder"));
-  }
-  return builder;
-}
 
 // The arguments of parse and parseAsync as read on the JavaScript thread.
 // A string document is copied into memory of the call's own; the bytes of a
@@ -324,24 +291,13 @@ Result<napi_value> init(napi_env env, napi_value exports) {
 
   auto builder = models::compileBuilder(env);
   if (!builder) return builder;
-  auto* instance = new InstanceData();
-  napi_status status =
-      napi_create_reference(env, *builder, 1, &instance->builder);
-  if (status == napi_ok) {
-    status = napi_set_instance_data(env, instance, deleteInstanceData, nullptr);
-  }
-  if (status != napi_ok) {
-    if (instance->builder != nullptr) {
-      napi_delete_reference(env, instance->builder);
-    }
-    delete instance;
-    return platform::Err(
-        BindingError(status, "Failed to keep the feed object builder"));
+  if (auto kept = createInstanceData(env, *builder); !kept) {
+    return platform::Err(std::move(kept).error());
   }
 
   napi_value parseFunction;
-  status = napi_create_function(env, "parse", 5, parseCallback, nullptr,
-                                &parseFunction);
+  napi_status status = napi_create_function(env, "parse", 5, parseCallback,
+                                            nullptr, &parseFunction);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to register function `parse`"));

@@ -120,21 +120,29 @@ test('parseAsync rejects with the same errors as parse, never throwing', async (
   }
 });
 
-test('an exception raised while an argument is described rejects unchanged', async () => {
+test('a value that cannot be described safely rejects as parse throws', async () => {
+  // A cyclic object, a throwing toJSON and a Proxy are described without
+  // running any of their code.
   const cyclic = {};
   cyclic.self = cyclic;
-  let thrown;
-  try {
-    parse(cyclic);
-  } catch (error) {
-    thrown = error;
+  const values = [cyclic, { toJSON() { throw new Error('toJSON'); } },
+    new Proxy({}, { getPrototypeOf() { throw new Error('trap'); } })];
+  for (const value of values) {
+    let thrown;
+    try {
+      parse(value);
+    } catch (error) {
+      thrown = error;
+    }
+    assert.equal(thrown.code, 'StringExpected');
+    assert.equal(thrown.message, 'Failed to convert JavaScript value `Object` into a string');
+    await assert.rejects(parseAsync(value), (error) => {
+      assert.equal(error.constructor, Error);
+      assert.equal(error.code, thrown.code);
+      assert.equal(error.message, thrown.message);
+      return true;
+    });
   }
-  assert.ok(thrown instanceof TypeError);
-  await assert.rejects(parseAsync(cyclic), (error) => {
-    assert.equal(error.constructor, TypeError);
-    assert.equal(error.message, thrown.message);
-    return true;
-  });
 });
 
 test('options: absent, empty and a signal that never fires all parse', async () => {
@@ -152,7 +160,7 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
       'Failed to convert JavaScript value `7` into a string for `contentType` of the options'],
     [{ signal: null }, 'InvalidArg', 'Failed to read `signal` of the options: `Null` is not an AbortSignal'],
     [{ signal: { a: 1 } }, 'InvalidArg',
-      'Failed to read `signal` of the options: `Object {"a":1}` is not an AbortSignal'],
+      'Failed to read `signal` of the options: `Object` is not an AbortSignal'],
     [{ signal: true }, 'InvalidArg', 'Failed to read `signal` of the options: `true` is not an AbortSignal'],
   ];
   for (const [options, code, message] of cases) {
