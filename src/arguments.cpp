@@ -43,16 +43,6 @@ BindingError takeException(napi_env env, napi_status status,
   return BindingError(status, reason);
 }
 
-// Fails like a conversion of `value` to a string, after the read that
-// failed with `status`.
-template <typename T>
-Result<T> conversionError(napi_env env, napi_value value, napi_status status,
-                          const char* before, const char* after) {
-  auto description = describeValue(env, value);
-  if (!description) return platform::Err(std::move(description).error());
-  return platform::Err(BindingError(status, before + *description + after));
-}
-
 // Whether the own properties of `object` can be looked at without running
 // JavaScript. Not for a Proxy, whose every look runs a trap: V8 reports a
 // Proxy as having no prototype (without asking its getPrototypeOf trap), so
@@ -198,83 +188,137 @@ Result<std::string> describeValue(napi_env env, napi_value value) {
 
 namespace {
 
-// The bytes of `value` when it is a TypedArray (Buffer included), a
-// DataView or an ArrayBuffer, or nothing for any other value.
-Result<std::optional<std::string_view>> readBytes(napi_env env,
-                                                  napi_value value) {
-  constexpr const char* kReason = "Failed to read the bytes of the document";
-  auto view = [](void* data, size_t length) {
-    // A detached buffer has no data and length 0.
-    return std::optional<std::string_view>(
-        data == nullptr
-            ? std::string_view()
-            : std::string_view(static_cast<const char*>(data), length));
-  };
+// Fails like a conversion of `value` to a string, after the read that
+// failed with `status`.
+template <typename T>
+Result<T> conversionError(napi_env env, napi_value value, napi_status status,
+                          const char* before, const char* after) {
+  auto description = describeValue(env, value);
+  if (!description) return platform::Err(std::move(description).error());
+  return platform::Err(BindingError(status, before + *description + after));
+}
+
+constexpr const char* kBytesReason = "Failed to read the bytes of the document";
+
+// The byte document kinds, by the Node-API checks that tell them apart.
+enum class ByteSource { None, TypedArray, DataView, ArrayBuffer };
+
+Result<ByteSource> byteSourceOf(napi_env env, napi_value value) {
   bool is = false;
   napi_status status = napi_is_typedarray(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    napi_typedarray_type type = napi_uint8_array;
-    size_t elements = 0;
-    void* data = nullptr;
-    // The data pointer already includes the view's byte offset.
-    status = napi_get_typedarray_info(env, value, &type, &elements, &data,
-                                      nullptr, nullptr);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    const auto size = typedArrayElementSize(type);
-    if (!size) {
-      return platform::Err(BindingError(
-          napi_invalid_arg,
-          "Failed to read the bytes of the document: a TypedArray of a "
-          "kind this addon does not know"));
+  if (status == napi_ok && is) return ByteSource::TypedArray;
+  if (status == napi_ok) status = napi_is_dataview(env, value, &is);
+  if (status == napi_ok && is) return ByteSource::DataView;
+  if (status == napi_ok) status = napi_is_arraybuffer(env, value, &is);
+  if (status == napi_ok && is) return ByteSource::ArrayBuffer;
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, kBytesReason));
+  }
+  return ByteSource::None;
+}
+
+// Where the bytes of a byte document are now, and whether they live in a
+// SharedArrayBuffer.
+struct ByteView {
+  std::string_view bytes;
+  bool shared = false;
+};
+
+// The view's own bytes: the data pointers Node-API gives already include
+// the view's byte offset, and a detached buffer gives no data and length 0.
+// A view's buffer is an ArrayBuffer or, when not, a SharedArrayBuffer.
+Result<ByteView> viewBytes(napi_env env, napi_value value, ByteSource source) {
+  void* data = nullptr;
+  size_t length = 0;
+  napi_value buffer = nullptr;
+  napi_status status = napi_ok;
+  switch (source) {
+    case ByteSource::TypedArray: {
+      napi_typedarray_type type = napi_uint8_array;
+      size_t elements = 0;
+      status = napi_get_typedarray_info(env, value, &type, &elements, &data,
+                                        &buffer, nullptr);
+      if (status != napi_ok) break;
+      const auto size = typedArrayElementSize(type);
+      if (!size) {
+        return platform::Err(BindingError(
+            napi_invalid_arg,
+            "Failed to read the bytes of the document: a TypedArray of a "
+            "kind this addon does not know"));
+      }
+      length = elements * *size;
+      break;
     }
-    return view(data, elements * *size);
+    case ByteSource::DataView:
+      status =
+          napi_get_dataview_info(env, value, &length, &data, &buffer, nullptr);
+      break;
+    case ByteSource::ArrayBuffer:
+      status = napi_get_arraybuffer_info(env, value, &data, &length);
+      break;
+    case ByteSource::None:
+      break;
   }
-  status = napi_is_dataview(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    size_t length = 0;
-    void* data = nullptr;
-    status =
-        napi_get_dataview_info(env, value, &length, &data, nullptr, nullptr);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, length);
+  bool plain = true;
+  if (status == napi_ok && buffer != nullptr) {
+    status = napi_is_arraybuffer(env, buffer, &plain);
   }
-  status = napi_is_arraybuffer(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    size_t length = 0;
-    void* data = nullptr;
-    status = napi_get_arraybuffer_info(env, value, &data, &length);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, length);
-  }
-  return std::optional<std::string_view>();
+  if (status != napi_ok)
+    return platform::Err(BindingError(status, kBytesReason));
+  if (data == nullptr) return ByteView{};
+  return ByteView{std::string_view(static_cast<const char*>(data), length),
+                  !plain};
 }
 
 }  // namespace
 
-Result<Document> readDocument(napi_env env, napi_value value) {
+Result<DocumentKind> checkDocument(napi_env env, napi_value value) {
   napi_valuetype type;
   const napi_status status = napi_typeof(env, value, &type);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to read the type of the document"));
   }
+  if (type == napi_string) return DocumentKind::Text;
   if (type == napi_object) {
-    auto bytes = readBytes(env, value);
-    if (!bytes) return platform::Err(std::move(bytes).error());
-    if (*bytes) {
-      Document document;
-      document.isBytes = true;
-      document.bytes = **bytes;
-      return document;
+    auto source = byteSourceOf(env, value);
+    if (!source) return platform::Err(std::move(source).error());
+    if (*source != ByteSource::None) {
+      // The kind of a TypedArray is checked here, so that its error comes
+      // before those of the other arguments.
+      if (auto bytes = viewBytes(env, value, *source); !bytes) {
+        return platform::Err(std::move(bytes).error());
+      }
+      return DocumentKind::Bytes;
     }
   }
-  auto text = readUtf8Text(env, value);
-  if (!text) return platform::Err(std::move(text).error());
+  return conversionError<DocumentKind>(env, value, napi_string_expected,
+                                       "Failed to convert JavaScript value `",
+                                       "` into a string");
+}
+
+Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
+                              ByteCopy copy) {
   Document document;
-  document.text = std::move(*text);
+  if (kind == DocumentKind::Text) {
+    auto text = readUtf8Text(env, value);
+    if (!text) return platform::Err(std::move(text).error());
+    document.text = std::move(*text);
+    return document;
+  }
+  auto source = byteSourceOf(env, value);
+  if (!source) return platform::Err(std::move(source).error());
+  auto view = viewBytes(env, value, *source);
+  if (!view) return platform::Err(std::move(view).error());
+  document.isBytes = true;
+  document.bytes = view->bytes;
+  if (copy == ByteCopy::Always || view->shared) {
+    document.copy = std::make_unique_for_overwrite<char[]>(view->bytes.size());
+    if (!view->bytes.empty()) {
+      std::memcpy(document.copy.get(), view->bytes.data(), view->bytes.size());
+    }
+    document.bytes = std::string_view(document.copy.get(), view->bytes.size());
+  }
   return document;
 }
 

@@ -33,21 +33,45 @@ struct Utf8Text {
 // As readString, into such a buffer.
 Result<Utf8Text> readUtf8Text(napi_env env, napi_value value);
 
-// The document argument: the UTF-8 text of a string, owned, or the bytes of
-// a Buffer, any TypedArray, a DataView or an ArrayBuffer, borrowed from the
-// JavaScript value without a copy (the view's own offset and length, not
-// its whole buffer).
-struct Document {
-  bool isBytes = false;
-  Utf8Text text;           // when !isBytes
-  std::string_view bytes;  // when isBytes
+// What the document argument is, found without reading it: text (a
+// string) or bytes (a Buffer, any TypedArray, a DataView or an
+// ArrayBuffer). Runs no JavaScript. Any other value fails as `readString`
+// does ("StringExpected"); a TypedArray of a kind this addon does not know
+// fails with "InvalidArg", since the length of its bytes is not known.
+enum class DocumentKind { Text, Bytes };
+Result<DocumentKind> checkDocument(napi_env env, napi_value value);
+
+// Whether the bytes of a byte document are borrowed or copied.
+enum class ByteCopy {
+  // Borrowed, except from a SharedArrayBuffer: another thread may write it
+  // while the parser reads, and the parser checks bytes once (their
+  // encoding, the extent of a token) and then trusts them.
+  SharedOnly,
+  // Always copied, for work that reads them after the call has returned.
+  Always,
 };
 
-// Reads `value` as a document. A value that is neither a string nor bytes
-// fails as `readString` does. The borrowed bytes are valid while `value` is
-// reachable and its buffer is not detached or resized: during the call that
-// read them, or, for work done later, while a reference to `value` is held.
-Result<Document> readDocument(napi_env env, napi_value value);
+// The document: the UTF-8 text of a string, owned, or the bytes of a byte
+// document (the view's own offset and length, not its whole buffer).
+struct Document {
+  bool isBytes = false;
+  Utf8Text text;                 // when !isBytes
+  std::string_view bytes;        // when isBytes: borrowed, or `copy`
+  std::unique_ptr<char[]> copy;  // the copied bytes, when copied
+  void release() {
+    text.release();
+    copy.reset();
+    bytes = {};
+  }
+};
+
+// Reads `value`, of the kind `checkDocument` found. Runs no JavaScript. A
+// borrowed view is valid only until JavaScript runs again: a getter, a
+// finalizer or any caller code could resize, detach or transfer the buffer.
+// So the caller reads every other argument first and runs no JavaScript
+// between this call and the end of the reading of the bytes.
+Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
+                              ByteCopy copy);
 
 // The options argument of `parse`.
 struct ParseOptions {
