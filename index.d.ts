@@ -233,9 +233,10 @@ export interface ParseAsyncOptions extends ParseOptions {
   /**
    * Checked when the call is made and when the document has been read: once
    * it has fired, the promise rejects with an AbortError and the feed
-   * objects are not built.
+   * objects are not built. Undefined and null mean none; anything else
+   * that is not an AbortSignal rejects with "InvalidArg".
    */
-  signal?: AbortSignal;
+  signal?: AbortSignal | null;
 }
 
 /**

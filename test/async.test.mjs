@@ -147,7 +147,8 @@ test('a value that cannot be described safely rejects as parse throws', async ()
 
 test('options: absent, empty and a signal that never fires all parse', async () => {
   const expected = parse(jsonFeed);
-  for (const options of [undefined, null, {}, { signal: undefined }, { signal: new AbortController().signal }]) {
+  for (const options of [undefined, null, {}, { signal: undefined }, { signal: null },
+    { signal: new AbortController().signal }]) {
     assertSame(await parseAsync(jsonFeed, undefined, options), expected, String(options));
   }
 });
@@ -158,11 +159,26 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
     ['abc', 'ObjectExpected', 'Failed to convert JavaScript value `String` into an options object'],
     [{ contentType: 7 }, 'StringExpected',
       'Failed to convert JavaScript value `7` into a string for `contentType` of the options'],
-    [{ signal: null }, 'InvalidArg', 'Failed to read `signal` of the options: `Null` is not an AbortSignal'],
-    [{ signal: { a: 1 } }, 'InvalidArg',
-      'Failed to read `signal` of the options: `Object` is not an AbortSignal'],
-    [{ signal: true }, 'InvalidArg', 'Failed to read `signal` of the options: `true` is not an AbortSignal'],
   ];
+  // Only an AbortSignal is a signal: look-alikes are refused with one message.
+  const notASignal = (description) => `Failed to read \`signal\` of the options: \`${description}\` is not an AbortSignal`;
+  const lookAlike = new EventTarget();
+  Object.defineProperty(lookAlike, 'aborted', { value: false });
+  for (const [signal, description] of [
+    [{ a: 1 }, 'Object'],
+    [{}, 'Object'],
+    [{ aborted: false }, 'Object'],
+    [{ aborted: true, reason: 'r' }, 'Object'],
+    [Object.create(AbortSignal.prototype), 'Object AbortSignal'],
+    [lookAlike, 'Object EventTarget'],
+    [new AbortController(), 'Object AbortController'],
+    [true, 'true'],
+    [5, '5'],
+    ['signal', 'String'],
+    [() => {}, 'function (..) '],
+  ]) {
+    cases.push([{ signal }, 'InvalidArg', notASignal(description)]);
+  }
   for (const [options, code, message] of cases) {
     await assert.rejects(parseAsync(jsonFeed, null, options), { name: 'Error', code, message });
   }

@@ -97,6 +97,18 @@ test('parseAsync copies the bytes only after every getter of the options and the
         `${name} from ${getter}`);
     }
   }
+  // The state of a signal is read through AbortSignal's own getter, so a
+  // getter the caller put on the signal never runs.
+  for (const mutate of Object.values(mutations)) {
+    const buffer = resizable();
+    const signal = new AbortController().signal;
+    let ran = false;
+    Object.defineProperty(signal, 'aborted', { get() { ran = true; mutate(buffer); return false; } });
+    const feed = await parseAsync(new Uint8Array(buffer), null, { signal });
+    delete feed.id;
+    assert.deepEqual(feed, expected);
+    assert.equal(ran, false);
+  }
   // A change made once the call has returned does not reach the copy.
   for (const mutate of Object.values(mutations)) {
     const buffer = resizable();
