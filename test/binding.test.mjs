@@ -287,3 +287,19 @@ test('feedType is the FeedType member of the format read', () => {
     assert.equal(feed.feedType, member, member);
   }
 });
+
+test('a read-only property of Object.prototype does not stop parse', {
+  todo: 'the result builder assigns the properties of the objects it makes',
+}, () => {
+  const rss = '<rss version="2.0"><channel><title>a</title><link>https://example.org/</link>'
+    + '<item><title>x</title><link>https://example.org/x</link></item></channel></rss>';
+  const expected = parse(rss, 'https://example.org/');
+  Object.defineProperty(Object.prototype, 'links', { value: 'read-only', writable: false, configurable: true });
+  try {
+    const feed = parse(rss, 'https://example.org/');
+    assert.deepEqual(Object.getOwnPropertyDescriptor(feed, 'links').value, expected.links);
+    assert.deepEqual(Object.getOwnPropertyDescriptor(feed.entries[0], 'links').value, expected.entries[0].links);
+  } finally {
+    delete Object.prototype.links;
+  }
+});
