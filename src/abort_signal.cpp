@@ -39,11 +39,14 @@ Result<napi_value> callSignalGetter(napi_env env, napi_value signal,
   napi_value value;
   const napi_status status =
       napi_call_function(env, signal, *getter, 0, nullptr, &value);
+  // What the getter threw (for a Proxy of a signal, its trap) is taken,
+  // so that the call fails with it and no exception stays pending.
+  napi_value exception;
+  if (status == napi_pending_exception &&
+      napi_get_and_clear_last_exception(env, &exception) == napi_ok) {
+    return platform::Err(BindingError::withException(exception));
+  }
   if (status != napi_ok) {
-    napi_value exception;
-    if (status == napi_pending_exception) {
-      napi_get_and_clear_last_exception(env, &exception);
-    }
     return platform::Err(
         BindingError(status, "Failed to read the state of the signal"));
   }

@@ -188,6 +188,20 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
   await assert.rejects(parseAsync(jsonFeed, null, { get signal() { throw boom; } }), (error) => error === boom);
 });
 
+test('a Proxy of a signal is a signal, and what its trap throws later rejects the call', async () => {
+  const boom = new Error('trap');
+  let armed = false;
+  const signal = new Proxy(new AbortController().signal, {
+    get(target, key) {
+      if (armed) throw boom;
+      return Reflect.get(target, key);
+    },
+  });
+  const pending = parseAsync(jsonFeed, null, { signal });
+  armed = true;
+  await assert.rejects(pending, (error) => error === boom);
+});
+
 function assertAbortError(error, reason) {
   assert.equal(error instanceof Error, true);
   assert.equal(error.name, 'AbortError');
