@@ -105,7 +105,7 @@ test('a news feed is read field by field', () => {
     ],
     categories: [{ term: 'Crafts', scheme: 'https://news.example.org/sections' }],
     contributors: [
-      { name: 'managingEditor', email: 'editor@news.example.org (Ada Weaver)' },
+      { name: 'Ada Weaver', email: 'editor@news.example.org' },
       { name: 'webMaster', email: 'web@news.example.org' },
     ],
     generator: { content: 'LoomPress 4.2' },
@@ -126,7 +126,7 @@ test('a news feed is read field by field', () => {
         id: 'https://news.example.org/2026/12/mill',
         title: plain('New jacquard mill opens'),
         updated,
-        authors: [{ name: 'author', email: 'reporter@news.example.org (Joe Shuttle)' }],
+        authors: [{ name: 'Joe Shuttle', email: 'reporter@news.example.org' }],
         links: [{ href: 'https://news.example.org/2026/12/mill' }],
         summary: html('<p>The mill <b>opens</b> on Monday.</p>'),
         categories: [{ term: 'Industry' }, { term: 'mills', scheme: 'https://news.example.org/tags' }],
@@ -338,13 +338,45 @@ test('item rules: guid, authors, dates, links', () => {
   assert.equal(item('<guid>a</guid><guid isPermaLink="false"> b </guid>').id, 'b');
   assert.equal(item('<guid>a</guid><guid></guid>').id, 'a');
   assert.deepEqual(item('<author>a@b (A)</author><dc:creator><b>B</b></dc:creator>').authors,
-    [{ name: 'author', email: 'a@b (A)' }, { name: '<b>B</b>' }]);
+    [{ name: 'A', email: 'a@b' }, { name: '<b>B</b>' }]);
   assert.deepEqual(item('<pubDate>Tue, 10 Oct 2023 10:00:00 GMT</pubDate><dc:date>2023-10-11T00:00:00Z</dc:date>').published,
     new Date('2023-10-11T00:00:00Z'));
   assert.equal('published' in item('<pubDate>Tue, 10 Oct 2023 10:00:00 GMT</pubDate><dc:date>later</dc:date>'), false);
   assert.deepEqual(item('<link>a.html</link><atom:link href="ignored"/>').links, [{ href: 'https://news.example.org/a.html' }]);
   assert.deepEqual(item('<description> <![CDATA[ <i>x</i> ]]> </description>').summary, html('<i>x</i>'));
   assert.deepEqual(item('<category> </category>').categories, [{ term: '' }]);
+});
+
+test('author, managingEditor and webMaster: a name beside an address', () => {
+  const cases = [
+    // [text, person]
+    ['writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['writer@example.com(Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['  writer@example.com   ( Jo Writer )  ', { name: 'Jo Writer', email: 'writer@example.com' }],
+    ['mailto:writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['MAILTO:writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['writer@example.com (Writer (Sports desk))', { name: 'Writer (Sports desk)', email: 'writer@example.com' }],
+    ['Lo&amp;#239;c@example.com (Lo&amp;#239;c)', { name: 'Lo&#239;c', email: 'Lo&#239;c@example.com' }],
+    ['Example editor &lt;editor@example.com&gt;', { name: 'Example editor', email: 'editor@example.com' }],
+    ['"Editor, Example" &lt;editor@example.com&gt;', { name: 'Editor, Example', email: 'editor@example.com' }],
+    ['Editor&lt;mailto:editor@example.com&gt;', { name: 'Editor', email: 'editor@example.com' }],
+    // Anything else keeps the element's name as the name, the text as the email.
+    ['writer@example.com', { name: 'R', email: 'writer@example.com' }],
+    ['Example editor (editor@example.com)', { name: 'R', email: 'Example editor (editor@example.com)' }],
+    ['John Doe (Staff)', { name: 'R', email: 'John Doe (Staff)' }],
+    ['writer@example.com ()', { name: 'R', email: 'writer@example.com ()' }],
+    ['&lt;editor@example.com&gt;', { name: 'R', email: '<editor@example.com>' }],
+    ['writer at example.com (Writer)', { name: 'R', email: 'writer at example.com (Writer)' }],
+    ['writer@example.com (Writer) extra', { name: 'R', email: 'writer@example.com (Writer) extra' }],
+    ['mailto:user%40example.com%20%28name%29', { name: 'R', email: 'mailto:user%40example.com%20%28name%29' }],
+  ];
+  for (const [text, person] of cases) {
+    const expect = (role) => (person.name === 'R' ? { ...person, name: role } : person);
+    assert.deepEqual(item(`<author>${text}</author>`).authors, [expect('author')], text);
+    assert.deepEqual(channel(`<managingEditor>${text}</managingEditor><webMaster>${text}</webMaster>`).contributors,
+      [expect('managingEditor'), expect('webMaster')], text);
+  }
+  assert.deepEqual(item('<author>a@b (A)</author>', { version: '0.92' }).authors, [{ name: 'A', email: 'a@b' }]);
 });
 
 test('content:encoded replaces content; an empty one clears it', () => {
