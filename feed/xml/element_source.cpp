@@ -33,33 +33,67 @@ namespace px = platform::xml;
 #define FEED_ASSERT(condition) void(sizeof(condition))
 #endif
 
-// The namespace URIs the readers recognise, compared whole and exactly.
+// How a namespace URI of the table below may be spelled besides exactly.
+enum class Spelling : uint8_t {
+  Exact,
+  // With or without the final '/': generators drop it from the content
+  // module, Dublin Core and Media RSS URIs.
+  OptionalSlash,
+  // In any ASCII letter case: "http://www.itunes.com/DTDs/Podcast-1.0.dtd"
+  // is what Apple's own examples long showed.
+  AnyCase,
+};
+
+struct NamespaceSpelling {
+  std::string_view uri;
+  XmlNs ns;
+  Spelling spelling;
+};
+
+// The namespace URIs the readers recognise, with the variant spellings that
+// real feeds write. Any other URI, other schemes (https) included, is
+// XmlNs::Other.
+constexpr NamespaceSpelling kNamespaceSpellings[] = {
+    {"http://www.w3.org/2005/Atom", XmlNs::Atom, Spelling::Exact},
+    {"http://purl.org/rss/1.0/", XmlNs::Rss10, Spelling::Exact},
+    {"http://purl.org/rss/1.0/modules/content/", XmlNs::ContentModule,
+     Spelling::OptionalSlash},
+    {"http://purl.org/dc/elements/1.1/", XmlNs::DublinCore,
+     Spelling::OptionalSlash},
+    {"http://search.yahoo.com/mrss/", XmlNs::MediaRss, Spelling::OptionalSlash},
+    {"http://www.itunes.com/dtds/podcast-1.0.dtd", XmlNs::ITunes,
+     Spelling::AnyCase},
+};
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool matchesSpelling(std::string_view uri, const NamespaceSpelling& row) {
+  switch (row.spelling) {
+    case Spelling::Exact:
+      return uri == row.uri;
+    case Spelling::OptionalSlash:
+      return uri == row.uri || uri == row.uri.substr(0, row.uri.size() - 1);
+    case Spelling::AnyCase:
+      return equalsIgnoringAsciiCase(uri, row.uri);
+  }
+  return false;
+}
+
 XmlNs classifyUri(std::string_view uri) {
-  switch (uri.size()) {
-    case 24:
-      if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
-      break;
-    case 27:
-      if (uri == "http://www.w3.org/2005/Atom") return XmlNs::Atom;
-      break;
-    case 29:
-      if (uri == "http://search.yahoo.com/mrss/") return XmlNs::MediaRss;
-      break;
-    case 32:
-      if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
-      break;
-    case 40:
-      if (uri == "http://purl.org/rss/1.0/modules/content/") {
-        return XmlNs::ContentModule;
-      }
-      break;
-    case 42:
-      if (uri == "http://www.itunes.com/dtds/podcast-1.0.dtd") {
-        return XmlNs::ITunes;
-      }
-      break;
-    default:
-      break;
+  // Each row first compares a length, so a URI that is none of them costs a
+  // few integer comparisons.
+  for (const NamespaceSpelling& row : kNamespaceSpellings) {
+    if (matchesSpelling(uri, row)) return row.ns;
   }
   return XmlNs::Other;
 }

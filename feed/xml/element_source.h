@@ -17,8 +17,10 @@
 
 namespace feed::xml {
 
-// The namespaces the feed readers recognise; a namespace URI is compared
-// whole and exactly with each listed one. Numeric order is fixed.
+// The namespaces the feed readers recognise. A namespace URI is compared
+// whole with each listed one, exactly for Atom and RSS 1.0; the content
+// module, Dublin Core and Media RSS URIs also without their final '/', and
+// the iTunes URI in any ASCII letter case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
   Rss10,          // http://purl.org/rss/1.0/

@@ -137,7 +137,31 @@ TEST(ElementSource, NamespaceClasses) {
        "r@media[xmlns=http://search.yahoo.com/mrss/]()"},
       {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"/>",
        "r@itunes[xmlns=http://www.itunes.com/dtds/podcast-1.0.dtd]()"},
-      // Compared exactly: a trailing slash, another scheme or case differ.
+      // The variant spellings that real feeds write.
+      {"<r xmlns=\"http://purl.org/rss/1.0/modules/content\"/>",
+       "r@content[xmlns=http://purl.org/rss/1.0/modules/content]()"},
+      {"<r xmlns=\"http://purl.org/dc/elements/1.1\"/>",
+       "r@dc[xmlns=http://purl.org/dc/elements/1.1]()"},
+      {"<r xmlns=\"http://search.yahoo.com/mrss\"/>",
+       "r@media[xmlns=http://search.yahoo.com/mrss]()"},
+      {"<r xmlns=\"http://www.itunes.com/DTDs/Podcast-1.0.dtd\"/>",
+       "r@itunes[xmlns=http://www.itunes.com/DTDs/Podcast-1.0.dtd]()"},
+      {"<r xmlns=\"HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD\"/>",
+       "r@itunes[xmlns=HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD]()"},
+      // Only those: two slashes, a second letter case elsewhere, the iTunes
+      // URI with its slash or one byte off stay other.
+      {"<r xmlns=\"http://search.yahoo.com/mrss//\"/>",
+       "r@other[xmlns=http://search.yahoo.com/mrss//]()"},
+      {"<r xmlns=\"http://purl.org/DC/elements/1.1/\"/>",
+       "r@other[xmlns=http://purl.org/DC/elements/1.1/]()"},
+      {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1.0.dtd/\"/>",
+       "r@other[xmlns=http://www.itunes.com/dtds/podcast-1.0.dtd/]()"},
+      {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1_0.dtd\"/>",
+       "r@other[xmlns=http://www.itunes.com/dtds/podcast-1_0.dtd]()"},
+      {"<r xmlns=\"http://purl.org/rss/1.0/modules/content/x\"/>",
+       "r@other[xmlns=http://purl.org/rss/1.0/modules/content/x]()"},
+      // Atom and RSS 1.0 are compared exactly: a trailing slash, another
+      // scheme or case differ.
       {"<r xmlns=\"http://www.w3.org/2005/Atom/\"/>",
        "r@other[xmlns=http://www.w3.org/2005/Atom/]()"},
       {"<r xmlns=\"https://www.w3.org/2005/Atom\"/>",
