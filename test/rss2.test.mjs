@@ -379,6 +379,34 @@ test('author, managingEditor and webMaster: a name beside an address', () => {
   assert.deepEqual(item('<author>a@b (A)</author>', { version: '0.92' }).authors, [{ name: 'A', email: 'a@b' }]);
 });
 
+test('an item without a link is reached through its permalink guid', () => {
+  const cases = [
+    // [children, links]
+    ['<guid>https://news.example.org/a/1</guid>', [{ href: 'https://news.example.org/a/1' }]],
+    ['<guid isPermaLink="true"> http://News.Example.org/a b </guid>', [{ href: 'http://news.example.org/a%20b' }]],
+    ['<guid>https://h.example/1</guid><guid>https://h.example/2</guid>', [{ href: 'https://h.example/2' }]],
+    ['<guid>https://h.example/1</guid><guid></guid>', [{ href: 'https://h.example/1' }]],
+    // A link of its own wins, wherever it stands.
+    ['<guid>https://h.example/g</guid><link>https://h.example/l</link>', [{ href: 'https://h.example/l' }]],
+    ['<link>/l</link><guid>https://h.example/g</guid>', [{ href: 'https://news.example.org/l' }]],
+    ['<guid>https://h.example/g</guid><link></link>', [{ href: 'https://h.example/g' }]],
+    // Not a permalink, not absolute, not the web: no link.
+    ['<guid isPermaLink="false">https://h.example/g</guid>', []],
+    ['<guid isPermaLink="TRUE">https://h.example/g</guid>', []],
+    ['<guid>https://h.example/g</guid><guid isPermaLink="false">https://h.example/h</guid>', []],
+    ['<guid>/a/1</guid>', []],
+    ['<guid>tag:news.example.org,2026:1</guid>', []],
+    ['<guid>urn:uuid:0f4e0dd2-7d5c-4a4b-9a7c-3c3f7e6b2b11</guid>', []],
+    ['<guid>mailto:a@b.example</guid>', []],
+    ['<guid>https://[x/</guid>', []],
+    ['<guid><![CDATA[https://h.example/c]]></guid>', [{ href: 'https://h.example/c' }]],
+  ];
+  for (const [children, links] of cases) assert.deepEqual(item(children).links, links, children);
+  // The id stays the guid as written (trimmed).
+  assert.equal(item('<guid isPermaLink="true"> http://News.Example.org/a b </guid>').id, 'http://News.Example.org/a b');
+  assert.deepEqual(item('<guid>https://h.example/1</guid>', { version: '0.92' }).links, [{ href: 'https://h.example/1' }]);
+});
+
 test('content:encoded replaces content; an empty one clears it', () => {
   assert.deepEqual(item('<content:encoded> <p>x</p> </content:encoded>').content,
     { body: ' <p>x</p> ', contentType: 'text/html', src: { href: 'https://news.example.org/rss.xml' } });
