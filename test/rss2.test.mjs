@@ -208,6 +208,7 @@ test('a podcast feed is read field by field', () => {
       entry({
         id: 'pod-ep-2',
         title: plain('Episode 2: Heddles'),
+        authors: [{ name: 'Ada Weaver' }],
         published: new Date('2026-12-11T10:00:00Z'),
         media: [mediaObject({
           title: plain('Heddles'),
@@ -461,6 +462,22 @@ test('iTunes channel rules', () => {
   assert.deepEqual(rating('<itunes:explicit>True</itunes:explicit><itunes:explicit>true</itunes:explicit>'), { urn: 'itunes', value: 'True' });
   assert.deepEqual(rating('<itunes:explicit>no</itunes:explicit><itunes:explicit>TRUE</itunes:explicit>'), { urn: 'itunes', value: 'TRUE' });
   assert.throws(() => feed('<itunes:owner><itunes:name>x</itunes:owner>'), { message: /^unable to parse XML: Parser error: Expecting <\/itunes:name>/ });
+});
+
+test('an episode without an author or dc:creator takes its itunes:author', () => {
+  const cases = [
+    // [children, authors]
+    ['<itunes:author> Ada Weaver </itunes:author>', [{ name: 'Ada Weaver' }]],
+    ['<itunes:author>A</itunes:author><itunes:author>B</itunes:author>', [{ name: 'A' }, { name: 'B' }]],
+    ['<itunes:author>   </itunes:author><itunes:author/>', []],
+    ['<itunes:author>I</itunes:author><author>a@b (A)</author>', [{ name: 'A', email: 'a@b' }]],
+    ['<dc:creator>C</dc:creator><itunes:author>I</itunes:author>', [{ name: 'C' }]],
+    ['<author></author><itunes:author>I</itunes:author>', [{ name: 'I' }]],
+  ];
+  for (const [children, authors] of cases) assert.deepEqual(item(children).authors, authors, children);
+  // The credit of an episode that has other media stays as written.
+  const episode = item('<itunes:author> A </itunes:author><enclosure url="https://h/e.mp3"/>');
+  assert.deepEqual([episode.authors, episode.media[0].credits], [[{ name: 'A' }], [{ entity: ' A ' }]]);
 });
 
 test('iTunes item rules', () => {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/common/children.h"
 #include "feed/parser/common/fields.h"
@@ -29,6 +30,9 @@ using platform::Unit;
 struct ItemRest {
   // The text of the guid that gave the id, when that guid is a permalink.
   std::optional<std::string> permalink;
+  // The itunes:author people, the authors of an item that names none in
+  // author or dc:creator.
+  std::vector<model::Person> itunesAuthors;
 };
 
 // A guid is a permalink unless isPermaLink says otherwise: RSS 2.0 makes
@@ -103,7 +107,8 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
     case xml::XmlNs::MediaRss:
       return media.read(child);
     case xml::XmlNs::ITunes:
-      return itunes::readItunesItemElement(child, media.entryObject());
+      return itunes::readItunesItemElement(child, media.entryObject(),
+                                           rest.itunesAuthors);
     default:
       return Unit{};
   }
@@ -124,6 +129,7 @@ Result<model::Entry, FeedError> readRss2Item(xml::Element& item) {
   if (entry.links.empty() && rest.permalink) {
     entry.links.push_back(common::linkFromHref(*rest.permalink, nullptr));
   }
+  if (entry.authors.empty()) entry.authors = std::move(rest.itunesAuthors);
   media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
   return entry;
 }
