@@ -408,6 +408,20 @@ test('an item without a link is reached through its permalink guid', () => {
   assert.deepEqual(item('<guid>https://h.example/1</guid>', { version: '0.92' }).links, [{ href: 'https://h.example/1' }]);
 });
 
+test('text split by CDATA sections and comments reads whole', () => {
+  const cases = [
+    // [read, children, expected]
+    [(x) => item(x).links, '<link>https://h.example/<![CDATA[1]]></link>', [{ href: 'https://h.example/1' }]],
+    [(x) => item(x).id, '<guid>\n <![CDATA[g-1]]>\n</guid>', 'g-1'],
+    [(x) => item(x).published, '<pubDate>Tue, 10 Oct 2023 <!-- c -->10:00:00 GMT</pubDate>', new Date('2023-10-10T10:00:00Z')],
+    [(x) => item(x).authors, '<author><![CDATA[a@b]]> (A)</author>', [{ name: 'A', email: 'a@b' }]],
+    [(x) => channel(x).links, '<link>https://h.example/<![CDATA[c]]></link>', [{ href: 'https://h.example/c' }]],
+    [(x) => channel(x).ttl, '<ttl>6<![CDATA[0]]></ttl>', 60],
+    [(x) => channel(x).generator, '<generator>Gen <![CDATA[1]]></generator>', { content: 'Gen 1' }],
+  ];
+  for (const [read, children, expected] of cases) assert.deepEqual(read(children), expected, children);
+});
+
 test('content:encoded replaces content; an empty one clears it', () => {
   assert.deepEqual(item('<content:encoded> <p>x</p> </content:encoded>').content,
     { body: ' <p>x</p> ', contentType: 'text/html', src: { href: 'https://news.example.org/rss.xml' } });

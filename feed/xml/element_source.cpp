@@ -120,6 +120,7 @@ struct Event {
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
   std::string_view text;  // Text: into the input or `textBuffer`
   std::string textBuffer;
+  bool cdata = false;  // Text: from a CDATA section
   std::optional<XmlError> error;
 };
 
@@ -165,6 +166,7 @@ struct ElementSource::State {
   // The attribute value last decoded, in storage that lasts for the parse.
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
+  std::string_view joinText(const Event& first);
 
   px::Tokenizer tokenizer;
   Event slots[2];
@@ -193,6 +195,8 @@ struct ElementSource::State {
   std::string_view attributeNameView;
   std::string_view attributeValueView;
   std::string attributeValue;
+  // The text of an element made of several chunks, joined.
+  std::string joinedText;
 };
 
 std::string_view ElementSource::State::keptValue() {
@@ -254,7 +258,8 @@ void ElementSource::State::fill(Event& event) {
               XmlError::parser(px::PullError::malformedInput().message());
           return;
         }
-        if (token.kind == px::TokenKind::CData) {
+        event.cdata = token.kind == px::TokenKind::CData;
+        if (event.cdata) {
           event.text = *decoded;
         } else {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
@@ -451,7 +456,44 @@ std::optional<std::string_view> Element::text() {
   // The cursor is right after this start tag.
   FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
   if (state.lookahead().kind != EventKind::Text) return std::nullopt;
-  return state.take().text;
+  const Event& first = state.take();
+  // One chunk, the common case: a view, nothing copied.
+  if (state.lookahead().kind != EventKind::Text) return first.text;
+  return state.joinText(first);
+}
+
+namespace {
+
+bool isXmlWhiteSpace(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+// Text split by CDATA sections and comments is still one text to a feed
+// reader: "He<![CDATA[llo]]>" is "Hello". White space that only lays out a
+// CDATA section ("<title>\n  <![CDATA[Wheat]]>\n</title>") is not part of
+// it: text chunks of white space only before the first and after the last
+// other chunk are left out when there is a CDATA section.
+std::string_view ElementSource::State::joinText(const Event& first) {
+  joinedText.clear();
+  bool sawCData = false;
+  size_t begin = 0;  // the end of the leading blank chunks
+  size_t end = 0;    // the end of the last chunk that is not blank
+  const Event* chunk = &first;
+  for (;;) {
+    joinedText.append(chunk->text);
+    sawCData = sawCData || chunk->cdata;
+    if (chunk->cdata || !isXmlWhiteSpace(chunk->text)) {
+      end = joinedText.size();
+    } else if (end == 0) {
+      begin = joinedText.size();
+    }
+    if (lookahead().kind != EventKind::Text) break;
+    chunk = &take();
+  }
+  std::string_view joined = joinedText;
+  return sawCData ? joined.substr(begin, end - begin) : joined;
 }
 
 namespace {

@@ -129,7 +129,11 @@ class Element {
 
   ChildIterator children();
 
-  // The text chunk right after the start tag, untrimmed, or nothing (and
+  // The text right after the start tag, untrimmed, up to the first child
+  // element or the end tag: its text and CDATA sections joined, comments
+  // between them skipped; when one of them is a CDATA section, chunks of XML
+  // white space only at either end are left out ("\n <![CDATA[a]]>\n" is
+  // "a"). Nothing (and
   // nothing consumed) when the next event is not text. The view stays valid
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();
