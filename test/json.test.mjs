@@ -64,3 +64,25 @@ test('other item ids and wrongly typed 1.1 members fail the parse', () => {
     assert.throws(() => parse(text), { code: 'GenericFailure', message: `unable to parse JSON: ${message}` }, text);
   }
 });
+
+test('item dates in the forms JSON Feeds write', () => {
+  const cases = [
+    // [text, instant]
+    ['2022-07-26T13:01:01Z', '2022-07-26T13:01:01Z'],
+    ['2022-07-26T13:01:01+0200', '2022-07-26T11:01:01Z'],
+    // Without an offset a date-time is UTC; minutes alone are enough.
+    ['2022-07-26 13:01:01', '2022-07-26T13:01:01Z'],
+    ['2018-01-06T08:00', '2018-01-06T08:00:00Z'],
+    ['2018-01-06T08:00-05:00', '2018-01-06T13:00:00Z'],
+    ['2018-01-06', '2018-01-06T00:00:00Z'],
+    ['2018-01', '2018-01-01T00:00:00Z'],
+    ['2018-01-06T08', undefined],
+    ['06/01/2018 08:00', undefined],
+  ];
+  const items = cases.map(([date], i) => `{"id":"${i}","date_published":"${date}","date_modified":"${date}"}`);
+  const feed = parse(feedOf(items.join(',')));
+  cases.forEach(([date, instant], i) => {
+    const { published, updated } = feed.entries[i];
+    assert.deepEqual([published, updated], instant ? [new Date(instant), new Date(instant)] : [undefined, undefined], date);
+  });
+});

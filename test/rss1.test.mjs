@@ -120,3 +120,22 @@ test('text split by CDATA sections and comments reads whole', () => {
   ];
   for (const [read, children, expected] of cases) assert.deepEqual(read(children), expected, children);
 });
+
+test('dc:date in W3C-DTF, to the year', () => {
+  const cases = [
+    // [text, instant]
+    ['2022-01-01T12:00+00:00', '2022-01-01T12:00:00Z'],
+    ['2022-01-01T12:00:30.5-01:00', '2022-01-01T13:00:30.500Z'],
+    ['2022-01-01T12:00', '2022-01-01T12:00:00Z'],
+    ['2022-01-01', '2022-01-01T00:00:00Z'],
+    ['2022-01', '2022-01-01T00:00:00Z'],
+    ['2022', '2022-01-01T00:00:00Z'],
+    ['Sat, 01 Jan 2022 12:00:00 GMT', '2022-01-01T12:00:00Z'],
+    ['2022-1-1', undefined],
+  ];
+  for (const [text, instant] of cases) {
+    const feed = rdf(`<channel><dc:date>${text}</dc:date></channel><item><link>l</link><dc:date>${text}</dc:date></item>`);
+    const expected = instant && new Date(instant);
+    assert.deepEqual([feed.published, feed.entries[0].published], [expected, expected], text);
+  }
+});

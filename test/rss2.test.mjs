@@ -422,6 +422,26 @@ test('text split by CDATA sections and comments reads whole', () => {
   for (const [read, children, expected] of cases) assert.deepEqual(read(children), expected, children);
 });
 
+test('pubDate and dc:date in the variants feeds write', () => {
+  const cases = [
+    // [text, instant]
+    ['Tue, 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['Tue 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['Wed 5 Jan 2011 01:30:00 -0500', '2011-01-05T06:30:00Z'],
+    ['Tue , 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['2011-01-11T01:30+00:00', '2011-01-11T01:30:00Z'],
+    ['2011-01-11 01:30:00', '2011-01-11T01:30:00Z'],
+    ['2011-01-11 01:30:00.0', '2011-01-11T01:30:00Z'],
+    ['2011-01', '2011-01-01T00:00:00Z'],
+    ['Sun Jan  9 16:29:06 PST 2011', undefined],
+  ];
+  for (const [text, instant] of cases) {
+    const expected = instant && new Date(instant);
+    assert.deepEqual(item(`<pubDate>${text}</pubDate>`).published, expected, text);
+    assert.deepEqual(item(`<dc:date>${text}</dc:date>`).published, expected, text);
+  }
+});
+
 test('content:encoded replaces content; an empty one clears it', () => {
   assert.deepEqual(item('<content:encoded> <p>x</p> </content:encoded>').content,
     { body: ' <p>x</p> ', contentType: 'text/html', src: { href: 'https://news.example.org/rss.xml' } });
