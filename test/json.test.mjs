@@ -86,3 +86,24 @@ test('item dates in the forms JSON Feeds write', () => {
     assert.deepEqual([published, updated], instant ? [new Date(instant), new Date(instant)] : [undefined, undefined], date);
   });
 });
+
+test('links are serialised as URLs when they are absolute, never resolved against the source', () => {
+  const cases = [
+    // [written, href]
+    ['https://a.example', 'https://a.example/'],
+    ['HTTPS://A.example:443/x/../y', 'https://a.example/y'],
+    [' https://a.example/ ', 'https://a.example/'],
+    ['/relative/path', '/relative/path'],
+    ['not a url', 'not a url'],
+  ];
+  for (const [written, href] of cases) {
+    const url = JSON.stringify(written);
+    const feed = parse(feedOf(`{"id":"1","url":${url},"external_url":${url},"attachments":[{"url":${url},"mime_type":"a/b"}]}`,
+      `"home_page_url":${url},"feed_url":${url},`), 'https://source.example/feed.json');
+    assert.deepEqual(feed.links, [{ href }, { href }], written);
+    assert.deepEqual(feed.entries[0].links, [{ href }, { href }, { href, mediaType: 'a/b' }], written);
+  }
+  // Images and author URLs are not links: they stay as written.
+  const feed = parse(feedOf('', '"icon":"HTTPS://A.example/i.png","authors":[{"name":"a","url":"HTTPS://A.example"}],'));
+  assert.deepEqual([feed.logo, feed.authors], [{ uri: 'HTTPS://A.example/i.png' }, [{ name: 'a', uri: 'HTTPS://A.example' }]]);
+});
