@@ -448,6 +448,9 @@ test('content:encoded replaces content; an empty one clears it', () => {
   assert.equal('content' in item('<content:encoded>a</content:encoded><content:encoded></content:encoded>'), false);
   assert.deepEqual(parse(`<rss version="2.0" ${NS}><channel><item><content:encoded>b</content:encoded></item></channel></rss>`)
     .entries[0].content, { body: 'b', contentType: 'text/html' }, 'no base URL, no src');
+  // src is the base URL the body's relative links resolve against, an xml:base included.
+  assert.deepEqual(item('<content:encoded xml:base="/posts/7/">&lt;a href="p.html"&gt;</content:encoded>').content,
+    { body: '<a href="p.html">', contentType: 'text/html', src: { href: 'https://news.example.org/posts/7/' } });
   const both = item('<description>s</description><content:encoded>c</content:encoded>');
   assert.deepEqual([both.summary, both.content.body], [html('s'), 'c']);
 });
