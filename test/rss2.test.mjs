@@ -442,6 +442,26 @@ test('pubDate and dc:date in the variants feeds write', () => {
   }
 });
 
+test('module namespaces are known in the spellings generators write', () => {
+  const cases = [
+    // [prefix, namespace URI, element]
+    ['content', 'http://purl.org/rss/1.0/modules/content', '<content:encoded>c</content:encoded>'],
+    ['dc', 'http://purl.org/dc/elements/1.1', '<dc:creator>Ada</dc:creator>'],
+    ['media', 'http://search.yahoo.com/mrss', '<media:title>m</media:title>'],
+    ['itunes', 'http://www.itunes.com/DTDs/Podcast-1.0.dtd', '<itunes:author>Ada</itunes:author>'],
+    ['itunes', 'HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD', '<itunes:author>Ada</itunes:author>'],
+  ];
+  const read = (prefix, uri, element) => {
+    const { entries: [e] } = parse(`<rss version="2.0" xmlns:${prefix}="${uri}"><channel><item>${element}</item></channel></rss>`);
+    return { content: e.content?.body, authors: e.authors, media: e.media.map((m) => m.title?.content) };
+  };
+  for (const [prefix, uri, element] of cases) {
+    const canonical = NS.match(new RegExp(`xmlns:${prefix}="([^"]*)"`))[1];
+    assert.deepEqual(read(prefix, uri, element), read(prefix, canonical, element), uri);
+    assert.notDeepEqual(read(prefix, 'https://example.com/other', element), read(prefix, canonical, element), uri);
+  }
+});
+
 test('content:encoded replaces content; an empty one clears it', () => {
   assert.deepEqual(item('<content:encoded> <p>x</p> </content:encoded>').content,
     { body: ' <p>x</p> ', contentType: 'text/html', src: { href: 'https://news.example.org/rss.xml' } });
