@@ -39,8 +39,8 @@ enum class Spelling : uint8_t {
   // With or without the final '/': generators drop it from the content
   // module, Dublin Core and Media RSS URIs.
   OptionalSlash,
-  // In any ASCII letter case: "http://www.itunes.com/DTDs/Podcast-1.0.dtd"
-  // is what Apple's own examples long showed.
+  // In any ASCII letter case: many podcast generators write
+  // "http://www.itunes.com/DTDs/Podcast-1.0.dtd".
   AnyCase,
 };
 
