@@ -58,6 +58,13 @@ export interface Content {
   contentType: string;
   /** Size in bytes. */
   length?: number;
+  /**
+   * Atom: the `src` of `content`, where the content lives when it is not
+   * inline. RSS 2.0 and 0.9x `content:encoded`: not a location of the
+   * content (the body is right here) but the element's base URL (the
+   * `source` of `parse`, or an `xml:base`), against which relative links in
+   * `body` resolve; absent when the element has no base URL.
+   */
   src?: Link;
 }
 
