@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const bin = fileURLToPath(new URL('../bin/feedloom.mjs', import.meta.url));
 const samplePath = fileURLToPath(new URL('../examples/sample.atom', import.meta.url));

@@ -3,7 +3,7 @@
 // declaration, and the limits on how a wrong argument is described.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const NO_ROOT = { code: 'GenericFailure', message: 'unable to parse feed: no root element' };
 

@@ -1,7 +1,7 @@
 // JSON Feed through parse: version 1.1 authors and language, and item ids given as numbers.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const V11 = 'https://jsonfeed.org/version/1.1';
 const plain = (content) => ({ contentType: 'text/plain', content });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { FORMATS, generate } from '../bench/generate.mjs';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 import {
   checkAll, checkDump, checkEncoder, checkModel, checkReadme, checkTypes, ROOT, SHAPE,
 } from '../tools/shape.mjs';
