@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "feed/parser/common/corpus_testing.h"
 #include "feed/parser/json/json_feed_reader.h"
 
 namespace feed::parser::json {
@@ -498,7 +499,7 @@ TEST(JsonFeedReader, SharedCorpus) {
   const std::filesystem::path root =
       std::filesystem::path(FEED_SHARED_DIR) / "corpus";
   std::ifstream index(root / "index.tsv");
-  if (!index) GTEST_SKIP() << "no shared corpus at " << root;
+  if (!index) FEED_SKIP_WITHOUT_CORPUS("no shared corpus at " << root);
   int feeds = 0, jsonErrors = 0, versionErrors = 0;
   std::string line;
   while (std::getline(index, line)) {
