@@ -465,10 +465,6 @@ TEST(ElementSource, ErrorInFirstEventSurfacesFromRoot) {
   EXPECT_EQ(root.error().kind(), XmlError::Parser);
 }
 
-bool urlParserAvailable() {
-  return platform::url::parse("http://example.com/").ok();
-}
-
 // The base URL of each element, by name, walking the whole tree.
 std::string bases(std::string_view text,
                   std::optional<std::string_view> uri = std::nullopt) {
@@ -498,7 +494,6 @@ std::string bases(std::string_view text,
 }
 
 TEST(ElementSource, XmlBase) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   struct Row {
     std::string_view doc;
     std::optional<std::string_view> source;
@@ -537,7 +532,6 @@ TEST(ElementSource, XmlBase) {
 }
 
 TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   Doc doc = openDoc(
       "<r xml:base=\"http://b.example/\">"
       "<skip xml:base=\"s/\"><deep xml:base=\"http://d.example/\"><e/></deep>"
@@ -570,7 +564,6 @@ TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
 }
 
 TEST(ElementSource, InvalidXmlBaseInsideSkippedContentFails) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   Doc doc = openDoc("<r><a><b><c xml:base=\"http://[::1\"/></b></a></r>");
   auto root = doc.source->root();
   ASSERT_TRUE(root.ok() && *root);
@@ -749,7 +742,6 @@ TEST(ElementSource, InOrderUseIsAllowed) {
 // Relative xml:base nested deeply builds a longer base at every level; the
 // parse stops cleanly once they pass the budget of its input.
 TEST(ElementSource, NestedRelativeBasesStopAtTheBudget) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   constexpr int kDepth = 20000;
   std::string text = "<r xml:base=\"http://example.org/\">";
   for (int i = 0; i < kDepth; ++i) text += "<a xml:base=\"a/\">";
