@@ -25,7 +25,8 @@ export interface Text {
   /**
    * For "text/html": escaped HTML in the feed comes decoded; elements written
    * in the feed come back with their text and attribute values escaped, and
-   * empty void elements as `<br/>`.
+   * void elements as `<br/>`. For "text/plain": elements written in the feed
+   * come back as written, their text as read.
    */
   content: string;
 }

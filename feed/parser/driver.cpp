@@ -50,7 +50,6 @@ class IdFillingSink final : public model::EntrySink {
  public:
   IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
       : next_(next), source_(source) {}
-  void entriesTakeFeedUpdated() override { next_.entriesTakeFeedUpdated(); }
   void take(model::Entry&& entry) override {
     fillEntryId(entry, source_);
     next_.take(std::move(entry));
@@ -132,7 +131,10 @@ FeedResult parseDocument(std::string_view input,
       result = readXml(input, source, isUtf8, out);
       break;
   }
-  if (result) fillIds(result.value(), source);
+  if (result) {
+    model::giveEntriesFeedUpdated(result.value());
+    fillIds(result.value(), source);
+  }
   return result;
 }
 
