@@ -126,12 +126,13 @@ Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
   return models::convertEncodedFeed(env, *builder, std::move(encoded));
 }
 
-// Runs `step`, a part of a call that allocates for the document. This file
-// alone is compiled with exceptions, for one purpose: a huge but honest
-// document on a small machine may exhaust memory, and that must be a
-// JavaScript error instead of std::terminate ending the process. The
-// unwinding passes through the core's frames without running their
-// destructors, so what they held is lost; the process lives on.
+// Runs `step`, a part of a call that allocates for the document. A huge but
+// honest document on a small machine may exhaust memory, and that must be a
+// JavaScript error instead of std::terminate ending the process. The core
+// never throws or catches, but it is compiled with exceptions like the rest
+// of the addon, so std::bad_alloc unwinds through its frames and their
+// destructors free what each held: after the error the process holds what
+// it held before the call.
 template <typename T, typename Step>
 Result<T> failingOnOutOfMemory(Step&& step) {
   try {

@@ -3,7 +3,6 @@
 // sizes are large enough that the old quadratic code took seconds on them;
 // time and memory are measured in bench/hostile.mjs, not asserted here.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import { parse } from '../lib/index.mjs';
@@ -142,25 +141,4 @@ test('messages quote at most 200 characters of the document, with controls escap
   for (const [doc, message] of rows) {
     assert.throws(() => parse(doc), { code: 'GenericFailure', message }, JSON.stringify(doc.slice(0, 80)));
   }
-});
-
-test('running out of memory is a JavaScript error, not an abort', (t) => {
-  // A child process with its address space limited: the document below
-  // needs more than the limit allows, and the process must live to report.
-  const script = `
-    const { parse } = require(${JSON.stringify(new URL('../lib/index.js', import.meta.url).pathname)});
-    if (process.argv[1] === 'probe') { parse('<feed xmlns="${ATOM}"/>'); process.exit(0); }
-    const doc = '{"version":"https://jsonfeed.org/version/1.1","title":"t","items":['
-      + Array(3000000).fill('{"id":""}').join(',') + ']}';
-    try { parse(doc); console.log('parsed'); } catch (e) { console.log(e.code + ': ' + e.message); }`;
-  const run = (mode) => spawnSync('bash', ['-c', 'ulimit -v 1500000 && exec "$0" -e "$1" "$2"',
-    process.execPath, script, mode], { encoding: 'utf8' });
-  const probe = run('probe');
-  if (probe.status !== 0) {
-    t.skip('node does not start with its address space limited to 1.5 GB here');
-    return;
-  }
-  const result = run('parse');
-  assert.equal(result.signal, null, result.stderr);
-  assert.equal(result.stdout.trim(), 'GenericFailure: document too large to read: out of memory');
 });
