@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
 namespace platform::json {
@@ -224,9 +225,11 @@ struct Error {
 // anything else after the value fails with "trailing characters". Members a
 // record does not name are skipped whatever their value, without being
 // stored. Arrays and objects nest at most 128 deep. No document tree is
-// built: strings are copied only into their destinations.
+// built: strings are copied only into their destinations. Once `cancel` is
+// set, reading fails with "the parse was cancelled" within
+// CancelCheck::kIntervalBytes of input.
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out);
+                             void* out, const CancelFlag* cancel = nullptr);
 
 // readInto for a described type T.
 template <typename T>
