@@ -64,11 +64,12 @@ test('running out of memory is a JavaScript error that leaves nothing behind', (
   assert.equal(result.status, 0, result.stderr);
   const report = JSON.parse(result.stdout);
   assert.deepEqual(report.errors, Array(FAILURES).fill(OUT_OF_MEMORY));
-  // What a failure allocated is freed when it fails: the address space
-  // after the last failure is what it was after the first (a failure that
-  // leaked held on to 64 MB or more each time).
-  const [first] = report.after;
-  assert.ok(report.after.every((size) => size <= first + 16),
+  // What a failure allocated is freed when it fails: from the second
+  // failure on (the first of parse and of parseAsync may each grow the
+  // engine's heap once) the address space stays where it was, where a
+  // failure that leaked held on to 64 MB or more each time.
+  const second = report.after[1];
+  assert.ok(report.after.slice(2).every((size) => size <= second + 16),
     `address space in MiB after each failure: ${report.after.map(Math.round).join(', ')}`);
   assert.deepEqual(report.small, ['1']);
 });
