@@ -73,13 +73,20 @@ Result<napi_value> createAbortError(napi_env env, napi_value signal) {
   return error;
 }
 
-// Calls `signal[method]("abort", function)`.
+// Calls `signal[method]("abort", function)`; nothing to call (an object
+// that only looks like a signal, with an `aborted` property) is
+// napi_function_expected.
 napi_status callWithAbortEvent(napi_env env, napi_value signal,
                                const char* method, napi_value function) {
   napi_value callee;
   napi_value type;
   napi_value result;
   napi_status status = napi_get_named_property(env, signal, method, &callee);
+  napi_valuetype calleeType = napi_undefined;
+  if (status == napi_ok) status = napi_typeof(env, callee, &calleeType);
+  if (status == napi_ok && calleeType != napi_function) {
+    return napi_function_expected;
+  }
   if (status == napi_ok) {
     status = napi_create_string_utf8(env, "abort", NAPI_AUTO_LENGTH, &type);
   }
@@ -150,6 +157,7 @@ Result<AbortListener*> addAbortListener(napi_env env, napi_value signal,
   }
   if (status != napi_ok) {
     removeAbortListener(env, nullptr, listener);
+    if (status == napi_function_expected) return nullptr;
     return platform::Err(BindingError(status, kReason));
   }
   return listener;

@@ -31,8 +31,9 @@ struct AbortListener;
 // Adds a listener to the "abort" event of `signal`
 // (`signal.addEventListener("abort", f)`) that calls `onAbort(env, data)` on
 // the JavaScript thread when the signal fires, until removeAbortListener.
-// Fails with the status of the failed Node-API call, leaving a JavaScript
-// exception that addEventListener raised pending.
+// Nothing (a null listener) when `signal` has no addEventListener function
+// to call. Fails with the status of the failed Node-API call, leaving a
+// JavaScript exception that addEventListener raised pending.
 Result<AbortListener*> addAbortListener(napi_env env, napi_value signal,
                                         void (*onAbort)(napi_env, void*),
                                         void* data);

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { getEventListeners, setMaxListeners } from 'node:events';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
 import { parseAsync } from './support/feedloom.mjs';
 
 const ATOM = 'http://www.w3.org/2005/Atom';
@@ -107,4 +108,49 @@ test('each call takes its abort listener off the signal when it settles', async 
   controller.abort();
   await Promise.all(aborted);
   assert.equal(getEventListeners(signal, 'abort').length, 0);
+});
+
+// A worker that starts calls with signals, aborts some of them and ends at
+// once, by process.exit or by terminate() from here, while the calls and
+// their listeners are still live.
+const workerSource = `
+  const { parentPort, workerData } = require('node:worker_threads');
+  import(workerData.entry).then(({ parseAsync }) => {
+    const controllers = Array.from({ length: 8 }, () => new AbortController());
+    for (const { signal } of controllers) parseAsync(workerData.doc, null, { signal }).catch(() => {});
+    controllers[0].abort();
+    controllers[7].abort();
+    if (workerData.how === 'exit') process.exit(3);
+    parentPort.postMessage('started');
+  });
+`;
+
+function runWorker(how, doc) {
+  return new Promise((resolve, reject) => {
+    const entry = new URL('./support/feedloom.mjs', import.meta.url).href;
+    const worker = new Worker(workerSource, { eval: true, workerData: { entry, doc, how } });
+    worker.once('message', () => worker.terminate());
+    worker.once('error', reject);
+    worker.once('exit', resolve);
+  });
+}
+
+test('a worker that ends while its calls listen to their signals leaves the process running', async () => {
+  const doc = feedOf(20000);
+  assert.deepEqual(await Promise.all([runWorker('exit', doc), runWorker('terminate', doc)]), [3, 1]);
+  const controller = new AbortController();
+  const feed = await parseAsync(feedOf(2), null, { signal: controller.signal });
+  assert.equal(feed.entries.length, 2);
+});
+
+test('a signal whose addEventListener is not callable or throws', async () => {
+  const small = feedOf(1);
+  const uncallable = new AbortController().signal;
+  Object.defineProperty(uncallable, 'addEventListener', { value: 5 });
+  // Not listened to: the call still checks the signal when it settles.
+  assert.equal((await parseAsync(small, null, { signal: uncallable })).entries.length, 1);
+  const boom = new Error('boom');
+  const throwing = new AbortController().signal;
+  Object.defineProperty(throwing, 'addEventListener', { value: () => { throw boom; } });
+  await assert.rejects(parseAsync(small, null, { signal: throwing }), (error) => error === boom);
 });
