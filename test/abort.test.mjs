@@ -83,6 +83,24 @@ test('an abort takes queued calls off the queue, so later pool work is not stuck
   assert.equal((await reference).feed.entries.length, 0);
 });
 
+test('an abort frees the copies of the document that queued calls hold, before it returns', async () => {
+  const doc = Buffer.from(feedOf(40000));
+  const poolSize = Number(process.env.UV_THREADPOOL_SIZE ?? 4);
+  const count = poolSize + 8;
+  const controller = new AbortController();
+  setMaxListeners(count, controller.signal);
+  const calls = Array.from({ length: count }, () => parseAsync(doc, null, { signal: controller.signal }));
+  const outcomes = Promise.allSettled(calls);
+  const before = process.memoryUsage.rss();
+  controller.abort();
+  const freed = before - process.memoryUsage.rss();
+  // The 8 calls that no pool thread had taken let go of their copies (a
+  // call that kept its copy until it settled would free none here); half
+  // of them is the bound, for what else the process does meanwhile.
+  assert.ok(freed >= 4 * doc.length, `${freed} bytes freed, copies of ${doc.length}`);
+  for (const outcome of await outcomes) isAbortError(outcome.reason, controller.signal.reason);
+});
+
 test('an abort after the reading, before the feed is built, still rejects', async () => {
   const controller = new AbortController();
   const promise = parseAsync(feedOf(200), null, { signal: controller.signal });
