@@ -1,0 +1,143 @@
+// The feed objects do not depend on code a caller can change: built-ins
+// patched after the addon loaded and parses started from inside another
+// parse leave every result as a plain parse gives it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { FORMATS, generate } from '../bench/generate.mjs';
+import { parse, parseAsync } from './support/feedloom.mjs';
+
+const SOURCE = 'https://weaving.example.org/feed';
+
+// Every record and field of the shape, lists longer than a few items (twelve
+// entries, ten categories) and texts beyond Latin-1.
+const MEDIA = `<rss version="2.0" xmlns:media="http://search.yahoo.com/mrss/"
+    xmlns:itunes="http://www.itunes.com/dtds/podcast-1.0.dtd" xmlns:atom="http://www.w3.org/2005/Atom">
+  <channel><title>Caf\u00e9 \u2014 notes</title><link>https://e.example/</link>
+    <itunes:explicit>true</itunes:explicit>
+    <atom:link href="https://e.example/fr" hreflang="fr" rel="alternate"/>
+    <item><guid>g1</guid><title>\u201cone\u201d</title>
+      ${Array.from({ length: 10 }, (_, i) => `<category>c${i}</category>`).join('')}
+      <media:content url="https://e.example/v.mp4" type="video/mp4" height="360" width="640"
+          duration="30" fileSize="1000">
+        <media:rating scheme="urn:simple">adult</media:rating>
+        <media:thumbnail url="https://e.example/t.jpg" time="12:05:01.123" width="10" height="10"/>
+        <media:text type="plain" start="00:00:01.000" end="00:00:02.000">Hi</media:text>
+        <media:community><media:starRating average="3.5" count="20" min="1" max="10"/>
+          <media:statistics views="5" favorites="6"/></media:community>
+        <media:credit>Jo</media:credit>
+      </media:content>
+    </item>
+  </channel></rss>`;
+const DOCUMENTS = [
+  ...FORMATS.map((format) => ({ name: format, doc: generate(format, 12) })),
+  { name: 'media', doc: MEDIA },
+];
+
+// No destructuring or spreading while something is patched: both run the
+// array iterator, one of the patched built-ins.
+const parseAll = (call = parse, options = undefined) =>
+  DOCUMENTS.map((d) => call(d.doc, SOURCE, options));
+
+// What each document gives with nothing patched.
+const EXPECTED = parseAll();
+
+function assertUnchanged(results, what) {
+  DOCUMENTS.forEach((d, i) => assert.deepStrictEqual(results[i], EXPECTED[i], `${d.name}, ${what}`));
+}
+
+// [object, key, replacement given the original]: each replacement changes
+// what the built-in gives, so a builder that still calls it gets other
+// results.
+const PATCHES = [
+  [String.prototype, 'slice', (slice) => function (...args) {
+    return slice.apply(this, args).toUpperCase();
+  }],
+  [String.prototype, 'substring', (substring) => function (...args) {
+    return substring.apply(this, args).toUpperCase();
+  }],
+  [String.prototype, 'substr', (substr) => function (...args) {
+    return substr.apply(this, args).toUpperCase();
+  }],
+  [Array.prototype, 'push', (push) => function (...args) {
+    return push.apply(this, [...args, ...args]);
+  }],
+  [Array.prototype, Symbol.iterator, () => function* () { yield 'patched'; }],
+  [Array, 'from', () => () => ['patched']],
+  [Array, 'of', () => () => ['patched']],
+  [Object, 'defineProperty', () => (object) => object],
+  [Object, 'assign', () => (object) => object],
+  [Reflect, 'setPrototypeOf', () => () => true],
+  [Reflect, 'defineProperty', () => () => true],
+  [Function.prototype, 'call', (call) => function (...args) {
+    return call.apply(this, args.map((a) => (typeof a === 'string' ? a.toUpperCase() : a)));
+  }],
+  [globalThis, 'Date', (NativeDate) => class extends NativeDate {}],
+  [globalThis, 'Error', () => function () { return 'patched'; }],
+];
+
+test('built-ins patched after loading play no part in the result', () => {
+  for (const [object, key, replacement] of PATCHES) {
+    const original = object[key];
+    let results;
+    object[key] = replacement(original);
+    try {
+      results = parseAll();
+    } finally {
+      object[key] = original;
+    }
+    assertUnchanged(results, `with ${String(key)} patched`);
+  }
+});
+
+// A parse started from caller code that runs inside another parse: from a
+// patched built-in, an options getter and a Proxy given as the options.
+// Both the inner and the outer parses give their plain results. The
+// builder itself calls no patched built-in, so only the options run code
+// of the caller (`nests`).
+const INNER = DOCUMENTS.findIndex((d) => d.name === 'media');
+const nestedParse = (calls) => {
+  calls.push(parse(DOCUMENTS[INNER].doc, SOURCE));
+};
+
+const NESTINGS = [
+  ['a patched String.prototype.slice', false, (calls, run) => {
+    const { slice } = String.prototype;
+    String.prototype.slice = function (...args) {
+      String.prototype.slice = slice;
+      nestedParse(calls);
+      return slice.apply(this, args);
+    };
+    try {
+      return run(undefined);
+    } finally {
+      String.prototype.slice = slice;
+    }
+  }],
+  ['an options getter', true, (calls, run) => run({
+    get contentType() {
+      nestedParse(calls);
+      return undefined;
+    },
+  })],
+  ['a Proxy as the options', true, (calls, run) => run(new Proxy({}, {
+    get(target, key) {
+      nestedParse(calls);
+      return target[key];
+    },
+  }))],
+];
+
+test('a parse started inside another parse leaves both results whole', async () => {
+  for (const [where, nests, nest] of NESTINGS) {
+    for (const [name, call] of [['parse', parse], ['parseAsync', parseAsync]]) {
+      const calls = [];
+      const outer = nest(calls, (options) => parseAll(call, options));
+      assertUnchanged(await Promise.all(outer), `${name}, a parse from ${where}`);
+      assert.equal(calls.length > 0, nests, `${name}, parses from ${where}`);
+      for (const inner of calls) {
+        assert.deepStrictEqual(inner, EXPECTED[INNER], `${name}, inner parse from ${where}`);
+      }
+    }
+  }
+});
