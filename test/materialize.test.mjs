@@ -1,10 +1,12 @@
 // The feed objects do not depend on code a caller can change: built-ins
-// patched after the addon loaded and parses started from inside another
-// parse leave every result as a plain parse gives it.
+// patched after the addon loaded, setters and read-only properties on the
+// prototypes of plain objects and arrays, and parses started from inside
+// another parse all leave every result as a plain parse gives it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { FORMATS, generate } from '../bench/generate.mjs';
+import { SHAPE } from '../tools/shape.mjs';
 import { parse, parseAsync } from './support/feedloom.mjs';
 
 const SOURCE = 'https://weaving.example.org/feed';
@@ -45,6 +47,35 @@ const EXPECTED = parseAll();
 function assertUnchanged(results, what) {
   DOCUMENTS.forEach((d, i) => assert.deepStrictEqual(results[i], EXPECTED[i], `${d.name}, ${what}`));
 }
+
+// Every property name of the feed objects, from the one description of their
+// shape, and the indices of their longest lists.
+const KEYS = [...new Set(SHAPE.flatMap((record) => record.fields.map((f) => f.name)))];
+const INDICES = Array.from({ length: 13 }, (_, i) => String(i));
+
+function keysOf(value, into = new Set()) {
+  if (Array.isArray(value)) {
+    value.forEach((item) => keysOf(item, into));
+  } else if (value !== null && typeof value === 'object' && !(value instanceof Date)) {
+    for (const [key, item] of Object.entries(value)) {
+      into.add(key);
+      keysOf(item, into);
+    }
+  }
+  return into;
+}
+
+test('the documents hold every property of the shape, in plain objects and arrays', () => {
+  const seen = keysOf(EXPECTED);
+  // Entry.source is in the shape, but no format's reader sets it.
+  assert.deepEqual(KEYS.filter((key) => !seen.has(key)), ['source']);
+  // structuredClone makes plain objects, arrays and Dates: equal only if
+  // the results are made of those alone.
+  EXPECTED.forEach((feed, i) => {
+    assert.deepStrictEqual(feed, structuredClone(feed), DOCUMENTS[i].name);
+  });
+  assert.ok(EXPECTED[0].entries.length > 8 && EXPECTED.at(-1).entries[0].categories.length > 8);
+});
 
 // [object, key, replacement given the original]: each replacement changes
 // what the built-in gives, so a builder that still calls it gets other
@@ -88,6 +119,52 @@ test('built-ins patched after loading play no part in the result', () => {
     }
     assertUnchanged(results, `with ${String(key)} patched`);
   }
+});
+
+// Each property of `keys` on `object` as an accessor whose setter counts
+// its calls, or as a read-only value.
+const POLLUTIONS = [
+  ['setters on Object.prototype', Object.prototype, KEYS, 'setter'],
+  ['read-only properties of Object.prototype', Object.prototype, KEYS, 'read-only'],
+  ['index setters on Object.prototype', Object.prototype, INDICES, 'setter'],
+  ['read-only indices of Object.prototype', Object.prototype, INDICES, 'read-only'],
+  ['index setters on Array.prototype', Array.prototype, INDICES, 'setter'],
+  ['read-only indices of Array.prototype', Array.prototype, INDICES, 'read-only'],
+];
+
+test('setters and read-only properties on the prototypes are not used', () => {
+  for (const [what, object, keys, kind] of POLLUTIONS) {
+    const called = new Set();
+    // Without a prototype: the descriptors must not inherit the properties
+    // defined before them (`value`, `get` ...).
+    const property = (key) => (kind === 'setter'
+      ? { __proto__: null, get() {}, set() { called.add(key); }, configurable: true }
+      : { __proto__: null, value: 'inherited', writable: false, configurable: true });
+    let results;
+    try {
+      for (const key of keys) Object.defineProperty(object, key, property(key));
+      results = parseAll();
+    } finally {
+      for (const key of keys) delete object[key];
+    }
+    assert.deepEqual([...called], [], `${what}: no setter called`);
+    assertUnchanged(results, what);
+  }
+});
+
+test('a read-only Object.prototype.links leaves the feed its own links', () => {
+  const doc = '<rss version="2.0"><channel><title>T</title><link>https://e.example/</link>'
+    + '<item><guid>g1</guid><link>https://e.example/1</link></item></channel></rss>';
+  let feed;
+  Object.defineProperty(Object.prototype, 'links', { value: [], writable: false, configurable: true });
+  try {
+    feed = parse(doc);
+  } finally {
+    delete Object.prototype.links;
+  }
+  assert.deepEqual(Object.getOwnPropertyDescriptor(feed, 'links'),
+    { value: [{ href: 'https://e.example/' }], writable: true, enumerable: true, configurable: true });
+  assert.deepEqual(feed.entries[0].links, [{ href: 'https://e.example/1' }]);
 });
 
 // A parse started from caller code that runs inside another parse: from a

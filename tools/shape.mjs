@@ -51,7 +51,10 @@ function literal(record, optional, mask) {
 // literal its final shape with every property in the object itself, where
 // adding properties one by one moves them out into a separate, growing
 // store that costs time and memory. The feed, with more optional fields
-// and one object per parse, adds its optional properties one by one.
+// and one object per parse, is one literal that spreads in a one-property
+// literal for each optional field present (nothing for one absent). Either
+// way every property is defined, never assigned, so that setters and
+// read-only properties on Object.prototype play no part.
 const MAX_LITERAL_OPTIONALS = 7;
 
 function readFunction(record) {
@@ -71,20 +74,12 @@ function readFunction(record) {
     lines.push('      default: return unread();', '    }', '  }');
     return lines.join('\n');
   }
-  lines.push(`    if (mask === 0) return ${literal(record, optional, 0)};`);
-  let i = 0;
-  const leading = [];
-  while (!record.fields[i].optional) {
-    leading.push(property(record.fields[i]));
-    i++;
+  lines.push(`    if (mask === 0) return ${literal(record, optional, 0)};`, '    return {');
+  for (const f of record.fields) {
+    const bit = 1 << optional.indexOf(f);
+    lines.push(f.optional ? `      ...(mask & ${bit} ? { ${property(f)} } : null),` : `      ${property(f)},`);
   }
-  lines.push(`    const o = { ${leading.join(', ')} };`.replace('{  }', '{}'));
-  for (; i < record.fields.length; i++) {
-    const f = record.fields[i];
-    const set = `o.${f.name} = ${readExpression(f)};`;
-    lines.push(f.optional ? `    if (mask & ${1 << optional.indexOf(f)}) ${set}` : `    ${set}`);
-  }
-  lines.push('    return o;', '  }');
+  lines.push('    };', '  }');
   return lines.join('\n');
 }
 

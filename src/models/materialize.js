@@ -5,20 +5,27 @@
 // (bit i: the i-th optional field); a text is where it ends in the current
 // strings, or names one of the common texts. Compiled once per JavaScript
 // environment when the addon loads; the expression evaluates to a function
-// that takes the common texts (one string each, shared by every result) and
-// returns the builder function.
+// that takes the common texts (one string each, shared by every result) as
+// its arguments and returns the builder: `strings()` gives the array the
+// native side fills with the strings of one call, `build(strings, numbers)`
+// the feed object.
 //
-// The builder runs no built-in a caller can change: those it calls are
-// taken here, once, and never looked up through a prototype again. Its walk
+// The builder runs no code a caller can change: the built-ins it calls are
+// taken here, once, and never looked up through a prototype again; every
+// property is defined by an object or array literal, or set on an object
+// with no prototype, never assigned through one, so setters and read-only
+// properties on Object.prototype or Array.prototype play no part. Its walk
 // state lives in one object per call, so calls may nest.
-(function (commonTexts) {
-  'use strict';
+'use strict';
 
+(function (...commonTexts) {
   // Numbers from here on name a common text by its index.
   const COMMON_TEXT_BASE = 2 ** 40;
 
   const NativeDate = Date;
   const NativeError = Error;
+  const setPrototypeOf = Reflect.setPrototypeOf;
+  const ArrayPrototype = Array.prototype;
   // slice(string, start, end): String.prototype.slice called directly, as
   // it was when the builder was compiled.
   const slice = Function.prototype.call.bind(String.prototype.slice);
@@ -63,7 +70,11 @@
 
   // Short lists, the common case, as array literals (whose elements are
   // read in order): V8 sizes their store exactly, where an array grown from
-  // [] by one element reserves room for seventeen. Longer lists grow.
+  // [] by one element reserves room for seventeen. A longer list is filled
+  // while it has no prototype, so that storing an element past its end
+  // looks up nothing a caller can change, and then gets its prototype back
+  // (Array.from and Object.defineProperty define elements too, but cost
+  // about five and fifty times as much per element).
   function list(s, read) {
     const n = s.numbers[s.at++];
     switch (n) {
@@ -78,7 +89,9 @@
       case 8: return [read(s), read(s), read(s), read(s), read(s), read(s), read(s), read(s)];
       default: {
         const items = [];
+        setPrototypeOf(items, null);
         for (let i = 0; i < n; i++) items[i] = read(s);
+        setPrototypeOf(items, ArrayPrototype);
         return items;
       }
     }
@@ -642,33 +655,46 @@
   function readFeed(s) {
     const mask = num(s);
     if (mask === 0) return { feedType: FEED_TYPES[num(s)], id: str(s), authors: list(s, readPerson), links: list(s, readLink), categories: list(s, readCategory), contributors: list(s, readPerson), entries: list(s, readEntry) };
-    const o = { feedType: FEED_TYPES[num(s)], id: str(s) };
-    if (mask & 1) o.title = readText(s);
-    if (mask & 2) o.updated = date(s);
-    o.authors = list(s, readPerson);
-    if (mask & 4) o.description = readText(s);
-    o.links = list(s, readLink);
-    o.categories = list(s, readCategory);
-    o.contributors = list(s, readPerson);
-    if (mask & 8) o.generator = readGenerator(s);
-    if (mask & 16) o.icon = readImage(s);
-    if (mask & 32) o.language = str(s);
-    if (mask & 64) o.logo = readImage(s);
-    if (mask & 128) o.published = date(s);
-    if (mask & 256) o.rating = readMediaRating(s);
-    if (mask & 512) o.rights = readText(s);
-    if (mask & 1024) o.ttl = num(s);
-    o.entries = list(s, readEntry);
-    return o;
+    return {
+      feedType: FEED_TYPES[num(s)],
+      id: str(s),
+      ...(mask & 1 ? { title: readText(s) } : null),
+      ...(mask & 2 ? { updated: date(s) } : null),
+      authors: list(s, readPerson),
+      ...(mask & 4 ? { description: readText(s) } : null),
+      links: list(s, readLink),
+      categories: list(s, readCategory),
+      contributors: list(s, readPerson),
+      ...(mask & 8 ? { generator: readGenerator(s) } : null),
+      ...(mask & 16 ? { icon: readImage(s) } : null),
+      ...(mask & 32 ? { language: str(s) } : null),
+      ...(mask & 64 ? { logo: readImage(s) } : null),
+      ...(mask & 128 ? { published: date(s) } : null),
+      ...(mask & 256 ? { rating: readMediaRating(s) } : null),
+      ...(mask & 512 ? { rights: readText(s) } : null),
+      ...(mask & 1024 ? { ttl: num(s) } : null),
+      entries: list(s, readEntry),
+    };
   }
   // END generated readers
 
-  return function materialize(segments, numbers) {
-    const s = walk(segments, numbers);
-    const result = readFeed(s);
-    if (s.at !== numbers.length || !consumed(s) || 2 * s.segment + 2 !== segments.length) {
-      unread();
-    }
-    return result;
+  return {
+    // A fresh array with no prototype: the native side assigns its
+    // elements, and an assignment to an index the array lacks would look
+    // the index up on the prototypes.
+    strings() {
+      const strings = [];
+      setPrototypeOf(strings, null);
+      return strings;
+    },
+
+    build(segments, numbers) {
+      const s = walk(segments, numbers);
+      const result = readFeed(s);
+      if (s.at !== numbers.length || !consumed(s) || 2 * s.segment + 2 !== segments.length) {
+        unread();
+      }
+      return result;
+    },
   };
 })
