@@ -77,45 +77,50 @@ test('the documents hold every property of the shape, in plain objects and array
   assert.ok(EXPECTED[0].entries.length > 8 && EXPECTED.at(-1).entries[0].categories.length > 8);
 });
 
-// [object, key, replacement given the original]: each replacement changes
-// what the built-in gives, so a builder that still calls it gets other
-// results.
+// [object, key, patch]: `patch` makes the patched property's descriptor
+// from the original one; each patch changes what the built-in gives, so a
+// builder that still calls it gets other results.
+const value = (replace) => (original) => ({ ...original, value: replace(original.value) });
+const TYPED_ARRAY = Object.getPrototypeOf(Float64Array.prototype);
 const PATCHES = [
-  [String.prototype, 'slice', (slice) => function (...args) {
+  // First: code V8 has optimized may read a typed array's length directly.
+  [TYPED_ARRAY, 'length', (original) => ({ ...original, get() { return original.get.call(this) + 1; } })],
+  [String.prototype, 'slice', value((slice) => function (...args) {
     return slice.apply(this, args).toUpperCase();
-  }],
-  [String.prototype, 'substring', (substring) => function (...args) {
+  })],
+  [String.prototype, 'substring', value((substring) => function (...args) {
     return substring.apply(this, args).toUpperCase();
-  }],
-  [String.prototype, 'substr', (substr) => function (...args) {
+  })],
+  [String.prototype, 'substr', value((substr) => function (...args) {
     return substr.apply(this, args).toUpperCase();
-  }],
-  [Array.prototype, 'push', (push) => function (...args) {
+  })],
+  [Array.prototype, 'push', value((push) => function (...args) {
     return push.apply(this, [...args, ...args]);
-  }],
-  [Array.prototype, Symbol.iterator, () => function* () { yield 'patched'; }],
-  [Array, 'from', () => () => ['patched']],
-  [Array, 'of', () => () => ['patched']],
-  [Object, 'defineProperty', () => (object) => object],
-  [Object, 'assign', () => (object) => object],
-  [Reflect, 'setPrototypeOf', () => () => true],
-  [Reflect, 'defineProperty', () => () => true],
-  [Function.prototype, 'call', (call) => function (...args) {
+  })],
+  [Array.prototype, Symbol.iterator, value(() => function* () { yield 'patched'; })],
+  [Array, 'from', value(() => () => ['patched'])],
+  [Array, 'of', value(() => () => ['patched'])],
+  [Object, 'defineProperty', value(() => (object) => object)],
+  [Object, 'assign', value(() => (object) => object)],
+  [Reflect, 'setPrototypeOf', value(() => () => true)],
+  [Reflect, 'defineProperty', value(() => () => true)],
+  [Function.prototype, 'call', value((call) => function (...args) {
     return call.apply(this, args.map((a) => (typeof a === 'string' ? a.toUpperCase() : a)));
-  }],
-  [globalThis, 'Date', (NativeDate) => class extends NativeDate {}],
-  [globalThis, 'Error', () => function () { return 'patched'; }],
+  })],
+  [globalThis, 'Date', value((NativeDate) => class extends NativeDate {})],
+  [globalThis, 'Error', value(() => function () { return 'patched'; })],
 ];
 
 test('built-ins patched after loading play no part in the result', () => {
-  for (const [object, key, replacement] of PATCHES) {
-    const original = object[key];
+  for (const [object, key, patch] of PATCHES) {
+    const original = Object.getOwnPropertyDescriptor(object, key);
+    const patched = patch(original);
     let results;
-    object[key] = replacement(original);
+    Object.defineProperty(object, key, patched);
     try {
       results = parseAll();
     } finally {
-      object[key] = original;
+      Object.defineProperty(object, key, original);
     }
     assertUnchanged(results, `with ${String(key)} patched`);
   }

@@ -29,6 +29,10 @@
   // slice(string, start, end): String.prototype.slice called directly, as
   // it was when the builder was compiled.
   const slice = Function.prototype.call.bind(String.prototype.slice);
+  // lengthOf(typedArray): the length getter of %TypedArray%.prototype, which
+  // `numbers.length` would look up through the prototypes.
+  const lengthOf = Function.prototype.call.bind(
+    Reflect.getOwnPropertyDescriptor(Reflect.getPrototypeOf(Float64Array.prototype), 'length').get);
 
   // The walk state of one call.
   function walk(segments, numbers) {
@@ -691,7 +695,7 @@
     build(segments, numbers) {
       const s = walk(segments, numbers);
       const result = readFeed(s);
-      if (s.at !== numbers.length || !consumed(s) || 2 * s.segment + 2 !== segments.length) {
+      if (s.at !== lengthOf(numbers) || !consumed(s) || 2 * s.segment + 2 !== segments.length) {
         unread();
       }
       return result;
