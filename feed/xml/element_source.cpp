@@ -38,6 +38,7 @@ XmlNs classifyUri(std::string_view uri) {
   switch (uri.size()) {
     case 24:
       if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
+      if (uri == "http://purl.org/atom/ns#") return XmlNs::Atom03;
       break;
     case 27:
       if (uri == "http://www.w3.org/2005/Atom") return XmlNs::Atom;
@@ -47,6 +48,10 @@ XmlNs classifyUri(std::string_view uri) {
       break;
     case 32:
       if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
+      if (uri == "http://backend.userland.com/rss2") return XmlNs::Rss20;
+      break;
+    case 37:
+      if (uri == "http://blogs.law.harvard.edu/tech/rss") return XmlNs::Rss20;
       break;
     case 40:
       if (uri == "http://purl.org/rss/1.0/modules/content/") {

@@ -27,7 +27,15 @@ enum class XmlNs : uint8_t {
   DublinCore,     // http://purl.org/dc/elements/1.1/
   MediaRss,       // http://search.yahoo.com/mrss/
   ITunes,         // http://www.itunes.com/dtds/podcast-1.0.dtd
+  // http://backend.userland.com/rss2 and
+  // http://blogs.law.harvard.edu/tech/rss: the namespaces that RSS 2.0's
+  // elements once had; the RSS 2.0 readers read them as no namespace.
+  Rss20,
+  Atom03,  // http://purl.org/atom/ns#, Atom 0.3
 };
+
+// The number of classes above.
+inline constexpr int kXmlNsCount = 9;
 
 // One attribute of a start tag: the qualified name as written (prefix
 // included) and the entity-decoded value. Both are views that stay valid for

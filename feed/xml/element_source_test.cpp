@@ -47,6 +47,10 @@ std::string_view nsName(XmlNs ns) {
       return "media";
     case XmlNs::ITunes:
       return "itunes";
+    case XmlNs::Rss20:
+      return "rss20";
+    case XmlNs::Atom03:
+      return "atom03";
   }
   return "?";
 }
@@ -147,7 +151,13 @@ TEST(ElementSource, NamespaceClasses) {
       {"<r xmlns=\"HTTP://search.yahoo.com/mrss/\"/>",
        "r@other[xmlns=HTTP://search.yahoo.com/mrss/]()"},
       {"<r xmlns=\"http://purl.org/atom/ns#\"/>",
-       "r@other[xmlns=http://purl.org/atom/ns#]()"},
+       "r@atom03[xmlns=http://purl.org/atom/ns#]()"},
+      {"<r xmlns=\"http://backend.userland.com/rss2\"/>",
+       "r@rss20[xmlns=http://backend.userland.com/rss2]()"},
+      {"<r xmlns=\"http://blogs.law.harvard.edu/tech/rss\"/>",
+       "r@rss20[xmlns=http://blogs.law.harvard.edu/tech/rss]()"},
+      {"<r xmlns=\"http://backend.userland.com/rss2/\"/>",
+       "r@other[xmlns=http://backend.userland.com/rss2/]()"},
   };
   for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
 }

@@ -63,6 +63,7 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
                                       mediarss::MediaCollector& media) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
+    case xml::XmlNs::Rss20:
       return readRssItemChild(child, entry, media.entryObject());
     case xml::XmlNs::DublinCore:
       dublincore::readRss2ItemElement(child, entry);
