@@ -137,7 +137,11 @@ FeedResult parseDocument(std::string_view input,
       result = readXml(input, source, isUtf8, out);
       break;
   }
-  if (result) fillIds(result.value(), source);
+  if (result) {
+    fillIds(result.value(), source);
+  } else {
+    result.error().locateIn(input);
+  }
   return result;
 }
 

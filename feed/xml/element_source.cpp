@@ -99,6 +99,7 @@ struct Event {
 struct ElementSource::State {
   State(std::string_view document, BaseUrl base, bool isUtf8)
       : tokenizer(document),
+        inputStart(document.data()),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
@@ -120,6 +121,15 @@ struct ElementSource::State {
     return taken;
   }
 
+  // The byte offset in the document of `view`, a view into it.
+  uint64_t offsetOf(std::string_view view) const {
+    return static_cast<uint64_t>(view.data() - inputStart);
+  }
+  // The offset of the '<' of a start or end tag: its name follows it.
+  uint64_t tagOffset(const Event& event) const {
+    return offsetOf(event.rawName) - 1;
+  }
+
   XmlNs nsOf(const Event& event) const {
     return event.usesDefault ? defaultNs : event.boundNs;
   }
@@ -138,6 +148,7 @@ struct ElementSource::State {
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
 
   px::Tokenizer tokenizer;
+  const char* inputStart;
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -203,7 +214,8 @@ void ElementSource::State::fill(Event& event) {
     auto next = tokenizer.next();
     if (!next) {
       event.kind = EventKind::Error;
-      event.error = XmlError::parser(next.error().message());
+      event.error =
+          XmlError::parser(next.error().message(), next.error().offset());
       return;
     }
     const px::Token& token = *next;
@@ -222,7 +234,8 @@ void ElementSource::State::fill(Event& event) {
         if (!decoded) {
           event.kind = EventKind::Error;
           event.error =
-              XmlError::parser(px::PullError::malformedInput().message());
+              XmlError::parser(px::PullError::malformedInput().message(),
+                               offsetOf(token.content));
           return;
         }
         if (token.kind == px::TokenKind::CData) {
@@ -231,7 +244,9 @@ void ElementSource::State::fill(Event& event) {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
           if (!unescaped) {
             event.kind = EventKind::Error;
-            event.error = XmlError::parser(unescaped.error().message());
+            event.error = XmlError::parser(
+                unescaped.error().message(),
+                offsetOf(token.content) + unescaped.error().offset());
             return;
           }
           event.text = *unescaped;
@@ -289,7 +304,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
     return std::nullopt;
   }
   if (absolute.error() != platform::url::UrlError::RelativeUrlWithoutBase) {
-    return XmlError::url(absolute.error());
+    return XmlError::url(absolute.error(), tagOffset(event));
   }
   // A relative value resolves against the enclosing base; with none, or
   // when resolution fails, it is ignored.
@@ -324,6 +339,7 @@ Element ElementSource::State::makeElement(ElementSource* source,
   element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
+  element.offset = tagOffset(event);
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
     if (decodeAttribute(raw)) {
@@ -350,7 +366,8 @@ ElementSource::State::childStep(ElementSource* source, uint32_t targetDepth) {
         return platform::Err(XmlError::parser(
             px::PullError::unexpectedEof("documented terminated at depth " +
                                          std::to_string(depth))
-                .message()));
+                .message(),
+            inputBytes));
       case EventKind::End:
         if (depth > 0) --depth;
         while (!baseStack.empty() && baseStack.back().depth > depth) {

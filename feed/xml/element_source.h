@@ -124,6 +124,9 @@ class Element {
   std::string_view name;  // local name: after the last ':' of the tag name
   XmlNs ns = XmlNs::Other;
   uint32_t depth = 0;  // the root has depth 1
+  // The byte offset of the start tag's '<' in the document, for the place of
+  // an error about the element.
+  uint64_t offset = 0;
   std::vector<Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
   BaseUrl baseUri;

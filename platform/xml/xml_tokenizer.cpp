@@ -67,8 +67,9 @@ Tokenizer::Tokenizer(std::string_view input) : input_(input) {
 }
 
 Result<Token, PullError> Tokenizer::fail(PullError error) {
-  failed_ = error;
-  return Err(std::move(error));
+  // The position has not moved past the construct that failed.
+  failed_ = std::move(error).at(pos_);
+  return Err(*failed_);
 }
 
 Result<Token, PullError> Tokenizer::next() {

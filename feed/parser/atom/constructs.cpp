@@ -128,7 +128,8 @@ Result<model::Text, FeedError> typedMarkup(xml::Element& element,
   std::optional<std::string_view> type = element.attribute("type");
   std::optional<model::MediaType> contentType = typeOf(type);
   if (!contentType) {
-    return Err(FeedError::unsupportedContentType(std::string(*type)));
+    return Err(
+        FeedError::unsupportedContentType(std::string(*type), element.offset));
   }
   auto content = trimmedMarkup(element);
   if (!content) return Err(std::move(content).error());
@@ -172,7 +173,8 @@ Result<model::Content, FeedError> readAtomContent(xml::Element& element) {
 
   std::optional<model::MediaType> mediaType = platform::mediatype::parse(*type);
   if (!mediaType) {
-    return Err(FeedError::unsupportedContentType(std::string(*type)));
+    return Err(
+        FeedError::unsupportedContentType(std::string(*type), element.offset));
   }
   content.contentType = std::move(*mediaType);
   // Inline content of another media type is text (base64 for binary types,

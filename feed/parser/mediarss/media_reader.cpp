@@ -145,7 +145,8 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   } else if (type == "html") {
     text.contentType = platform::mediatype::fromKnown("text/html");
   } else {
-    return Err(FeedError::unsupportedContentType(std::string(type)));
+    return Err(
+        FeedError::unsupportedContentType(std::string(type), element.offset));
   }
   auto markup = element.innerMarkup();
   if (!markup) return Err(fromXml(std::move(markup).error()));
