@@ -3,7 +3,7 @@
 // errors, in strings and byte documents, from parse and parseAsync.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse, parseAsync } from '../lib/index.mjs';
+import { parse, parseAsync } from './support/feedloom.mjs';
 
 // U+00E9 (two UTF-8 bytes, one unit), U+20AC (three bytes, one unit) and
 // U+1F600 (four bytes, two units: a surrogate pair).

@@ -50,7 +50,6 @@ class IdFillingSink final : public model::EntrySink {
  public:
   IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
       : next_(next), source_(source) {}
-  void entriesTakeFeedUpdated() override { next_.entriesTakeFeedUpdated(); }
   void take(model::Entry&& entry) override {
     fillEntryId(entry, source_);
     next_.take(std::move(entry));
@@ -138,6 +137,7 @@ FeedResult parseDocument(std::string_view input,
       break;
   }
   if (result) {
+    model::giveEntriesFeedUpdated(result.value());
     fillIds(result.value(), source);
   } else {
     result.error().locateIn(input);

@@ -15,11 +15,14 @@ namespace feed::parser {
 // Parses one feed document. `input` is the document's bytes (UTF-8 text when
 // it comes from a JavaScript string); `source` is the URI it was fetched from
 // exactly as the caller gave it, or nothing. Returns the finished feed, whose
-// id and every entry's id are non-empty, or the first failure. Never throws.
+// id and every entry's id are non-empty and whose entries have the feed's
+// `updated` when they take it (model::entriesTakeFeedUpdated), or the
+// first failure. Never throws.
 //
 // With a `sink`, each entry goes to it as soon as it is read (its id filled
-// in), and the feed returned has no entries; after a failure, whatever the
-// sink took is to be dropped.
+// in, its `updated` left for the sink to take from the finished feed), and
+// the feed returned has no entries; after a failure, whatever the sink took
+// is to be dropped.
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source,
     model::EntrySink* sink = nullptr);

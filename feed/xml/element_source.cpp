@@ -33,38 +33,70 @@ namespace px = platform::xml;
 #define FEED_ASSERT(condition) void(sizeof(condition))
 #endif
 
-// The namespace URIs the readers recognise, compared whole and exactly.
+// How a namespace URI of the table below may be spelled besides exactly.
+enum class Spelling : uint8_t {
+  Exact,
+  // With or without the final '/': generators drop it from the content
+  // module, Dublin Core and Media RSS URIs.
+  OptionalSlash,
+  // In any ASCII letter case: many podcast generators write
+  // "http://www.itunes.com/DTDs/Podcast-1.0.dtd".
+  AnyCase,
+};
+
+struct NamespaceSpelling {
+  std::string_view uri;
+  XmlNs ns;
+  Spelling spelling;
+};
+
+// The namespace URIs the readers recognise, with the variant spellings that
+// real feeds write. Any other URI, other schemes (https) included, is
+// XmlNs::Other.
+constexpr NamespaceSpelling kNamespaceSpellings[] = {
+    {"http://www.w3.org/2005/Atom", XmlNs::Atom, Spelling::Exact},
+    {"http://purl.org/rss/1.0/", XmlNs::Rss10, Spelling::Exact},
+    {"http://purl.org/rss/1.0/modules/content/", XmlNs::ContentModule,
+     Spelling::OptionalSlash},
+    {"http://purl.org/dc/elements/1.1/", XmlNs::DublinCore,
+     Spelling::OptionalSlash},
+    {"http://search.yahoo.com/mrss/", XmlNs::MediaRss, Spelling::OptionalSlash},
+    {"http://www.itunes.com/dtds/podcast-1.0.dtd", XmlNs::ITunes,
+     Spelling::AnyCase},
+    {"http://backend.userland.com/rss2", XmlNs::Rss20, Spelling::Exact},
+    {"http://blogs.law.harvard.edu/tech/rss", XmlNs::Rss20, Spelling::Exact},
+    {"http://purl.org/atom/ns#", XmlNs::Atom03, Spelling::Exact},
+};
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool matchesSpelling(std::string_view uri, const NamespaceSpelling& row) {
+  switch (row.spelling) {
+    case Spelling::Exact:
+      return uri == row.uri;
+    case Spelling::OptionalSlash:
+      return uri == row.uri || uri == row.uri.substr(0, row.uri.size() - 1);
+    case Spelling::AnyCase:
+      return equalsIgnoringAsciiCase(uri, row.uri);
+  }
+  return false;
+}
+
 XmlNs classifyUri(std::string_view uri) {
-  switch (uri.size()) {
-    case 24:
-      if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
-      if (uri == "http://purl.org/atom/ns#") return XmlNs::Atom03;
-      break;
-    case 27:
-      if (uri == "http://www.w3.org/2005/Atom") return XmlNs::Atom;
-      break;
-    case 29:
-      if (uri == "http://search.yahoo.com/mrss/") return XmlNs::MediaRss;
-      break;
-    case 32:
-      if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
-      if (uri == "http://backend.userland.com/rss2") return XmlNs::Rss20;
-      break;
-    case 37:
-      if (uri == "http://blogs.law.harvard.edu/tech/rss") return XmlNs::Rss20;
-      break;
-    case 40:
-      if (uri == "http://purl.org/rss/1.0/modules/content/") {
-        return XmlNs::ContentModule;
-      }
-      break;
-    case 42:
-      if (uri == "http://www.itunes.com/dtds/podcast-1.0.dtd") {
-        return XmlNs::ITunes;
-      }
-      break;
-    default:
-      break;
+  // Each row first compares a length, so a URI that is none of them costs a
+  // few integer comparisons.
+  for (const NamespaceSpelling& row : kNamespaceSpellings) {
+    if (matchesSpelling(uri, row)) return row.ns;
   }
   return XmlNs::Other;
 }
@@ -91,6 +123,7 @@ struct Event {
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
   std::string_view text;  // Text: into the input or `textBuffer`
   std::string textBuffer;
+  bool cdata = false;  // Text: from a CDATA section
   std::optional<XmlError> error;
 };
 
@@ -146,6 +179,7 @@ struct ElementSource::State {
   // The attribute value last decoded, in storage that lasts for the parse.
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
+  std::string_view joinText(const Event& first);
 
   px::Tokenizer tokenizer;
   const char* inputStart;
@@ -175,6 +209,8 @@ struct ElementSource::State {
   std::string_view attributeNameView;
   std::string_view attributeValueView;
   std::string attributeValue;
+  // The text of an element made of several chunks, joined.
+  std::string joinedText;
 };
 
 std::string_view ElementSource::State::keptValue() {
@@ -238,7 +274,8 @@ void ElementSource::State::fill(Event& event) {
                                offsetOf(token.content));
           return;
         }
-        if (token.kind == px::TokenKind::CData) {
+        event.cdata = token.kind == px::TokenKind::CData;
+        if (event.cdata) {
           event.text = *decoded;
         } else {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
@@ -439,7 +476,44 @@ std::optional<std::string_view> Element::text() {
   // The cursor is right after this start tag.
   FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
   if (state.lookahead().kind != EventKind::Text) return std::nullopt;
-  return state.take().text;
+  const Event& first = state.take();
+  // One chunk, the common case: a view, nothing copied.
+  if (state.lookahead().kind != EventKind::Text) return first.text;
+  return state.joinText(first);
+}
+
+namespace {
+
+bool isXmlWhiteSpace(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+// Text split by CDATA sections and comments is still one text to a feed
+// reader: "He<![CDATA[llo]]>" is "Hello". White space that only lays out a
+// CDATA section ("<title>\n  <![CDATA[Wheat]]>\n</title>") is not part of
+// it: text chunks of white space only before the first and after the last
+// other chunk are left out when there is a CDATA section.
+std::string_view ElementSource::State::joinText(const Event& first) {
+  joinedText.clear();
+  bool sawCData = false;
+  size_t begin = 0;  // the end of the leading blank chunks
+  size_t end = 0;    // the end of the last chunk that is not blank
+  const Event* chunk = &first;
+  for (;;) {
+    joinedText.append(chunk->text);
+    sawCData = sawCData || chunk->cdata;
+    if (chunk->cdata || !isXmlWhiteSpace(chunk->text)) {
+      end = joinedText.size();
+    } else if (end == 0) {
+      begin = joinedText.size();
+    }
+    if (lookahead().kind != EventKind::Text) break;
+    chunk = &take();
+  }
+  std::string_view joined = joinedText;
+  return sawCData ? joined.substr(begin, end - begin) : joined;
 }
 
 namespace {
@@ -455,10 +529,10 @@ bool equalsIgnoringCase(std::string_view name, std::string_view lower) {
   return true;
 }
 
-// HTML's void elements (WHATWG HTML, "Void elements"): an empty one is
-// written as <br/>, since an HTML parser reads a separate </br> as a second
-// line break. Any other empty element keeps its end tag, because <p/> is
-// an unclosed <p> to an HTML parser.
+// HTML's void elements (WHATWG HTML, "Void elements") have no end tag: they
+// are written as <br/>, since an HTML parser reads a separate </br> as a
+// second line break. Any other element keeps its end tag even when empty,
+// because <p/> is an unclosed <p> to an HTML parser.
 bool isVoidElement(std::string_view name) {
   constexpr std::string_view kVoid[] = {
       "area",  "base", "br",   "col",    "embed", "hr", "img",
@@ -499,17 +573,20 @@ void appendEscaped(std::string& out, std::string_view text,
 }  // namespace
 
 // Text directly inside the element is written decoded, so that escaped
-// HTML (an RSS description, an Atom type="html" text) becomes markup. Text
-// and attribute values inside a child element are escaped again, so the
-// child markup means what the document's markup meant.
-platform::Result<std::string, XmlError> Element::innerMarkup() {
+// HTML (an RSS description, an Atom type="html" text) becomes markup. For
+// an HTML or XML field, text and attribute values inside a child element
+// are escaped again, so the child markup means what the document's markup
+// meant; a plain-text field takes them as read, since nothing will parse
+// them as markup again.
+platform::Result<std::string, XmlError> Element::innerMarkup(MarkupMode mode) {
   ElementSource::State& state = *source_->state_;
   FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
+  const bool escaping = mode != MarkupMode::Text;
   std::string markup;
   // Levels below this element; the element's own end tag brings it to 0.
   uint64_t level = 0;
-  // A void element's start tag waits for its '>' until the next event
-  // shows whether the element is empty: its end tag right after it.
+  // In XML, a void element's start tag waits for its '>' until the next
+  // event shows whether the element is empty: its end tag right after it.
   bool voidTagOpen = false;
   for (;;) {
     Event& event = state.lookahead();
@@ -528,15 +605,20 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         return platform::Err(*state.take().error);
       case EventKind::DocumentEnd:
         return markup;
-      case EventKind::End:
+      case EventKind::End: {
         if (level == 0) return markup;
         --level;
+        std::string_view local = state.localNameOf(event);
+        // End tags match their start tags, so this closes a void element,
+        // already written as one tag.
+        if (mode == MarkupMode::Html && isVoidElement(local)) break;
         markup += "</";
-        markup += state.localNameOf(event);
+        markup += local;
         markup += '>';
         break;
+      }
       case EventKind::Text:
-        if (level == 0) {
+        if (level == 0 || !escaping) {
           markup += event.text;
         } else {
           appendEscaped(markup, event.text, "&<>");
@@ -546,16 +628,28 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         markup += '<';
         std::string_view local = state.localNameOf(event);
         markup += local;
-        voidTagOpen = isVoidElement(local);
+        const bool isVoid = escaping && isVoidElement(local);
         for (const px::RawAttribute& raw : event.attributes) {
           if (!state.decodeAttribute(raw)) continue;
           markup += ' ';
           markup += state.attributeNameView;
           markup += "=\"";
-          appendEscaped(markup, state.attributeValueView, "&<\"");
+          if (escaping) {
+            appendEscaped(markup, state.attributeValueView, "&<\"");
+          } else {
+            markup += state.attributeValueView;
+          }
           markup += '"';
         }
-        if (!voidTagOpen) markup += '>';
+        // HTML reads a </br> as a second <br>, and the content of a void
+        // element as what follows it.
+        if (!isVoid) {
+          markup += '>';
+        } else if (mode == MarkupMode::Html) {
+          markup += "/>";
+        } else {
+          voidTagOpen = true;
+        }
         ++level;
         break;
       }

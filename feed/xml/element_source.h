@@ -17,8 +17,10 @@
 
 namespace feed::xml {
 
-// The namespaces the feed readers recognise; a namespace URI is compared
-// whole and exactly with each listed one. Numeric order is fixed.
+// The namespaces the feed readers recognise. A namespace URI is compared
+// whole with each listed one, exactly for Atom and RSS 1.0; the content
+// module, Dublin Core and Media RSS URIs also without their final '/', and
+// the iTunes URI in any ASCII letter case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
   Rss10,          // http://purl.org/rss/1.0/
@@ -90,6 +92,24 @@ struct BaseEntry {
 class ElementSource;
 class Element;
 
+// What the field that reads an element's inner markup holds, which decides
+// how the markup of its child elements is written back.
+enum class MarkupMode : uint8_t {
+  // Plain text: child elements are written as read, their text and
+  // attribute values decoded and not escaped again, every element as a
+  // start and end tag pair (`<b>&amp;</b>` gives `<b>&</b>`).
+  Text,
+  // HTML: text and attribute values inside child elements are escaped
+  // again, so that the markup means what the document's markup meant. An
+  // HTML void element is one tag, `<br/>`, followed by whatever content it
+  // has, and never gets an end tag.
+  Html,
+  // XML (inline content of an XML media type): escaped as for HTML, so that
+  // it stays well-formed, and every element keeps its structure; an empty
+  // HTML void element is written `<br/>`.
+  Xml,
+};
+
 // Iterates the direct children of one element. Each `next` yields the next
 // child, nothing at the end, or an error; after the end it keeps yielding
 // nothing, after an error the same error. Stepping it once the cursor has
@@ -138,16 +158,20 @@ class Element {
 
   ChildIterator children();
 
-  // The text chunk right after the start tag, untrimmed, or nothing (and
+  // The text right after the start tag, untrimmed, up to the first child
+  // element or the end tag: its text and CDATA sections joined, comments
+  // between them skipped; when one of them is a CDATA section, chunks of XML
+  // white space only at either end are left out ("\n <![CDATA[a]]>\n" is
+  // "a"). Nothing (and
   // nothing consumed) when the next event is not text. The view stays valid
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();
 
-  // The whole content re-serialised with local names. Text directly inside
-  // the element stays entity-decoded; text and attribute values of child
-  // elements are escaped again. An empty HTML void element comes out as
-  // <br/>, any other empty element as a start and end tag pair.
-  platform::Result<std::string, XmlError> innerMarkup();
+  // The whole content re-serialised with local names, child elements
+  // written as `mode` says. Text directly inside the element stays
+  // entity-decoded in every mode, so that escaped HTML becomes markup;
+  // comments and processing instructions vanish, CDATA is text.
+  platform::Result<std::string, XmlError> innerMarkup(MarkupMode mode);
 
   // Counts `bytes` of text that a reader builds beyond what the document
   // holds once (one value copied into many records) against the parse's

@@ -25,22 +25,31 @@ const platform::url::Url* baseOf(const xml::Element& element) {
   return element.baseUri.get();
 }
 
+// A text construct's content type and how its child markup is written.
+struct TextConstructType {
+  model::MediaType contentType;
+  xml::MarkupMode mode;
+};
+
 // The text-construct types of RFC 4287 section 3.1.1, byte for byte: no
 // case folding and no trimming, so "TEXT" and "" are unsupported.
-std::optional<model::MediaType> textConstructType(
+std::optional<TextConstructType> textConstructType(
     std::optional<std::string_view> type) {
   if (!type || *type == "text") {
-    return platform::mediatype::fromKnown("text/plain");
+    return TextConstructType{platform::mediatype::fromKnown("text/plain"),
+                             xml::MarkupMode::Text};
   }
   if (*type == "html" || *type == "xhtml") {
-    return platform::mediatype::fromKnown("text/html");
+    return TextConstructType{platform::mediatype::fromKnown("text/html"),
+                             xml::MarkupMode::Html};
   }
   return std::nullopt;
 }
 
 // The whole content as markup, trimmed.
-Result<std::string, FeedError> trimmedMarkup(xml::Element& element) {
-  auto markup = element.innerMarkup();
+Result<std::string, FeedError> trimmedMarkup(xml::Element& element,
+                                             xml::MarkupMode mode) {
+  auto markup = element.innerMarkup(mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   return common::trimmed(std::move(markup).value());
 }
@@ -99,20 +108,23 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
-// The media type of an Atom 0.3 content construct's `type`, or nothing
-// when it is none.
-std::optional<model::MediaType> atom03Type(
+// The media type of an Atom 0.3 content construct's `type` and how its
+// child markup is written, or nothing when the type is none.
+std::optional<TextConstructType> atom03Type(
     std::optional<std::string_view> type) {
-  if (!type) return platform::mediatype::fromKnown("text/plain");
+  if (!type) return textConstructType(type);
   std::optional<model::MediaType> parsed = platform::mediatype::parse(*type);
   if (!parsed) return textConstructType(type);
   if (parsed->essence() == "application/xhtml+xml") {
-    return platform::mediatype::fromKnown("text/html");
+    return textConstructType("xhtml");
   }
   if (parsed->suffix() == "xml" || parsed->subtype() == "xml") {
-    return platform::mediatype::fromKnown("text/xml");
+    return TextConstructType{platform::mediatype::fromKnown("text/xml"),
+                             xml::MarkupMode::Xml};
   }
-  return parsed;
+  const bool html = parsed->essence() == "text/html";
+  return TextConstructType{
+      std::move(*parsed), html ? xml::MarkupMode::Html : xml::MarkupMode::Text};
 }
 
 }  // namespace
@@ -126,15 +138,15 @@ template <typename TypeOf>
 Result<model::Text, FeedError> typedMarkup(xml::Element& element,
                                            TypeOf typeOf) {
   std::optional<std::string_view> type = element.attribute("type");
-  std::optional<model::MediaType> contentType = typeOf(type);
-  if (!contentType) {
+  std::optional<TextConstructType> textType = typeOf(type);
+  if (!textType) {
     return Err(
         FeedError::unsupportedContentType(std::string(*type), element.offset));
   }
-  auto content = trimmedMarkup(element);
+  auto content = trimmedMarkup(element, textType->mode);
   if (!content) return Err(std::move(content).error());
   model::Text text;
-  text.contentType = std::move(*contentType);
+  text.contentType = std::move(textType->contentType);
   text.content = std::move(content).value();
   return text;
 }
@@ -154,17 +166,17 @@ Result<model::Content, FeedError> readAtomContent(xml::Element& element) {
   }
   std::optional<std::string_view> type = element.attribute("type");
 
-  if (std::optional<model::MediaType> textType = textConstructType(type)) {
-    auto body = trimmedMarkup(element);
+  if (std::optional<TextConstructType> textType = textConstructType(type)) {
+    auto body = trimmedMarkup(element, textType->mode);
     if (!body) return Err(std::move(body).error());
     content.body = std::move(body).value();
-    content.contentType = std::move(*textType);
+    content.contentType = std::move(textType->contentType);
     return content;
   }
 
   // XML media types (RFC 7303): the content is inline markup.
   if (endsWith(*type, "+xml") || endsWith(*type, "/xml")) {
-    auto body = trimmedMarkup(element);
+    auto body = trimmedMarkup(element, xml::MarkupMode::Xml);
     if (!body) return Err(std::move(body).error());
     content.body = std::move(body).value();
     content.contentType = platform::mediatype::fromKnown("text/xml");
