@@ -62,8 +62,9 @@ class IdFillingSink final : public model::EntrySink {
 
 FeedResult readXml(std::string_view input,
                    std::optional<std::string_view> source, bool isUtf8,
-                   common::EntryOutput& out) {
-  auto opened = xml::ElementSource::open(input, source, isUtf8);
+                   common::EntryOutput& out,
+                   const platform::CancelFlag* cancel) {
+  auto opened = xml::ElementSource::open(input, source, isUtf8, cancel);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
 
@@ -119,7 +120,8 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
 
 FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
-                         model::EntrySink* sink) {
+                         model::EntrySink* sink,
+                         const platform::CancelFlag* cancel) {
   std::optional<IdFillingSink> filling;
   if (sink != nullptr) filling.emplace(*sink, source);
   common::EntryOutput out(filling ? &*filling : nullptr);
@@ -130,11 +132,16 @@ FeedResult parseDocument(std::string_view input,
     case Sniffed::Json:
       // The JSON reader starts at the first byte, so leading white space is
       // its business (and a byte-order mark its error).
-      result = json::readJsonFeed(input, out);
+      result = json::readJsonFeed(input, out, cancel);
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8, out);
+      result = readXml(input, source, isUtf8, out, cancel);
       break;
+  }
+  // The readers stop by failing, each in its own words (or, before the
+  // root element, as a document without one): the flag decides here, once.
+  if (platform::cancelRequested(cancel)) {
+    return platform::Err(FeedError::cancelled());
   }
   if (result) {
     model::giveEntriesFeedUpdated(result.value());
@@ -149,20 +156,23 @@ FeedResult parseDocument(std::string_view input,
 
 FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,
-                     model::EntrySink* sink) {
-  return parseDocument(input, source, false, sink);
+                     model::EntrySink* sink,
+                     const platform::CancelFlag* cancel) {
+  return parseDocument(input, source, false, sink, cancel);
 }
 
 FeedResult parseFeedText(std::string_view text,
                          std::optional<std::string_view> source,
-                         model::EntrySink* sink) {
-  return parseDocument(text, source, true, sink);
+                         model::EntrySink* sink,
+                         const platform::CancelFlag* cancel) {
+  return parseDocument(text, source, true, sink, cancel);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
                           std::optional<std::string_view> source,
                           std::optional<std::string_view> contentType,
-                          model::EntrySink* sink) {
+                          model::EntrySink* sink,
+                          const platform::CancelFlag* cancel) {
   std::optional<platform::encoding::Encoding> transport;
   if (contentType) {
     transport = platform::encoding::encodingForContentType(*contentType);
@@ -173,7 +183,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true, sink);
+      true, sink, cancel);
 }
 
 }  // namespace feed::parser

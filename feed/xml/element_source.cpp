@@ -130,8 +130,9 @@ struct Event {
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view document, BaseUrl base, bool isUtf8)
-      : tokenizer(document),
+  State(std::string_view document, BaseUrl base, bool isUtf8,
+        const platform::CancelFlag* cancel)
+      : tokenizer(document, cancel),
         inputStart(document.data()),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
@@ -664,15 +665,15 @@ ElementSource::ElementSource(std::unique_ptr<State> state)
 ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
-    std::string_view input, std::optional<std::string_view> source,
-    bool isUtf8) {
+    std::string_view input, std::optional<std::string_view> source, bool isUtf8,
+    const platform::CancelFlag* cancel) {
   BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = BaseUrl(std::move(url).value());
   }
-  auto state = std::make_unique<State>(input, std::move(base), isUtf8);
+  auto state = std::make_unique<State>(input, std::move(base), isUtf8, cancel);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "feed/xml/xml_error.h"
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 #include "platform/url/url.h"
 
@@ -203,9 +204,12 @@ class ElementSource {
   // attributes or text). Past the budget child iteration fails with
   // XmlError::TooLarge. Everything else a reader keeps is a copy of the
   // document's own text and so grows only with the input.
+  //
+  // Once `cancel` is set, reading fails with an XmlError::Parser error
+  // within platform::CancelCheck::kIntervalBytes of input.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source,
-      bool isUtf8 = false);
+      bool isUtf8 = false, const platform::CancelFlag* cancel = nullptr);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;
