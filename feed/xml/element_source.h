@@ -19,9 +19,10 @@
 namespace feed::xml {
 
 // The namespaces the feed readers recognise. A namespace URI is compared
-// whole with each listed one, exactly for Atom and RSS 1.0; the content
-// module, Dublin Core and Media RSS URIs also without their final '/', and
-// the iTunes URI in any ASCII letter case. Numeric order is fixed.
+// whole with each listed one, exactly for Atom, RSS 1.0, the old RSS 2.0
+// namespaces and Atom 0.3; the content module, Dublin Core and Media RSS
+// URIs also without their final '/', and the iTunes URI in any ASCII letter
+// case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
   Rss10,          // http://purl.org/rss/1.0/
@@ -37,8 +38,8 @@ enum class XmlNs : uint8_t {
   Atom03,  // http://purl.org/atom/ns#, Atom 0.3
 };
 
-// The number of classes above.
-inline constexpr int kXmlNsCount = 9;
+// The number of classes above: the last one is the highest.
+inline constexpr int kXmlNsCount = static_cast<int>(XmlNs::Atom03) + 1;
 
 // One attribute of a start tag: the qualified name as written (prefix
 // included) and the entity-decoded value. Both are views that stay valid for
