@@ -39,6 +39,7 @@ function place(path) {
 function allowed(from, to) {
   if (to.layer < 0) return false;
   if (from.layer !== to.layer) return to.layer < from.layer;
+  if (from.unit === 'html' && to.unit === 'xml') return false; // HTML pieces sit below the XML tokenizer
   if (from.layer === 4 && from.unit !== to.unit) {
     return (READER_USES[from.unit] ?? []).includes(to.unit);
   }
