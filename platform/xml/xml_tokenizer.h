@@ -14,6 +14,7 @@
 
 #include "platform/result/result.h"
 #include "platform/xml/xml_pull_error.h"
+#include "platform/xml/xml_repair.h"
 #include "platform/xml/xml_text.h"
 
 namespace platform::xml {
@@ -64,11 +65,33 @@ struct Token {
 // recurses; memory grows only with the open elements (one name view each),
 // their namespace declarations and the attributes of the current tag. After
 // an error every call returns that error again.
-class Tokenizer {
+//
+// `Recover` chooses, once for the parse, the forgiving reading of
+// ill-formed documents, as a feed reader reads what the web serves; the
+// strict reading pays nothing for it. A recovering tokenizer never fails:
+// - a '<' that cannot start markup (not followed by a name, "/" and a
+//   name, "!--", "![CDATA[", "!DOCTYPE" or "?") is text;
+// - an end tag that matches an open element closes every element opened
+//   after it (one EndTag token each, innermost first); one that matches
+//   none is skipped; at the end of the input every open element is closed;
+// - a tag, comment, declaration or processing instruction cut off by the
+//   end of the input is dropped, a cut-off CDATA section is text to the
+//   end; a quote that is never closed does not open a value;
+// - an attribute value without quotes runs to white space or the tag's
+//   end, an attribute without a value has the empty one (neither is
+//   `malformed`); a repeated attribute keeps the first, as strictly;
+// - an undeclared prefix that is one of the well-known feed prefixes
+//   (atom, content, dc, dcterms, itunes, media, rdf, georss, slash, wfw,
+//   sy) resolves to its usual namespace.
+// Each repair is noted in the log given to the constructor.
+template <bool Recover>
+class BasicTokenizer {
  public:
   // `input` is UTF-8 text: a document in another encoding is decoded before
   // it gets here, so an XML declaration's `encoding` is not applied again.
-  explicit Tokenizer(std::string_view input);
+  // `log` (required when recovering, ignored otherwise) must outlive the
+  // tokenizer.
+  explicit BasicTokenizer(std::string_view input, RepairLog* log = nullptr);
 
   Result<Token, PullError> next();
 
@@ -95,14 +118,26 @@ class Tokenizer {
   static constexpr size_t kLinearAttributeScan = 8;
 
   Result<Token, PullError> fail(PullError error);
+  Result<Token, PullError> readMarkup();
   Result<Token, PullError> readStartTag();
   Result<Token, PullError> readEndTag();
   Result<Token, PullError> readBang();
   Result<Token, PullError> readProcessingInstruction();
   void parseAttributes(std::string_view text);
   void bindNamespaces();
-  void resolve(std::string_view qname, Token& token) const;
+  void resolve(std::string_view qname, Token& token);
   void popElement();
+
+  // Recovering only.
+  Result<Token, PullError> nextRecovering();
+  bool startsMarkup(size_t lt) const;
+  Token readText(size_t from, size_t searchFrom);
+  Token closeInnermost();
+  // Drops the rest of the input, a construct cut off by its end.
+  Result<Token, PullError> dropTruncated();
+  size_t offsetOf(std::string_view view) const {
+    return static_cast<size_t>(view.data() - input_.data());
+  }
 
   std::string_view input_;
   size_t pos_ = 0;
@@ -119,6 +154,24 @@ class Tokenizer {
   std::unordered_map<std::string_view, uint32_t> innermost_;
   std::deque<std::string> ownedUris_;  // declarations that held entities
   std::string scratch_;
+
+  // Recovering only.
+  RepairLog* log_ = nullptr;
+  bool skipped_ = false;  // the last read consumed input and gave no token
+  uint32_t closing_ = 0;  // end tags still to give for a misnested one
+  bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
+  // The number of open elements of each name, counted from the first end
+  // tag that does not match the innermost element on: well-formed input
+  // never pays for it, and a mismatched end tag is matched in constant
+  // time however deep the document.
+  bool namesCounted_ = false;
+  std::unordered_map<std::string_view, uint32_t> openNames_;
 };
+
+using Tokenizer = BasicTokenizer<false>;
+using RecoveringTokenizer = BasicTokenizer<true>;
+
+extern template class BasicTokenizer<false>;
+extern template class BasicTokenizer<true>;
 
 }  // namespace platform::xml
