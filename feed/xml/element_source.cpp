@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <utility>
+#include <variant>
 
 #include "platform/xml/xml_text.h"
 #include "platform/xml/xml_tokenizer.h"
@@ -84,20 +86,26 @@ struct Event {
   XmlNs boundNs = XmlNs::Other;
   bool usesDefault = true;
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
-  std::string_view text;  // Text: into the input or `textBuffer`
+  std::string_view text;  // Text: into the input, `textBuffer` or
+                          // `repairBuffer`
   std::string textBuffer;
+  std::string repairBuffer;  // recovering only
   std::optional<XmlError> error;
 };
 
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view document, BaseUrl base, bool isUtf8)
-      : tokenizer(document),
-        inputBytes(document.size()),
+  State(std::string_view input, BaseUrl base, bool isUtf8, bool recovering)
+      : document(input),
+        recover(recovering),
+        tokenizer(makeTokenizer(input, recovering, repairs)),
+        fillEvent(recovering ? &State::fillWith<true>
+                             : &State::fillWith<false>),
+        inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
-        inputIsUtf8(isUtf8 || px::isValidUtf8(document)) {
+        inputIsUtf8(isUtf8 || px::isValidUtf8(input)) {
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -119,8 +127,26 @@ struct ElementSource::State {
     return event.usesDefault ? defaultNs : event.boundNs;
   }
 
-  void fill(Event& event);
-  void fillStart(Event& event, const px::Token& token);
+  using Tokenizers = std::variant<px::Tokenizer, px::RecoveringTokenizer>;
+  static Tokenizers makeTokenizer(std::string_view input, bool recovering,
+                                  px::RepairLog& log) {
+    if (recovering) {
+      return Tokenizers(std::in_place_index<1>, input, &log);
+    }
+    return Tokenizers(std::in_place_index<0>, input);
+  }
+
+  void fill(Event& event) { (this->*fillEvent)(event); }
+  template <bool Recover>
+  void fillWith(Event& event);
+  void fillStart(Event& event, const px::Token& token,
+                 std::span<const px::RawAttribute> attributes);
+  // Recovering: decodes a text or CDATA token into `event`; false for text
+  // ahead of the root, which is skipped.
+  bool fillRecoveredText(Event& event, const px::Token& token);
+  size_t offsetOf(std::string_view view) const {
+    return static_cast<size_t>(view.data() - document.data());
+  }
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -132,7 +158,14 @@ struct ElementSource::State {
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
 
-  px::Tokenizer tokenizer;
+  std::string_view document;
+  bool recover;
+  // Declared before the tokenizer, which keeps a pointer to it.
+  px::RepairLog repairs;
+  Tokenizers tokenizer;
+  // fillWith of the parse's mode, chosen once.
+  void (State::*fillEvent)(Event&);
+  bool rootStarted = false;  // recovering: a start tag was read
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -159,10 +192,12 @@ struct ElementSource::State {
   std::string_view attributeNameView;
   std::string_view attributeValueView;
   std::string attributeValue;
+  std::string attributeRepair;  // recovering only
 };
 
 std::string_view ElementSource::State::keptValue() {
-  if (attributeValueView.data() != attributeValue.data()) {
+  if (attributeValueView.data() != attributeValue.data() &&
+      attributeValueView.data() != attributeRepair.data()) {
     return attributeValueView;
   }
   return kept.emplace_back(attributeValueView);
@@ -185,6 +220,24 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   auto name = checkedUtf8(raw.name);
   if (!name) return false;
   attributeNameView = *name;
+  if (recover) {
+    // As text is decoded in fillRecoveredText, with HTML's rules for
+    // attribute values.
+    const size_t at = offsetOf(raw.value);
+    std::string_view value = px::replaceInvalidCharacters(
+        raw.value, attributeRepair, inputIsUtf8, repairs, at);
+    auto unescaped = px::unescape(value, attributeValue);
+    std::string_view decoded =
+        unescaped
+            ? *unescaped
+            : px::unescapeForgiving(value, attributeValue, true, repairs, at);
+    if (decoded.data() != value.data()) {
+      decoded = px::replaceInvalidCharacters(decoded, attributeRepair, true,
+                                             repairs, at);
+    }
+    attributeValueView = decoded;
+    return true;
+  }
   auto value = checkedUtf8(raw.value);
   if (!value) return false;
   // A value with a bad entity reference keeps its references as written.
@@ -193,9 +246,45 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   return true;
 }
 
-void ElementSource::State::fill(Event& event) {
+bool ElementSource::State::fillRecoveredText(Event& event,
+                                             const px::Token& token) {
+  const size_t at = offsetOf(token.content);
+  if (!rootStarted) {
+    // Whatever comes before the root (a misplaced byte-order mark, a
+    // server's warning) is not part of the feed.
+    for (char c : token.content) {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        repairs.note(px::Repair::TextBeforeRoot, at);
+        break;
+      }
+    }
+    return false;
+  }
+  std::string_view text = px::replaceInvalidCharacters(
+      token.content, event.repairBuffer, inputIsUtf8, repairs, at);
+  if (token.kind == px::TokenKind::Text) {
+    auto unescaped = px::unescape(text, event.textBuffer);
+    std::string_view decoded =
+        unescaped
+            ? *unescaped
+            : px::unescapeForgiving(text, event.textBuffer, false, repairs, at);
+    // A character reference may stand for a character XML forbids.
+    if (decoded.data() != text.data()) {
+      decoded = px::replaceInvalidCharacters(decoded, event.repairBuffer, true,
+                                             repairs, at);
+    }
+    text = decoded;
+  }
+  event.kind = EventKind::Text;
+  event.text = text;
+  return true;
+}
+
+template <bool Recover>
+void ElementSource::State::fillWith(Event& event) {
+  auto& reader = *std::get_if < Recover ? 1 : 0 > (&tokenizer);
   for (;;) {
-    auto next = tokenizer.next();
+    auto next = reader.next();
     if (!next) {
       event.kind = EventKind::Error;
       event.error = XmlError::parser(next.error().message());
@@ -204,7 +293,8 @@ void ElementSource::State::fill(Event& event) {
     const px::Token& token = *next;
     switch (token.kind) {
       case px::TokenKind::StartTag:
-        fillStart(event, token);
+        fillStart(event, token, reader.attributes());
+        if constexpr (Recover) rootStarted = true;
         return;
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
@@ -213,6 +303,10 @@ void ElementSource::State::fill(Event& event) {
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
+        if constexpr (Recover) {
+          if (!fillRecoveredText(event, token)) continue;
+          return;
+        }
         auto decoded = checkedUtf8(token.content);
         if (!decoded) {
           event.kind = EventKind::Error;
@@ -246,7 +340,9 @@ void ElementSource::State::fill(Event& event) {
   }
 }
 
-void ElementSource::State::fillStart(Event& event, const px::Token& token) {
+void ElementSource::State::fillStart(
+    Event& event, const px::Token& token,
+    std::span<const px::RawAttribute> attributes) {
   event.kind = EventKind::Start;
   event.usesDefault = true;
   if (token.ns == px::NsResolution::Bound) {
@@ -260,7 +356,7 @@ void ElementSource::State::fillStart(Event& event, const px::Token& token) {
   event.rawName = token.name;
   // Malformed attributes (a duplicate, for example) are dropped.
   event.attributes.clear();
-  for (const px::RawAttribute& raw : tokenizer.attributes()) {
+  for (const px::RawAttribute& raw : attributes) {
     if (!raw.malformed) event.attributes.push_back(raw);
   }
 }
@@ -319,6 +415,8 @@ Element ElementSource::State::makeElement(ElementSource* source,
   element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
+  // The name views the input just after the '<'.
+  element.offset = offsetOf(event.rawName) - 1;
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
     if (decodeAttribute(raw)) {
@@ -548,15 +646,15 @@ ElementSource::ElementSource(std::unique_ptr<State> state)
 ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
-    std::string_view input, std::optional<std::string_view> source,
-    bool isUtf8) {
+    std::string_view input, std::optional<std::string_view> source, bool isUtf8,
+    bool recover) {
   BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = BaseUrl(std::move(url).value());
   }
-  auto state = std::make_unique<State>(input, std::move(base), isUtf8);
+  auto state = std::make_unique<State>(input, std::move(base), isUtf8, recover);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }
@@ -568,5 +666,9 @@ platform::Result<std::optional<Element>, XmlError> ElementSource::root() {
 void ElementSource::setDefaultNamespace(XmlNs ns) { state_->defaultNs = ns; }
 
 XmlNs ElementSource::defaultNamespace() const { return state_->defaultNs; }
+
+const platform::xml::RepairLog& ElementSource::repairs() const {
+  return state_->repairs;
+}
 
 }  // namespace feed::xml

@@ -14,6 +14,7 @@
 #include "feed/xml/xml_error.h"
 #include "platform/result/result.h"
 #include "platform/url/url.h"
+#include "platform/xml/xml_repair.h"
 
 namespace feed::xml {
 
@@ -116,6 +117,7 @@ class Element {
   std::string_view name;  // local name: after the last ':' of the tag name
   XmlNs ns = XmlNs::Other;
   uint32_t depth = 0;  // the root has depth 1
+  size_t offset = 0;   // of the start tag's '<' in the document, in bytes
   std::vector<Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
   BaseUrl baseUri;
@@ -168,9 +170,17 @@ class ElementSource {
   // attributes or text). Past the budget child iteration fails with
   // XmlError::TooLarge. Everything else a reader keeps is a copy of the
   // document's own text and so grows only with the input.
+  //
+  // With `recover` the document is read as a forgiving feed reader reads
+  // it (platform::xml::RecoveringTokenizer), and no XML syntax error is
+  // ever reported: besides the tokenizer's repairs, text and attribute
+  // values decode HTML's named references and keep an '&' that starts no
+  // reference, characters XML forbids (and bytes that are not UTF-8)
+  // become U+FFFD, and text ahead of the root element is skipped. Each
+  // repair is noted in `repairs`.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source,
-      bool isUtf8 = false);
+      bool isUtf8 = false, bool recover = false);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;
@@ -189,6 +199,9 @@ class ElementSource {
   // lookahead.
   void setDefaultNamespace(XmlNs ns);
   XmlNs defaultNamespace() const;
+
+  // What a recovering read has repaired so far (nothing when strict).
+  const platform::xml::RepairLog& repairs() const;
 
  private:
   friend class ChildIterator;
