@@ -8,7 +8,7 @@ import { parse } from '../lib/index.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
-const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--timeout SECONDS] FILE|-|URL
+const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--recover] [--timeout SECONDS] FILE|-|URL
 
 Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
 
@@ -19,6 +19,7 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --json             print the feed as JSON, dates as ISO strings (the default)
   --summary          print the format, title, links, entry count and first entries
   --pretty           indent the JSON output
+  --recover          read ill-formed feeds as a forgiving reader does, with warnings
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --help             print this text
   --version          print the version
@@ -50,6 +51,7 @@ function readCommandLine(args) {
         json: { type: 'boolean' },
         summary: { type: 'boolean' },
         pretty: { type: 'boolean' },
+        recover: { type: 'boolean' },
         timeout: { type: 'string' },
         help: { type: 'boolean' },
         version: { type: 'boolean' },
@@ -174,7 +176,8 @@ async function main(args) {
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {
-    feed = parse(...parseArguments(document));
+    const [content, source, parseOptions] = parseArguments(document);
+    feed = parse(content, source, options.recover ? { ...parseOptions, recover: true } : parseOptions);
   } catch (error) {
     throw new CommandError(error.code ?? error.name, error.message);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/driver.h"
 #include "src/abort_signal.h"
@@ -95,35 +96,56 @@ Result<ParseInput> prepareInput(napi_env env, const CallArguments& args) {
                     std::move(*options)};
 }
 
+// A feed read and encoded, with the repairs of a recovering read.
+struct ReadFeed {
+  models::EncodedFeed encoded;
+  std::optional<std::vector<feed::parser::Warning>> warnings;
+};
+
 // The reading of the document and its flattening for the builder, the part
 // of the conversion that needs no JavaScript: each entry is encoded as soon
 // as it is read. Touches no JavaScript value, so it runs on the libuv pool
 // for parseAsync. A string document is released as soon as it is read.
-Result<models::EncodedFeed> readFeed(ParseInput& input) {
+Result<ReadFeed> readFeed(ParseInput& input) {
   std::optional<std::string_view> source;
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
   models::FeedEncoder encoder;
-  auto parsed = input.document.isBytes
-                    ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                                   contentType, &encoder)
-                    : feed::parser::parseFeedText(input.document.text.view(),
-                                                  source, &encoder);
+  std::vector<feed::parser::Warning> warnings;
+  feed::parser::ParseOptions options;
+  options.recover = input.options.recover;
+  options.warnings = &warnings;
+  auto parsed =
+      input.document.isBytes
+          ? feed::parser::parseFeedBytes(input.document.bytes, source,
+                                         contentType, &encoder, options)
+          : feed::parser::parseFeedText(input.document.text.view(), source,
+                                        &encoder, options);
   input.document.text.release();
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
   }
-  return encoder.finish(std::move(parsed).value());
+  ReadFeed read{encoder.finish(std::move(parsed).value()), std::nullopt};
+  if (input.options.recover) read.warnings = std::move(warnings);
+  return read;
 }
 
 // The building of the feed object from a read and encoded feed, on the
-// JavaScript thread.
-Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
+// JavaScript thread. A recovering read's warnings are defined last, once
+// the builder has made the feed.
+Result<napi_value> finishFeed(napi_env env, ReadFeed&& read) {
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertEncodedFeed(env, *builder, std::move(encoded));
+  auto feed =
+      models::convertEncodedFeed(env, *builder, std::move(read.encoded));
+  if (!feed || !read.warnings) return feed;
+  if (auto defined = models::defineWarnings(env, *feed, *read.warnings);
+      !defined) {
+    return platform::Err(std::move(defined).error());
+  }
+  return feed;
 }
 
 // Runs `step`, a part of a call that allocates for the document. This file
@@ -174,7 +196,7 @@ struct AsyncParse {
   napi_ref signal = nullptr;
   ParseInput input;
   std::string bytes;
-  Result<models::EncodedFeed> feed = platform::Err(
+  Result<ReadFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
 
@@ -198,12 +220,11 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
 // On a pool thread: reads the feed and flattens it for the builder.
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
-  job->feed = failingOnOutOfMemory<models::EncodedFeed>(
-      [job]() -> Result<models::EncodedFeed> {
-        auto encoded = readFeed(job->input);
-        std::string().swap(job->bytes);
-        return encoded;
-      });
+  job->feed = failingOnOutOfMemory<ReadFeed>([job]() -> Result<ReadFeed> {
+    auto encoded = readFeed(job->input);
+    std::string().swap(job->bytes);
+    return encoded;
+  });
 }
 
 // Skips the conversion when the signal fired while the feed was read.

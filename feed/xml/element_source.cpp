@@ -50,6 +50,9 @@ XmlNs classifyUri(std::string_view uri) {
     case 32:
       if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
       break;
+    case 38:
+      if (uri == "http://my.netscape.com/rdf/simple/0.9/") return XmlNs::Rss090;
+      break;
     case 40:
       if (uri == "http://purl.org/rss/1.0/modules/content/") {
         return XmlNs::ContentModule;
@@ -162,6 +165,7 @@ struct ElementSource::State {
   bool recover;
   // Declared before the tokenizer, which keeps a pointer to it.
   px::RepairLog repairs;
+  ReaderRepairLog readerRepairs;
   Tokenizers tokenizer;
   // fillWith of the parse's mode, chosen once.
   void (State::*fillEvent)(Event&);
@@ -510,6 +514,12 @@ std::optional<XmlError> Element::chargeText(size_t bytes) const {
   return source_->state_->charge(bytes);
 }
 
+bool Element::recovering() const { return source_->state_->recover; }
+
+void Element::noteRepair(uint8_t kind) const {
+  source_->state_->readerRepairs.note(kind, offset);
+}
+
 std::optional<std::string_view> Element::text() {
   ElementSource::State& state = *source_->state_;
   // The cursor is right after this start tag.
@@ -669,6 +679,10 @@ XmlNs ElementSource::defaultNamespace() const { return state_->defaultNs; }
 
 const platform::xml::RepairLog& ElementSource::repairs() const {
   return state_->repairs;
+}
+
+const ReaderRepairLog& ElementSource::readerRepairs() const {
+  return state_->readerRepairs;
 }
 
 }  // namespace feed::xml

@@ -28,6 +28,7 @@ enum class XmlNs : uint8_t {
   DublinCore,     // http://purl.org/dc/elements/1.1/
   MediaRss,       // http://search.yahoo.com/mrss/
   ITunes,         // http://www.itunes.com/dtds/podcast-1.0.dtd
+  Rss090,         // http://my.netscape.com/rdf/simple/0.9/
 };
 
 // One attribute of a start tag: the qualified name as written (prefix
@@ -82,6 +83,12 @@ struct BaseEntry {
 
 class ElementSource;
 class Element;
+
+// The repairs that the readers above the element reader note, by kinds of
+// their own.
+inline constexpr size_t kReaderRepairKinds = 8;
+using ReaderRepairLog =
+    platform::xml::BasicRepairLog<uint8_t, kReaderRepairKinds>;
 
 // Iterates the direct children of one element. Each `next` yields the next
 // child, nothing at the end, or an error; after the end it keeps yielding
@@ -146,6 +153,12 @@ class Element {
   // fail with, and every later charge fails too.
   std::optional<XmlError> chargeText(size_t bytes) const;
 
+  // Whether the document is read in recovering mode (ElementSource::open).
+  bool recovering() const;
+  // Notes a repair of a reader above, of a kind of its own below
+  // kReaderRepairKinds, at this element's start tag.
+  void noteRepair(uint8_t kind) const;
+
  private:
   friend class ElementSource;
   ElementSource* source_ = nullptr;
@@ -200,8 +213,10 @@ class ElementSource {
   void setDefaultNamespace(XmlNs ns);
   XmlNs defaultNamespace() const;
 
-  // What a recovering read has repaired so far (nothing when strict).
+  // What a recovering read has repaired so far (nothing when strict): the
+  // XML repairs, and those the readers noted through Element::noteRepair.
   const platform::xml::RepairLog& repairs() const;
+  const ReaderRepairLog& readerRepairs() const;
 
  private:
   friend class ChildIterator;

@@ -48,6 +48,8 @@ std::string_view nsName(XmlNs ns) {
       return "media";
     case XmlNs::ITunes:
       return "itunes";
+    case XmlNs::Rss090:
+      return "rss090";
   }
   return "?";
 }

@@ -31,18 +31,23 @@ struct RepairNote {
   size_t offset = 0;
 };
 
-class RepairLog {
+// The notes of a read, one per kind (an enumeration, or an integer, below
+// `N`).
+template <typename Kind, size_t N>
+class BasicRepairLog {
  public:
-  void note(Repair kind, size_t offset) {
+  void note(Kind kind, size_t offset) {
     RepairNote& slot = notes_[static_cast<size_t>(kind)];
     if (slot.count++ == 0) slot.offset = offset;
   }
-  const RepairNote& operator[](Repair kind) const {
+  const RepairNote& operator[](Kind kind) const {
     return notes_[static_cast<size_t>(kind)];
   }
 
  private:
-  std::array<RepairNote, kRepairKinds> notes_{};
+  std::array<RepairNote, N> notes_{};
 };
+
+using RepairLog = BasicRepairLog<Repair, kRepairKinds>;
 
 }  // namespace platform::xml

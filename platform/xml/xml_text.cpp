@@ -179,7 +179,9 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
     pos = amp + 1;
     const size_t at = offset + amp;
     std::string_view rest = text.substr(pos);
-    size_t semi = rest.find(';');
+    // The predefined names have at most four letters: looking no further
+    // keeps text with many '&' and no ';' linear.
+    size_t semi = rest.substr(0, 5).find(';');
     if (semi != std::string_view::npos) {
       if (const char c = predefinedEntity(rest.substr(0, semi))) {
         scratch.push_back(c);

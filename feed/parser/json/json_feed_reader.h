@@ -6,6 +6,7 @@
 #include "feed/model/feed.h"
 #include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
+#include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 
 namespace feed::parser::json {
@@ -19,7 +20,13 @@ namespace feed::parser::json {
 // whose "version" does not start with the version 1 URI. Malformed dates
 // and URLs never fail: the date is left out, the URL kept as written.
 // The entries go to `out`, by default the feed's list.
+//
+// With `recovering`, the document is read as a forgiving reader reads it,
+// and each repair is noted there (common::FormatRepair): a "version" that
+// starts with the version 1 URI in http: instead of https: is read as that
+// version.
 platform::Result<model::Feed, FeedError> readJsonFeed(
-    std::string_view input, common::EntryOutput out = common::EntryOutput());
+    std::string_view input, common::EntryOutput out = common::EntryOutput(),
+    xml::ReaderRepairLog* recovering = nullptr);
 
 }  // namespace feed::parser::json
