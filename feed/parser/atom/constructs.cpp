@@ -55,7 +55,10 @@ Result<model::Text, FeedError> readAtomText(xml::Element& element) {
   std::optional<std::string_view> type = element.attribute("type");
   std::optional<model::MediaType> contentType = textConstructType(type);
   if (!contentType) {
-    return Err(FeedError::unsupportedContentType(std::string(*type)));
+    if (!element.recovering()) {
+      return Err(FeedError::unsupportedContentType(std::string(*type)));
+    }
+    contentType = common::recoveredTextType(element, *type);
   }
   auto content = trimmedMarkup(element);
   if (!content) return Err(std::move(content).error());

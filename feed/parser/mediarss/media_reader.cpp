@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
@@ -144,6 +145,8 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
     text.contentType = platform::mediatype::fromKnown("text/plain");
   } else if (type == "html") {
     text.contentType = platform::mediatype::fromKnown("text/html");
+  } else if (element.recovering()) {
+    text.contentType = common::recoveredTextType(element, type);
   } else {
     return Err(FeedError::unsupportedContentType(std::string(type)));
   }
