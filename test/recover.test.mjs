@@ -157,6 +157,47 @@ const cases = [
     codes: ['unsupported-version'],
     strict: { error: 'GenericFailure: unsupported version: http://jsonfeed.org/version/1' },
   },
+  {
+    name: 'RSS 0.90',
+    doc: '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" '
+      + 'xmlns="http://my.netscape.com/rdf/simple/0.9/"><channel><title>Old</title>'
+      + '<link>http://x/</link></channel><item><title>One</title><link>http://x/1</link></item></rdf:RDF>',
+    recovered: feed('RSS0', 'Old', [entry('One', ['http://x/1'])], ['http://x/']),
+    codes: ['unsupported-version'],
+    strict: feed('RSS1', undefined),
+  },
+  {
+    name: 'an RSS 1.0 item without a link',
+    doc: '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns="http://purl.org/rss/1.0/">'
+      + '<channel><title>C</title></channel><item><title>No link</title></item>'
+      + '<item><title>L</title><link>http://x/l</link></item></rdf:RDF>',
+    recovered: feed('RSS1', 'C', [entry('No link'), entry('L', ['http://x/l'])]),
+    codes: ['missing-link'],
+    strict: feed('RSS1', 'C', [entry('L', ['http://x/l'])]),
+  },
+  {
+    name: 'JSON Feed members of the wrong type',
+    doc: JSON.stringify({
+      version: 'https://jsonfeed.org/version/1.1',
+      title: 'J',
+      home_page_url: 5,
+      items: [
+        { id: '1', title: 7, tags: 'one', url: 'http://x/1' },
+        'not an item',
+        { id: '2', title: 'Two', tags: ['a', 3, null], attachments: {} },
+      ],
+    }),
+    recovered: feed('JSON', 'J', [entry(undefined, ['http://x/1']), entry('Two')]),
+    codes: ['wrong-type'],
+    strict: { error: 'GenericFailure: unable to parse JSON: invalid type: integer `5`, expected a string at line 1 column 76' },
+  },
+  {
+    name: 'a JSON Feed whose required title is a number',
+    doc: '{"version":"https://jsonfeed.org/version/1","title":5,"items":[{"id":{},"title":"x"}]}',
+    recovered: feed('JSON', '', [entry('x')]),
+    codes: ['wrong-type'],
+    strict: { error: 'GenericFailure: unable to parse JSON: invalid type: integer `5`, expected a string at line 1 column 54' },
+  },
 ];
 
 test('ill-formed documents in recovering and in the default mode', () => {
@@ -167,6 +208,34 @@ test('ill-formed documents in recovering and in the default mode', () => {
     assert.deepEqual(outcome(c.doc), c.strict, c.name);
     assert.deepEqual(outcome(c.doc, { recover: false }), c.strict, c.name);
   }
+});
+
+test('text types the rules do not know read as plain text, or HTML when they name it', () => {
+  const doc = '<rss version="2.0" xmlns:media="http://search.yahoo.com/mrss/" '
+    + 'xmlns:atom="http://www.w3.org/2005/Atom"><channel><item><title>I</title>'
+    + '<media:title type="text">MT</media:title><media:description type="text/HTML">'
+    + '&lt;p&gt;d</media:description></item></channel></rss>';
+  const [media] = parse(doc, null, { recover: true }).entries[0].media;
+  assert.deepEqual([media.title, media.description], [
+    { contentType: 'text/plain', content: 'MT' },
+    { contentType: 'text/html', content: '<p>d' },
+  ]);
+  assert.throws(() => parse(doc), { message: 'unable to parse feed: unsupported content type text' });
+
+  const atomDoc = atom('<title type="text/html">&lt;b&gt;T&lt;/b&gt;</title><subtitle type="TEXT">S</subtitle>'
+    + '<entry><id>1</id><title type="application/xhtml+xml">E</title><summary type="">s</summary></entry>');
+  const recovered = parse(atomDoc, null, { recover: true });
+  assert.deepEqual(
+    [recovered.title, recovered.description, recovered.entries[0].title, recovered.entries[0].summary],
+    [
+      { contentType: 'text/html', content: '<b>T</b>' },
+      { contentType: 'text/plain', content: 'S' },
+      { contentType: 'text/html', content: 'E' },
+      { contentType: 'text/plain', content: 's' },
+    ],
+  );
+  assert.deepEqual(recovered.warnings.map((w) => [w.code, w.count]), [['unknown-text-type', 4]]);
+  assert.throws(() => parse(atomDoc), { message: 'unable to parse feed: unsupported content type text/html' });
 });
 
 test('a recovering parse of bytes reads as one of text', () => {

@@ -237,9 +237,10 @@ bool overflows(T value, T digit, T max) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view input)
+  Reader(std::string_view input, Leniency* lenient)
       : data_(reinterpret_cast<const uint8_t*>(input.data())),
-        size_(input.size()) {}
+        size_(input.size()),
+        lenient_(lenient) {}
 
   Error takeError() { return std::move(error_); }
 
@@ -877,6 +878,10 @@ class Reader {
       Next n = nextElement(first);
       if (n == Next::Failed) return false;
       if (n == Next::End) break;
+      if (lenient_ != nullptr && !fitsKind(*type.element)) {
+        if (!skipWrong()) return false;
+        continue;
+      }
       if (!readValue(*type.element, type.append(dest))) return false;
     }
     eat();
@@ -892,7 +897,38 @@ class Reader {
         return parseIdent("ull");
       }
     }
+    if (lenient_ != nullptr && !fitsKind(*field.type)) return skipWrong();
     return readValue(*field.type, field.slot(record));
+  }
+
+  // Lenient reading: whether the value ahead (after white space) starts as
+  // one of `type`'s kind does.
+  bool fitsKind(const Type& type) {
+    const int c = skipWhiteSpace();
+    const bool number = c == '-' || isDigit(c);
+    switch (type.kind) {
+      case Kind::Bool:
+        return c == 't' || c == 'f';
+      case Kind::U64:
+      case Kind::I64:
+      case Kind::F64:
+        return number;
+      case Kind::String:
+        return c == '"';
+      case Kind::StringOrNumber:
+        return c == '"' || number;
+      case Kind::Sequence:
+        return c == '[';
+      case Kind::Record:
+        return c == '{' || c == '[';
+    }
+    return false;
+  }
+
+  // Lenient reading: skips the value ahead, of the wrong kind.
+  bool skipWrong() {
+    if (lenient_->skipped++ == 0) lenient_->firstOffset = pos_;
+    return skipValue();
   }
 
   bool readRecord(const Type& type, void* dest) {
@@ -1113,6 +1149,7 @@ class Reader {
   size_t numberStart_ = 0;  // where the number being read begins
   std::string scratch_;
   Error error_;
+  Leniency* lenient_;
 };
 
 }  // namespace
@@ -1123,8 +1160,8 @@ std::string Error::message() const {
 }
 
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out) {
-  Reader reader(input);
+                             void* out, Leniency* lenient) {
+  Reader reader(input, lenient);
   if (!reader.readValue(type, out) || !reader.finish()) {
     return Err(reader.takeError());
   }

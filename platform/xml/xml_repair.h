@@ -36,9 +36,11 @@ struct RepairNote {
 template <typename Kind, size_t N>
 class BasicRepairLog {
  public:
-  void note(Kind kind, size_t offset) {
+  // `count` places, the first of them at `offset`.
+  void note(Kind kind, size_t offset, uint64_t count = 1) {
     RepairNote& slot = notes_[static_cast<size_t>(kind)];
-    if (slot.count++ == 0) slot.offset = offset;
+    if (slot.count == 0) slot.offset = offset;
+    slot.count += count;
   }
   const RepairNote& operator[](Kind kind) const {
     return notes_[static_cast<size_t>(kind)];

@@ -282,8 +282,14 @@ platform::Result<model::Feed, FeedError> readJsonFeed(
     xml::ReaderRepairLog* recovering) {
   JsonFeed document{};
   document.items.output = &out;
-  auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
-                                       &document);
+  platform::json::Leniency leniency;
+  auto read = platform::json::readInto(
+      input, platform::json::kTypeOf<JsonFeed>, &document,
+      recovering != nullptr ? &leniency : nullptr);
+  if (leniency.skipped > 0) {
+    recovering->note(static_cast<uint8_t>(FormatRepair::WrongType),
+                     leniency.firstOffset, leniency.skipped);
+  }
   if (!read.ok()) return platform::Err(FeedError::json(read.error().message()));
   if (recovering != nullptr && isHttpVersion1(document.version)) {
     recovering->note(static_cast<uint8_t>(FormatRepair::UnsupportedVersion), 0);

@@ -24,7 +24,9 @@ namespace feed::parser::json {
 // With `recovering`, the document is read as a forgiving reader reads it,
 // and each repair is noted there (common::FormatRepair): a "version" that
 // starts with the version 1 URI in http: instead of https: is read as that
-// version.
+// version, and an optional member or a list element of the wrong kind (a
+// string for "tags", a number for an item's "title", an item that is not an
+// object) is dropped instead of failing the document.
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out = common::EntryOutput(),
     xml::ReaderRepairLog* recovering = nullptr);
