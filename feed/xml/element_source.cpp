@@ -36,7 +36,8 @@ namespace px = platform::xml;
 #endif
 
 // The namespace URIs the readers recognise, compared whole and exactly.
-XmlNs classifyUri(std::string_view uri) {
+// Inlined into the one caller, which runs it for every start tag.
+[[gnu::always_inline]] inline XmlNs classifyUri(std::string_view uri) {
   switch (uri.size()) {
     case 24:
       if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
@@ -67,6 +68,16 @@ XmlNs classifyUri(std::string_view uri) {
       break;
   }
   return XmlNs::Other;
+}
+
+// Whether `text` holds "&#", the start of a character reference: one
+// memchr run over its '&'s.
+bool hasCharacterReference(std::string_view text) {
+  for (size_t amp = text.find('&'); amp != std::string_view::npos;
+       amp = text.find('&', amp + 1)) {
+    if (amp + 1 < text.size() && text[amp + 1] == '#') return true;
+  }
+  return false;
 }
 
 std::string_view localName(std::string_view qname) {
@@ -103,12 +114,11 @@ struct ElementSource::State {
       : document(input),
         recover(recovering),
         tokenizer(makeTokenizer(input, recovering, repairs)),
-        fillEvent(recovering ? &State::fillWith<true>
-                             : &State::fillWith<false>),
         inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
         inputIsUtf8(isUtf8 || px::isValidUtf8(input)) {
+    clean = recovering && inputIsUtf8 && !px::hasForbiddenCharacters(input);
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -139,14 +149,32 @@ struct ElementSource::State {
     return Tokenizers(std::in_place_index<0>, input);
   }
 
-  void fill(Event& event) { (this->*fillEvent)(event); }
+  // The mode's instantiation. A direct branch, taken the same way all
+  // through the parse: a member pointer's call costs the strict reading
+  // 0.8% of its instructions.
+  void fill(Event& event) {
+    if (recover) {
+      fillWith<true>(event);
+    } else {
+      fillWith<false>(event);
+    }
+  }
   template <bool Recover>
   void fillWith(Event& event);
-  void fillStart(Event& event, const px::Token& token,
-                 std::span<const px::RawAttribute> attributes);
+  // Inlined into each fillWith, as it was into the one fill before there
+  // were two.
+  [[gnu::always_inline]] inline void fillStart(
+      Event& event, const px::Token& token,
+      std::span<const px::RawAttribute> attributes);
   // Recovering: decodes a text or CDATA token into `event`; false for text
   // ahead of the root, which is skipped.
   bool fillRecoveredText(Event& event, const px::Token& token);
+  // Recovering: `raw` (a view of the input) with the characters XML forbids
+  // replaced and, with `references`, its references decoded the forgiving
+  // way; a view of `raw` or of one of the two buffers.
+  std::string_view decodeRecovering(std::string_view raw, bool references,
+                                    bool inAttribute, std::string& decodeBuffer,
+                                    std::string& repairBuffer);
   size_t offsetOf(std::string_view view) const {
     return static_cast<size_t>(view.data() - document.data());
   }
@@ -167,9 +195,10 @@ struct ElementSource::State {
   px::RepairLog repairs;
   ReaderRepairLog readerRepairs;
   Tokenizers tokenizer;
-  // fillWith of the parse's mode, chosen once.
-  void (State::*fillEvent)(Event&);
   bool rootStarted = false;  // recovering: a start tag was read
+  // Recovering: the input is UTF-8 without a character XML forbids, so its
+  // texts need no replacing.
+  bool clean = false;
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -201,7 +230,7 @@ struct ElementSource::State {
 
 std::string_view ElementSource::State::keptValue() {
   if (attributeValueView.data() != attributeValue.data() &&
-      attributeValueView.data() != attributeRepair.data()) {
+      (!recover || attributeValueView.data() != attributeRepair.data())) {
     return attributeValueView;
   }
   return kept.emplace_back(attributeValueView);
@@ -225,21 +254,8 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   if (!name) return false;
   attributeNameView = *name;
   if (recover) {
-    // As text is decoded in fillRecoveredText, with HTML's rules for
-    // attribute values.
-    const size_t at = offsetOf(raw.value);
-    std::string_view value = px::replaceInvalidCharacters(
-        raw.value, attributeRepair, inputIsUtf8, repairs, at);
-    auto unescaped = px::unescape(value, attributeValue);
-    std::string_view decoded =
-        unescaped
-            ? *unescaped
-            : px::unescapeForgiving(value, attributeValue, true, repairs, at);
-    if (decoded.data() != value.data()) {
-      decoded = px::replaceInvalidCharacters(decoded, attributeRepair, true,
-                                             repairs, at);
-    }
-    attributeValueView = decoded;
+    attributeValueView = decodeRecovering(raw.value, true, true, attributeValue,
+                                          attributeRepair);
     return true;
   }
   auto value = checkedUtf8(raw.value);
@@ -248,6 +264,30 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   auto unescaped = px::unescape(*value, attributeValue);
   attributeValueView = unescaped ? *unescaped : *value;
   return true;
+}
+
+std::string_view ElementSource::State::decodeRecovering(
+    std::string_view raw, bool references, bool inAttribute,
+    std::string& decodeBuffer, std::string& repairBuffer) {
+  const size_t at = offsetOf(raw);
+  std::string_view text =
+      clean ? raw
+            : px::replaceInvalidCharacters(raw, repairBuffer, inputIsUtf8,
+                                           repairs, at);
+  if (!references) return text;
+  auto unescaped = px::unescape(text, decodeBuffer);
+  if (!unescaped) {
+    // The forgiving decoder makes a reference to a forbidden character
+    // U+FFFD itself.
+    return px::unescapeForgiving(text, decodeBuffer, inAttribute, repairs, at);
+  }
+  // The strict decoder writes what a character reference stands for, which
+  // may be a character XML forbids (&#1;); named references never are.
+  if (unescaped->data() == text.data() || !hasCharacterReference(text)) {
+    return *unescaped;
+  }
+  return px::replaceInvalidCharacters(*unescaped, repairBuffer, true, repairs,
+                                      at);
 }
 
 bool ElementSource::State::fillRecoveredText(Event& event,
@@ -264,29 +304,17 @@ bool ElementSource::State::fillRecoveredText(Event& event,
     }
     return false;
   }
-  std::string_view text = px::replaceInvalidCharacters(
-      token.content, event.repairBuffer, inputIsUtf8, repairs, at);
-  if (token.kind == px::TokenKind::Text) {
-    auto unescaped = px::unescape(text, event.textBuffer);
-    std::string_view decoded =
-        unescaped
-            ? *unescaped
-            : px::unescapeForgiving(text, event.textBuffer, false, repairs, at);
-    // A character reference may stand for a character XML forbids.
-    if (decoded.data() != text.data()) {
-      decoded = px::replaceInvalidCharacters(decoded, event.repairBuffer, true,
-                                             repairs, at);
-    }
-    text = decoded;
-  }
   event.kind = EventKind::Text;
-  event.text = text;
+  event.text =
+      decodeRecovering(token.content, token.kind == px::TokenKind::Text, false,
+                       event.textBuffer, event.repairBuffer);
   return true;
 }
 
 template <bool Recover>
 void ElementSource::State::fillWith(Event& event) {
-  auto& reader = *std::get_if < Recover ? 1 : 0 > (&tokenizer);
+  constexpr size_t kIndex = Recover ? 1 : 0;
+  auto& reader = *std::get_if<kIndex>(&tokenizer);
   for (;;) {
     auto next = reader.next();
     if (!next) {
@@ -336,6 +364,7 @@ void ElementSource::State::fillWith(Event& event) {
       case px::TokenKind::Declaration:
       case px::TokenKind::ProcessingInstruction:
       case px::TokenKind::DocType:
+      case px::TokenKind::Skipped:
         continue;
       case px::TokenKind::End:
         event.kind = EventKind::DocumentEnd;

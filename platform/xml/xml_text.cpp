@@ -95,7 +95,8 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
 }
 
 // The character of one of the five predefined entities, or 0.
-char predefinedEntity(std::string_view name) {
+// Inlined into unescape, where it runs for every reference.
+[[gnu::always_inline]] inline char predefinedEntity(std::string_view name) {
   switch (name.size()) {
     case 2:
       if (name[1] != 't') return 0;
@@ -131,35 +132,47 @@ int digitValue(char c, bool hex) {
 
 // The start of the first character of `text` at or after `from` that XML
 // forbids, or of U+FFFE / U+FFFF (EF BF BE, EF BF BF), or npos.
+// Whether the character at text[i] is a control other than tab, line feed
+// and carriage return, or U+FFFE / U+FFFF (EF BF BE, EF BF BF).
+bool forbiddenAt(std::string_view text, size_t i) {
+  auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x20) return b != '\t' && b != '\n' && b != '\r';
+  return b == 0xEF && i + 2 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
+}
+
 size_t findForbidden(std::string_view text, size_t from) {
-  auto forbiddenAt = [&](size_t i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20) return b != '\t' && b != '\n' && b != '\r';
-    return b == 0xEF && i + 2 < text.size() &&
-           static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-           (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
-  };
   size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen bytes a step: a byte below 0x20 or 0xEF is looked at closely.
+  // Sixteen bytes a step: a control other than tab, line feed and carriage
+  // return, or 0xEF (the lead byte of U+FFFE and U+FFFF, rare in text), is
+  // looked at closely. Telling the allowed controls apart here keeps the
+  // line breaks and indentation of feeds off the slow path.
   const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
   for (; i + 16 <= text.size(); i += 16) {
     const __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i hit =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(block, low), block),
-                     _mm_cmpeq_epi8(block, ef));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, low), block);
+    const __m128i allowed = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, lf)),
+        _mm_cmpeq_epi8(block, cr));
+    const __m128i hit = _mm_or_si128(_mm_andnot_si128(allowed, control),
+                                     _mm_cmpeq_epi8(block, ef));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(std::countr_zero(mask));
-      if (forbiddenAt(at)) return at;
+      if (forbiddenAt(text, at)) return at;
       mask &= mask - 1;
     }
   }
 #endif
   for (; i < text.size(); ++i) {
-    if (forbiddenAt(i)) return i;
+    if (forbiddenAt(text, i)) return i;
   }
   return std::string_view::npos;
 }
@@ -267,6 +280,38 @@ std::string_view replaceInvalidCharacters(std::string_view text,
     pos = stop + platform::unicode::decodeUtf8Step(text, stop).length;
   }
   return scratch;
+}
+
+bool hasForbiddenCharacters(std::string_view text) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixty-four bytes a step: each control, 0xEF (the lead byte of U+FFFE
+  // and U+FFFF) or byte from 0xF0 among them is looked at alone. The line
+  // breaks and tabs of a feed come once in dozens of bytes; the scan costs
+  // about half an instruction per byte of the document. Adding 0x11 (wrapping)
+  // takes 0xEF to 0x00 and the controls to 0x11 to 0x30, so one unsigned
+  // comparison finds both; it also takes the lead bytes 0xF0 to 0xFF below
+  // 0x11, which forbiddenAt then lets pass.
+  const __m128i shift = _mm_set1_epi8(0x11);
+  const __m128i top = _mm_set1_epi8(0x30);
+  auto candidates = [&](size_t at) -> uint64_t {
+    const __m128i moved = _mm_add_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)),
+        shift);
+    return static_cast<uint16_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(moved, top), moved)));
+  };
+  for (; i + 64 <= text.size(); i += 64) {
+    uint64_t mask = candidates(i) | candidates(i + 16) << 16 |
+                    candidates(i + 32) << 32 | candidates(i + 48) << 48;
+    for (; mask != 0; mask &= mask - 1) {
+      if (forbiddenAt(text, i + static_cast<size_t>(std::countr_zero(mask)))) {
+        return true;
+      }
+    }
+  }
+#endif
+  return findForbidden(text, i) != std::string_view::npos;
 }
 
 bool isValidUtf8(std::string_view bytes) {

@@ -52,6 +52,11 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
 // `text` itself when there is none, else of the start of `scratch`, which
 // is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
 // known to be well-formed UTF-8.
+// Whether `text` holds a character that replaceInvalidCharacters replaces
+// in well-formed UTF-8: one scan, so that a document without any (nearly
+// every one) is not scanned again text by text.
+bool hasForbiddenCharacters(std::string_view text);
+
 std::string_view replaceInvalidCharacters(std::string_view text,
                                           std::string& scratch, bool isUtf8,
                                           RepairLog& log, size_t offset);

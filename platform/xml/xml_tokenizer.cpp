@@ -58,14 +58,22 @@ std::string forMessage(std::string_view text) {
   return platform::unicode::textForMessage(text);
 }
 
-// A byte that may start an element name: an ASCII letter, '_', ':' or the
-// first byte of a non-ASCII character (XML 1.0 production NameStartChar,
-// loosened to what a forgiving reader needs to tell a tag from text).
-bool isNameStart(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' ||
-         b == ':' || b >= 0x80;
+// The bytes that may start an element name: an ASCII letter, '_', ':' or
+// the first byte of a non-ASCII character (XML 1.0 production
+// NameStartChar, loosened to what a forgiving reader needs to tell a tag
+// from text). Looked up for every '<' of a recovering read.
+constexpr std::array<bool, 256> makeNameStartTable() {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<size_t>(b)] = (b >= 'a' && b <= 'z') ||
+                                    (b >= 'A' && b <= 'Z') || b == '_' ||
+                                    b == ':' || b >= 0x80;
+  }
+  return table;
 }
+constexpr std::array<bool, 256> kNameStart = makeNameStartTable();
+
+bool isNameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
 
 // The namespace that feeds mean by a well-known prefix, or nothing.
 std::string_view wellKnownNamespace(std::string_view prefix) {
@@ -131,13 +139,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::next() {
     popElement();
     return token;
   }
-  if constexpr (Recover) {
-    for (;;) {
-      auto token = nextRecovering();
-      if (!skipped_) return token;
-      skipped_ = false;
-    }
-  }
+  if constexpr (Recover) return nextRecovering();
   if (pos_ >= input_.size()) return Token{};
   if (input_[pos_] != '<') {
     size_t lt = findByte(input_, '<', pos_);
@@ -154,7 +156,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::next() {
 
 // The construct that the '<' at `pos_` starts, by the byte after it.
 template <bool Recover>
-Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
+inline Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
   switch (input_[pos_ + 1]) {
     case '/':
       return readEndTag();
@@ -168,7 +170,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
 }
 
 template <bool Recover>
-Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
+inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
   if (closing_ > 0) {
     --closing_;
     return closeInnermost();
@@ -179,7 +181,8 @@ Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
     return closeInnermost();
   }
   if (input_[pos_] != '<') return readText(pos_, pos_);
-  if (!startsMarkup(pos_)) {
+  // The '<' that ended a text was found to start markup already.
+  if (pos_ != markupAt_ && !startsMarkup(pos_)) {
     log_->note(Repair::StrayLessThan, pos_);
     return readText(pos_, pos_ + 1);
   }
@@ -187,12 +190,13 @@ Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
 }
 
 template <bool Recover>
-bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
+inline bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
   if (lt + 1 >= input_.size()) return false;
   const char c = input_[lt + 1];
+  if (isNameStart(c)) return true;
   if (c == '/') return lt + 2 < input_.size() && isNameStart(input_[lt + 2]);
   if (c == '?') return true;
-  if (c != '!') return isNameStart(c);
+  if (c != '!') return false;
   // A construct cut off by the end of the input is markup too (and is
   // dropped as such).
   std::string_view rest = input_.substr(lt + 2);
@@ -203,7 +207,8 @@ bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
 }
 
 template <bool Recover>
-Token BasicTokenizer<Recover>::readText(size_t from, size_t searchFrom) {
+inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
+    size_t from, size_t searchFrom) {
   size_t lt = findByte(input_, '<', searchFrom);
   while (lt != std::string_view::npos && !startsMarkup(lt)) {
     log_->note(Repair::StrayLessThan, lt);
@@ -214,11 +219,12 @@ Token BasicTokenizer<Recover>::readText(size_t from, size_t searchFrom) {
   token.kind = TokenKind::Text;
   token.content = input_.substr(from, lt - from);
   pos_ = lt;
+  markupAt_ = lt;
   return token;
 }
 
 template <bool Recover>
-Token BasicTokenizer<Recover>::closeInnermost() {
+Result<Token, PullError> BasicTokenizer<Recover>::closeInnermost() {
   Token token;
   token.kind = TokenKind::EndTag;
   token.name = open_.back().name;
@@ -230,8 +236,9 @@ template <bool Recover>
 Result<Token, PullError> BasicTokenizer<Recover>::dropTruncated() {
   log_->note(Repair::TruncatedMarkup, pos_);
   pos_ = input_.size();
-  skipped_ = true;
-  return Token{};
+  Token token;
+  token.kind = TokenKind::Skipped;
+  return token;
 }
 
 template <bool Recover>
@@ -490,19 +497,22 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
         }
       }
       log_->note(Repair::StrayEndTag, at);
-      skipped_ = true;
-      return Token{};
+      Token token;
+      token.kind = TokenKind::Skipped;
+      return token;
     }
   }
-  if (open_.empty()) {
-    return fail(PullError(PullErrorKind::UnexpectedEndTag,
-                          "Unexpected closing tag </" + forMessage(name) +
-                              "> with no open element"));
-  }
-  if (open_.back().name != name) {
-    return fail(PullError(PullErrorKind::EndTagMismatch,
-                          "Expecting </" + forMessage(open_.back().name) +
-                              "> found </" + forMessage(name) + ">"));
+  if constexpr (!Recover) {
+    if (open_.empty()) {
+      return fail(PullError(PullErrorKind::UnexpectedEndTag,
+                            "Unexpected closing tag </" + forMessage(name) +
+                                "> with no open element"));
+    }
+    if (open_.back().name != name) {
+      return fail(PullError(PullErrorKind::EndTagMismatch,
+                            "Expecting </" + forMessage(open_.back().name) +
+                                "> found </" + forMessage(name) + ">"));
+    }
   }
   pos_ = gt + 1;
   Token token;

@@ -29,6 +29,10 @@ enum class TokenKind : uint8_t {
   ProcessingInstruction,
   DocType,
   End,  // end of input; every later call returns it again
+  // Recovering only: markup the forgiving reading dropped (an end tag that
+  // matches no open element, a construct cut off by the end of the input).
+  // Nothing to read; the next call goes on after it.
+  Skipped,
 };
 
 // How the namespace of a start tag resolved.
@@ -118,7 +122,9 @@ class BasicTokenizer {
   static constexpr size_t kLinearAttributeScan = 8;
 
   Result<Token, PullError> fail(PullError error);
-  Result<Token, PullError> readMarkup();
+  // Inlined into each caller: a call per tag costs the strict reading 0.4%
+  // of its instructions.
+  [[gnu::always_inline]] Result<Token, PullError> readMarkup();
   Result<Token, PullError> readStartTag();
   Result<Token, PullError> readEndTag();
   Result<Token, PullError> readBang();
@@ -129,10 +135,14 @@ class BasicTokenizer {
   void popElement();
 
   // Recovering only.
-  Result<Token, PullError> nextRecovering();
+  // Both inlined: the recovering reading's text and dispatch cost what the
+  // strict one's do inside next, where a call each would add a fifth to
+  // the tokenizer's instructions.
+  [[gnu::always_inline]] Result<Token, PullError> nextRecovering();
   bool startsMarkup(size_t lt) const;
-  Token readText(size_t from, size_t searchFrom);
-  Token closeInnermost();
+  [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
+                                                           size_t searchFrom);
+  Result<Token, PullError> closeInnermost();
   // Drops the rest of the input, a construct cut off by its end.
   Result<Token, PullError> dropTruncated();
   size_t offsetOf(std::string_view view) const {
@@ -157,8 +167,8 @@ class BasicTokenizer {
 
   // Recovering only.
   RepairLog* log_ = nullptr;
-  bool skipped_ = false;  // the last read consumed input and gave no token
-  uint32_t closing_ = 0;  // end tags still to give for a misnested one
+  size_t markupAt_ = SIZE_MAX;  // a '<' known to start markup
+  uint32_t closing_ = 0;        // end tags still to give for a misnested one
   bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
   // The number of open elements of each name, counted from the first end
   // tag that does not match the innermost element on: well-formed input

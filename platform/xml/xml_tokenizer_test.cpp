@@ -36,6 +36,8 @@ std::string trace(std::string_view doc, bool withNs = false,
   std::string out;
   for (int guard = 0; guard < 10000; ++guard) {
     auto token = tokenizer.next();
+    // Dropped markup shows as nothing.
+    if (token && token->kind == TokenKind::Skipped) continue;
     if (!out.empty()) out += ' ';
     if (!token) {
       append(out, {"ERR:", token.error().message()});
@@ -85,6 +87,8 @@ std::string trace(std::string_view doc, bool withNs = false,
         break;
       case TokenKind::DocType:
         append(out, {"D[", t.content, "]"});
+        break;
+      case TokenKind::Skipped:
         break;
       case TokenKind::End:
         out += "END";
@@ -473,8 +477,12 @@ TEST(XmlTokenizer, RecoveringStaysLinearOnManyMismatches) {
   RepairLog log;
   RecoveringTokenizer tokenizer(doc, &log);
   size_t tokens = 0;
-  while (tokenizer.next()->kind != TokenKind::End) ++tokens;
+  size_t skipped = 0;
+  for (TokenKind kind; (kind = tokenizer.next()->kind) != TokenKind::End;) {
+    ++(kind == TokenKind::Skipped ? skipped : tokens);
+  }
   EXPECT_EQ(tokens, 40000u);
+  EXPECT_EQ(skipped, 20000u);
   EXPECT_EQ(log[Repair::StrayEndTag].count, 20000u);
   EXPECT_EQ(log[Repair::UnclosedElement].count, 20000u);
 }
@@ -670,6 +678,29 @@ TEST(XmlUnescape, ForgivingReading) {
               row.expected)
         << row.text;
     EXPECT_EQ(repairsOf(log), row.repairs) << row.text;
+  }
+}
+
+// The whole-document check sees a forbidden character wherever it falls in
+// its blocks of sixty-four bytes, a U+FFFE across two of them included.
+TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
+  const std::string base(200, 'x');
+  EXPECT_FALSE(hasForbiddenCharacters(base));
+  EXPECT_FALSE(hasForbiddenCharacters(""));
+  std::string lines = base;
+  for (size_t i = 0; i < lines.size(); i += 7) lines[i] = "\t\n\r"[i % 3];
+  EXPECT_FALSE(hasForbiddenCharacters(lines));
+  for (size_t at : {0u, 15u, 16u, 62u, 63u, 64u, 127u, 190u, 199u}) {
+    std::string doc = lines;
+    doc[at] = '\x01';
+    EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
+    if (at + 3 <= doc.size()) {
+      doc = lines;
+      doc.replace(at, 3, "\xEF\xBF\xBF");
+      EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
+      doc.replace(at, 3, "\xEF\xBF\xBD");  // U+FFFD is allowed
+      EXPECT_FALSE(hasForbiddenCharacters(doc)) << at;
+    }
   }
 }
 
