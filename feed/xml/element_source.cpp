@@ -448,8 +448,6 @@ Element ElementSource::State::makeElement(ElementSource* source,
   element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
-  // The name views the input just after the '<'.
-  element.offset = offsetOf(event.rawName) - 1;
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
     if (decodeAttribute(raw)) {
@@ -546,7 +544,11 @@ std::optional<XmlError> Element::chargeText(size_t bytes) const {
 bool Element::recovering() const { return source_->state_->recover; }
 
 void Element::noteRepair(uint8_t kind) const {
-  source_->state_->readerRepairs.note(kind, offset);
+  // The name is a view of the input, so it gives the place without a field
+  // that every element would carry.
+  ElementSource::State& state = *source_->state_;
+  state.readerRepairs.note(kind,
+                           name.data() == nullptr ? 0 : state.offsetOf(name));
 }
 
 std::optional<std::string_view> Element::text() {

@@ -124,7 +124,6 @@ class Element {
   std::string_view name;  // local name: after the last ':' of the tag name
   XmlNs ns = XmlNs::Other;
   uint32_t depth = 0;  // the root has depth 1
-  size_t offset = 0;   // of the start tag's '<' in the document, in bytes
   std::vector<Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
   BaseUrl baseUri;
@@ -156,7 +155,8 @@ class Element {
   // Whether the document is read in recovering mode (ElementSource::open).
   bool recovering() const;
   // Notes a repair of a reader above, of a kind of its own below
-  // kReaderRepairKinds, at this element's start tag.
+  // kReaderRepairKinds, at this element's start tag (its local name, or
+  // the document's start for a name that was not UTF-8).
   void noteRepair(uint8_t kind) const;
 
  private:

@@ -452,7 +452,8 @@ TEST(ElementSource, RecoveringDecodesTextAndNotesRepairs) {
   ASSERT_TRUE(doc.source);
   auto root = doc.source->root();
   ASSERT_TRUE(root.ok() && *root);
-  EXPECT_EQ((*root)->offset, text.find("<r>"));
+  (*root)->noteRepair(3);
+  EXPECT_EQ(doc.source->readerRepairs()[3].offset, text.find("<r>") + 1);
   ChildIterator children = (*root)->children();
   std::vector<std::string> texts;
   for (;;) {
