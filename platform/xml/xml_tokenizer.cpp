@@ -335,6 +335,9 @@ void BasicTokenizer<Recover>::parseAttributes(std::string_view text) {
     if (j >= n || text[j] != '=') {
       // A name without a value, as HTML allows and XML does not.
       if constexpr (Recover) {
+        // The empty value views the input right after the name, as every
+        // value does, never nothing.
+        attr.value = text.substr(i, 0);
         log_->note(Repair::UnquotedAttribute, offsetOf(attr.name));
         if (isRepeated(attr.name)) {
           log_->note(Repair::RepeatedAttribute, offsetOf(attr.name));

@@ -439,6 +439,22 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
   }
 }
 
+// A value a recovering read makes up is an empty view of the input, never
+// a null one that a reader would pass on to memchr.
+TEST(XmlTokenizer, RecoveringValuelessAttributeViewsTheInput) {
+  const std::string_view doc = "<a xml:base b=\"\"/>";
+  RepairLog log;
+  RecoveringTokenizer tokenizer(doc, &log);
+  ASSERT_EQ(tokenizer.next()->kind, TokenKind::StartTag);
+  ASSERT_EQ(tokenizer.attributes().size(), 2u);
+  for (const RawAttribute& attr : tokenizer.attributes()) {
+    EXPECT_TRUE(attr.value.empty());
+    EXPECT_FALSE(attr.malformed);
+    EXPECT_GE(attr.value.data(), doc.data());
+    EXPECT_LE(attr.value.data(), doc.data() + doc.size());
+  }
+}
+
 TEST(XmlTokenizer, RecoveringBindsWellKnownPrefixes) {
   RepairLog log;
   EXPECT_EQ(
