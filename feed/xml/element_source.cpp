@@ -7,7 +7,6 @@
 #include <deque>
 #include <span>
 #include <utility>
-#include <variant>
 
 #include "platform/xml/xml_text.h"
 #include "platform/xml/xml_tokenizer.h"
@@ -113,11 +112,16 @@ struct ElementSource::State {
   State(std::string_view input, BaseUrl base, bool isUtf8, bool recovering)
       : document(input),
         recover(recovering),
-        tokenizer(makeTokenizer(input, recovering, repairs)),
+        fillEvent(recovering ? &State::fillIn<true> : &State::fillIn<false>),
         inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
         inputIsUtf8(isUtf8 || px::isValidUtf8(input)) {
+    if (recovering) {
+      recoveringTokenizer.emplace(input, &repairs);
+    } else {
+      strictTokenizer.emplace(input);
+    }
     clean = recovering && inputIsUtf8 && !px::hasForbiddenCharacters(input);
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
@@ -140,27 +144,16 @@ struct ElementSource::State {
     return event.usesDefault ? defaultNs : event.boundNs;
   }
 
-  using Tokenizers = std::variant<px::Tokenizer, px::RecoveringTokenizer>;
-  static Tokenizers makeTokenizer(std::string_view input, bool recovering,
-                                  px::RepairLog& log) {
-    if (recovering) {
-      return Tokenizers(std::in_place_index<1>, input, &log);
-    }
-    return Tokenizers(std::in_place_index<0>, input);
-  }
-
-  // The mode's instantiation. A direct branch, taken the same way all
-  // through the parse: a member pointer's call costs the strict reading
-  // 0.8% of its instructions.
-  void fill(Event& event) {
-    if (recover) {
-      fillWith<true>(event);
-    } else {
-      fillWith<false>(event);
-    }
-  }
+  // The mode's instantiation, through a plain function pointer chosen once:
+  // one load more than the direct call of a single mode, where a branch
+  // costs two instructions an event and a member pointer more.
+  void fill(Event& event) { fillEvent(*this, event); }
   template <bool Recover>
   void fillWith(Event& event);
+  template <bool Recover>
+  static void fillIn(State& state, Event& event) {
+    state.fillWith<Recover>(event);
+  }
   // Inlined into each fillWith, as it was into the one fill before there
   // were two.
   [[gnu::always_inline]] inline void fillStart(
@@ -191,10 +184,13 @@ struct ElementSource::State {
 
   std::string_view document;
   bool recover;
-  // Declared before the tokenizer, which keeps a pointer to it.
+  // Declared before the tokenizers, which keep a pointer to it.
   px::RepairLog repairs;
   ReaderRepairLog readerRepairs;
-  Tokenizers tokenizer;
+  // The one of the parse's mode; reached without a check in fillWith.
+  std::optional<px::Tokenizer> strictTokenizer;
+  std::optional<px::RecoveringTokenizer> recoveringTokenizer;
+  void (*fillEvent)(State&, Event&);
   bool rootStarted = false;  // recovering: a start tag was read
   // Recovering: the input is UTF-8 without a character XML forbids, so its
   // texts need no replacing.
@@ -313,8 +309,13 @@ bool ElementSource::State::fillRecoveredText(Event& event,
 
 template <bool Recover>
 void ElementSource::State::fillWith(Event& event) {
-  constexpr size_t kIndex = Recover ? 1 : 0;
-  auto& reader = *std::get_if<kIndex>(&tokenizer);
+  auto& reader = [this]() -> px::BasicTokenizer<Recover>& {
+    if constexpr (Recover) {
+      return *recoveringTokenizer;
+    } else {
+      return *strictTokenizer;
+    }
+  }();
   for (;;) {
     auto next = reader.next();
     if (!next) {
