@@ -222,7 +222,8 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
         continue;
       }
       const bool closed = i < rest.size() && rest[i] == ';';
-      if (!closed) log.note(Repair::UndefinedReference, at);
+      // Without ';', or with an upper-case X, the reference is HTML's only.
+      if (!closed || rest[1] == 'X') log.note(Repair::UndefinedReference, at);
       pos += i + (closed ? 1 : 0);
       const bool valid = value <= 0x10FFFF &&
                          !(value >= 0xD800 && value <= 0xDFFF) &&

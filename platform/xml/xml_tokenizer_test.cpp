@@ -680,7 +680,7 @@ TEST(XmlUnescape, ForgivingReading) {
       {"AT&T & co;&;&#;&#x;&zzz;", false, "AT&T & co;&;&#;&#x;&zzz;",
        "BareAmpersand*6@102"},
       {"&#38 &#x41", false, "& A", "UndefinedReference*2@100"},
-      {"&#X41;", false, "A", ""},
+      {"&#X41;", false, "A", "UndefinedReference*1@100"},
       // Code points XML forbids become U+FFFD.
       {"&#0;&#xD800;&#x110000;&#99999999999;&#1;", false,
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
