@@ -190,6 +190,44 @@ export interface Feed {
   entries: Entry[];
 }
 
+/** The kinds of repair that a recovering parse reports. */
+export type WarningCode =
+  | 'undefined-entity'
+  | 'bare-ampersand'
+  | 'invalid-character'
+  | 'stray-less-than'
+  | 'misnested-end-tag'
+  | 'stray-end-tag'
+  | 'unclosed-element'
+  | 'truncated-markup'
+  | 'repeated-attribute'
+  | 'unquoted-attribute'
+  | 'undeclared-prefix'
+  | 'text-before-root'
+  | 'unsupported-version'
+  | 'wrong-type'
+  | 'unknown-text-type'
+  | 'missing-link';
+
+/** One kind of repair that a recovering parse made. */
+export interface Warning {
+  code: WarningCode;
+  /** What was done, in words. */
+  message: string;
+  /** The first place that needed it: 1-based line of the document's text. */
+  line: number;
+  /** 1-based column in UTF-16 code units, as an editor counts them. */
+  column: number;
+  /** The number of places that needed it. */
+  count: number;
+}
+
+/** What parse() returns with `recover: true`: the feed and its repairs. */
+export interface RecoveredFeed extends Feed {
+  /** One per kind of repair, in the order of their first places; empty when nothing was repaired. */
+  warnings: Warning[];
+}
+
 /** Names of the Node-API status codes, the `code` of a thrown error. */
 export type ErrorCode =
   | 'Ok'
@@ -221,6 +259,7 @@ export type ErrorCode =
  * the parser's message for a document that is not a readable feed,
  * "StringExpected" for a document that is neither a string nor bytes, a
  * source that is not a string or a `contentType` that is not a string,
+ * "BooleanExpected" for a `recover` that is not a boolean,
  * "ObjectExpected" for options that are not an object, "InvalidArg" for a
  * TypedArray of a kind the addon does not know and, for parseAsync, for a
  * `signal` that is not an AbortSignal.
@@ -273,6 +312,18 @@ export interface ParseOptions {
    * it is not looked at for a string. Undefined and null mean none.
    */
   contentType?: string | null;
+  /**
+   * Read ill-formed XML and off-rule feeds as a forgiving feed reader does
+   * (for aggregators and readers; not for validators): the feed gains a
+   * `warnings` property, last, that says what was repaired. Undefined and
+   * null mean false.
+   */
+  recover?: boolean | null;
+}
+
+/** Options that ask for a recovering parse. */
+export interface RecoverOptions extends ParseOptions {
+  recover: true;
 }
 
 /**
@@ -283,6 +334,11 @@ export interface ParseOptions {
  * document was fetched from; relative links of XML documents resolve
  * against it, and it takes part in generated ids. Throws a FeedError.
  */
+export declare function parse(
+  content: FeedContent,
+  source: string | null | undefined,
+  options: RecoverOptions,
+): RecoveredFeed;
 export declare function parse(
   content: FeedContent,
   source?: string | null,
@@ -296,6 +352,11 @@ export declare function parse(
  * FeedError that parse() would throw, with the exception a getter of
  * `options` threw, or with an AbortError.
  */
+export declare function parseAsync(
+  content: FeedContent,
+  source: string | null | undefined,
+  options: ParseAsyncOptions & RecoverOptions,
+): Promise<RecoveredFeed>;
 export declare function parseAsync(
   content: FeedContent,
   source?: string | null,

@@ -10,8 +10,8 @@ import { escapeControls, escapeJsonForTerminal, oneLine, textLine } from '../lib
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
-const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--timeout SECONDS]
-                [--max-bytes N] FILE|-|URL
+const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--recover]
+                [--timeout SECONDS] [--max-bytes N] FILE|-|URL
 
 Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
 
@@ -22,6 +22,7 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --json             print the feed as JSON, dates as ISO strings (the default)
   --summary          print the format, title, links, entry count and first entries
   --pretty           indent the JSON output
+  --recover          read ill-formed feeds as a forgiving reader does, with warnings
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --max-bytes N      read at most N bytes of the document, counted after any
                      decompression (default: 268435456, 256 MiB)
@@ -76,6 +77,7 @@ const OPTIONS = {
   json: {},
   summary: {},
   pretty: {},
+  recover: {},
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
   'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
   help: {},
@@ -290,8 +292,9 @@ async function main(args) {
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {
-    feed = parse(document.bytes, document.source,
-      document.contentType === undefined ? {} : { contentType: document.contentType });
+    const parseOptions = document.contentType === undefined ? {} : { contentType: document.contentType };
+    if (options.recover) parseOptions.recover = true;
+    feed = parse(document.bytes, document.source, parseOptions);
   } catch (error) {
     // As compilers write it, so that an editor can go to the place:
     // name:line:column: CODE: message (the place when the error has one).

@@ -5,7 +5,9 @@
 // character in it and a place, if any, inside the document, that entries
 // encoded as they are read give the encoding of the finished feed, and that
 // one input neither runs for more than a second nor raises the peak resident
-// memory by more than the text budget of its size.
+// memory by more than the text budget of its size. The same bytes are read
+// in recovering mode too, which never fails on XML syntax and gives each
+// kind of repair one warning.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "feed/parser/driver.h"
 #include "feed/xml/element_source.h"
@@ -137,6 +140,42 @@ void checkStreamed(std::string_view input, std::string_view source,
   }
 }
 
+// Reads `input` in recovering mode, as a string and as bytes: no XML syntax
+// error, the usual checks of a result, and warnings of distinct codes with
+// places and counts.
+void checkRecovering(std::string_view input, std::string_view source) {
+  for (bool bytes : {false, true}) {
+    std::vector<feed::parser::Warning> warnings;
+    feed::parser::ParseOptions options;
+    options.recover = true;
+    options.warnings = &warnings;
+    const auto result =
+        bytes
+            ? feed::parser::parseFeedBytes(input, source, std::nullopt, nullptr,
+                                           nullptr, options)
+            : feed::parser::parseFeed(input, source, nullptr, nullptr, options);
+    // A string's places are in its own bytes; decoded bytes may be longer.
+    check(result, bytes ? std::nullopt : std::optional<size_t>(input.size()));
+    if (!result) {
+      constexpr std::string_view kSyntax =
+          "unable to parse XML: Parser error: ";
+      if (result.error().message().substr(0, kSyntax.size()) == kSyntax) {
+        fail("recovering parse failed on XML syntax");
+      }
+      continue;
+    }
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      const feed::parser::Warning& w = warnings[i];
+      if (w.count == 0 || w.line == 0 || w.column == 0) {
+        fail("warning without a place or a count");
+      }
+      for (size_t j = 0; j < i; ++j) {
+        if (warnings[j].code == w.code) fail("two warnings of one code");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -154,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(finished, input.size());
   checkStreamed(input, kSource, finished);
   check(feed::parser::parseFeedBytes(input, std::nullopt, std::nullopt));
+  checkRecovering(input, kSource);
   if (Clock::now() - start > kTimeLimit) fail("one input took over a second");
   if (peakResidentBytes() > peakBefore + 2 * budget) {
     fail("one input raised the peak memory past its budget");

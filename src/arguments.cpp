@@ -322,6 +322,39 @@ Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
   return document;
 }
 
+// The `recover` option of an options object: undefined and null give
+// false; any other value that is not a boolean fails with
+// "BooleanExpected".
+Result<bool> readRecoverOption(napi_env env, napi_value options) {
+  napi_value recover;
+  napi_status status =
+      napi_get_named_property(env, options, "recover", &recover);
+  if (status != napi_ok) {
+    return platform::Err(
+        takeException(env, status, "Failed to read `recover` of the options"));
+  }
+  napi_valuetype type;
+  status = napi_typeof(env, recover, &type);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(
+        status, "Failed to read the type of `recover` of the options"));
+  }
+  if (type == napi_undefined || type == napi_null) return false;
+  if (type != napi_boolean) {
+    return conversionError<bool>(env, recover, napi_boolean_expected,
+                                 "Failed to convert JavaScript value `",
+                                 "` into a boolean for `recover` of the "
+                                 "options");
+  }
+  bool flag = false;
+  status = napi_get_value_bool(env, recover, &flag);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read `recover` of the options"));
+  }
+  return flag;
+}
+
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
   napi_valuetype type;
   napi_status status = napi_typeof(env, value, &type);
@@ -335,6 +368,8 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
                                          "Failed to convert JavaScript value `",
                                          "` into an options object");
   }
+  auto recover = readRecoverOption(env, value);
+  if (!recover) return platform::Err(std::move(recover).error());
   napi_value contentType;
   status = napi_get_named_property(env, value, "contentType", &contentType);
   if (status != napi_ok) {
@@ -347,6 +382,7 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
         status, "Failed to read the type of `contentType` of the options"));
   }
   ParseOptions options;
+  options.recover = *recover;
   if (type == napi_undefined || type == napi_null) return options;
   if (type != napi_string) {
     return conversionError<ParseOptions>(

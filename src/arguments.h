@@ -78,12 +78,15 @@ struct ParseOptions {
   // The HTTP Content-Type the document came with; its charset is used for
   // byte documents only.
   std::optional<std::string> contentType;
+  // Read ill-formed feeds as a forgiving reader does, with warnings.
+  bool recover = false;
 };
 
 // Reads `value` as options: undefined and null give none. Any other value
 // that is not an object (functions included) fails with "ObjectExpected";
 // a `contentType` property that is neither a string nor undefined or null
-// fails with "StringExpected". Both messages name the value as
+// fails with "StringExpected", a `recover` that is neither a boolean nor
+// undefined or null with "BooleanExpected". The messages name the value as
 // `describeValue` does. A getter that throws ends the read with its
 // exception.
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value);

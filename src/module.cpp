@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/driver.h"
 #include "src/abort_signal.h"
@@ -99,25 +100,35 @@ Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
                     std::move(checked.options)};
 }
 
+// A feed read and encoded, with the repairs of a recovering read.
+struct ReadFeed {
+  models::EncodedFeed encoded;
+  std::optional<std::vector<feed::parser::Warning>> warnings;
+};
+
 // The reading of the document and its flattening for the builder, the part
 // of the conversion that needs no JavaScript: each entry is encoded as soon
 // as it is read. Touches no JavaScript value, so it runs on the libuv pool
 // for parseAsync. A string document is released as soon as it is read,
 // unless `cancel` was set: then the read stops early and fails, and the
 // document is left for the caller to release.
-Result<models::EncodedFeed> readFeed(
-    ParseInput& input, const platform::CancelFlag* cancel = nullptr) {
+Result<ReadFeed> readFeed(ParseInput& input,
+                          const platform::CancelFlag* cancel = nullptr) {
   std::optional<std::string_view> source;
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
   models::FeedEncoder encoder;
+  std::vector<feed::parser::Warning> warnings;
+  feed::parser::ParseOptions options;
+  options.recover = input.options.recover;
+  options.warnings = &warnings;
   auto parsed =
       input.document.isBytes
           ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                         contentType, &encoder, cancel)
+                                         contentType, &encoder, cancel, options)
           : feed::parser::parseFeedText(input.document.text.view(), source,
-                                        &encoder, cancel);
+                                        &encoder, cancel, options);
   if (!platform::cancelRequested(cancel)) input.document.release();
   if (!parsed) {
     BindingError error(napi_generic_failure, parsed.error().message());
@@ -126,15 +137,25 @@ Result<models::EncodedFeed> readFeed(
     }
     return platform::Err(std::move(error));
   }
-  return encoder.finish(std::move(parsed).value());
+  ReadFeed read{encoder.finish(std::move(parsed).value()), std::nullopt};
+  if (input.options.recover) read.warnings = std::move(warnings);
+  return read;
 }
 
 // The building of the feed object from a read and encoded feed, on the
-// JavaScript thread.
-Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
+// JavaScript thread. A recovering read's warnings are defined last, once
+// the builder has made the feed.
+Result<napi_value> finishFeed(napi_env env, ReadFeed&& read) {
   auto builder = builderOf(env);
   if (!builder) return builder;
-  return models::convertEncodedFeed(env, *builder, std::move(encoded));
+  auto feed =
+      models::convertEncodedFeed(env, *builder, std::move(read.encoded));
+  if (!feed || !read.warnings) return feed;
+  if (auto defined = models::defineWarnings(env, *feed, *read.warnings);
+      !defined) {
+    return platform::Err(std::move(defined).error());
+  }
+  return feed;
 }
 
 // Runs `step`, a part of a call that allocates for the document. A huge but
@@ -193,7 +214,7 @@ struct AsyncParse {
   bool queued = false;
   platform::CancelFlag cancel{false};
   ParseInput input;
-  Result<models::EncodedFeed> feed = platform::Err(
+  Result<ReadFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
 
@@ -284,12 +305,11 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
 // On a pool thread: reads the feed and flattens it for the builder.
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
-  job->feed = failingOnOutOfMemory<models::EncodedFeed>(
-      [job]() -> Result<models::EncodedFeed> {
-        auto encoded = readFeed(job->input, &job->cancel);
-        if (!platform::cancelRequested(&job->cancel)) releaseInput(*job);
-        return encoded;
-      });
+  job->feed = failingOnOutOfMemory<ReadFeed>([job]() -> Result<ReadFeed> {
+    auto encoded = readFeed(job->input, &job->cancel);
+    if (!platform::cancelRequested(&job->cancel)) releaseInput(*job);
+    return encoded;
+  });
 }
 
 // Once the signal has fired the call rejects with the AbortError, whether

@@ -16,7 +16,11 @@ test('includes that run down the layers pass, the others are reported with their
     ['platform/unicode/unicode.cpp', 'platform/json/json_reader.h', 'against'],
     ['platform/result/result.h', 'platform/unicode/unicode.h', 'against'],
     // Units of one rank know nothing of each other.
-    ['platform/xml/xml_text.cpp', 'platform/url/url.h', 'against'],
+    ['platform/html/named_references.cpp', 'platform/url/url.h', 'against'],
+    ['platform/url/url.cpp', 'platform/json/json_reader.h', 'against'],
+    // The XML tokenizer sits above the HTML reference table, never below it.
+    ['platform/xml/xml_text.cpp', 'platform/html/named_references.h', null],
+    ['platform/html/named_references.h', 'platform/xml/xml_text.h', 'against'],
     ['platform/unicode/unicode.cpp', 'platform/numbers/numbers.h', 'against'],
     ['platform/json/json_reader.cpp', 'feed/model/feed.h', 'against'],
     ['feed/model/feed.h', 'platform/datetime/datetime.h', null],

@@ -2,14 +2,17 @@
 // fills missing identifiers.
 #include "feed/parser/driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/atom/atom_reader.h"
 #include "feed/parser/common/entry_output.h"
+#include "feed/parser/common/repairs.h"
 #include "feed/parser/ids.h"
 #include "feed/parser/json/json_feed_reader.h"
 #include "feed/parser/rss1/rss1_reader.h"
@@ -37,6 +40,113 @@ Sniffed sniff(std::string_view input) {
 }
 
 using FeedResult = platform::Result<model::Feed, FeedError>;
+using common::FormatRepair;
+
+// The code and message of each kind of repair: the XML repairs in the order
+// of platform::xml::Repair, then the format repairs in the order of
+// FormatRepair.
+struct WarningText {
+  std::string_view code;
+  std::string_view message;
+};
+constexpr WarningText kXmlWarnings[] = {
+    {"undefined-entity",
+     "A reference that XML does not define (an HTML name, or one without its "
+     "';') was decoded as HTML decodes it"},
+    {"bare-ampersand", "An '&' that starts no reference was kept as text"},
+    {"invalid-character",
+     "A character that XML forbids, or bytes that are not UTF-8, became "
+     "U+FFFD"},
+    {"stray-less-than", "A '<' that starts no markup was kept as text"},
+    {"misnested-end-tag",
+     "An end tag closed the elements opened after its start tag"},
+    {"stray-end-tag", "An end tag that matches no open element was ignored"},
+    {"unclosed-element",
+     "An element still open at the end of the document was closed there"},
+    {"truncated-markup",
+     "Markup cut off by the end of the document was dropped"},
+    {"repeated-attribute",
+     "A repeated attribute was dropped; the first one is kept"},
+    {"unquoted-attribute",
+     "An attribute value without quotes, or an attribute without a value, "
+     "was read as HTML reads it"},
+    {"undeclared-prefix",
+     "An undeclared well-known prefix was bound to its usual namespace"},
+    {"text-before-root", "Content before the feed's root element was skipped"},
+};
+static_assert(std::size(kXmlWarnings) == platform::xml::kRepairKinds);
+constexpr WarningText kFormatWarnings[] = {
+    {"unsupported-version",
+     "A feed version that is not read by default was read with the rules of "
+     "the nearest one"},
+    {"wrong-type", "A JSON Feed member of the wrong type was dropped"},
+    {"unknown-text-type",
+     "A text of a type the format does not define was read as plain text, "
+     "or as HTML when its type names HTML"},
+    {"missing-link", "An RSS 1.0 item without a link was kept"},
+    // A root element that is no feed counts as content before the feed.
+    {"text-before-root", "Content before the feed's root element was skipped"},
+};
+static_assert(std::size(kFormatWarnings) == common::kFormatRepairKinds);
+
+// A repair noted during the read, before its place is counted in lines.
+struct Noted {
+  const WarningText* text;
+  platform::xml::RepairNote note;
+};
+
+void collect(const platform::xml::RepairLog& log, std::vector<Noted>& noted) {
+  for (size_t i = 0; i < platform::xml::kRepairKinds; ++i) {
+    const auto& note = log[static_cast<platform::xml::Repair>(i)];
+    if (note.count > 0) noted.push_back({&kXmlWarnings[i], note});
+  }
+}
+
+void collect(const xml::ReaderRepairLog& log, std::vector<Noted>& noted) {
+  for (size_t i = 0; i < common::kFormatRepairKinds; ++i) {
+    const auto& note = log[static_cast<uint8_t>(i)];
+    if (note.count > 0) noted.push_back({&kFormatWarnings[i], note});
+  }
+}
+
+// The warnings of the repairs noted in `text`, in the order of their first
+// places, one per code: one pass over the text up to the last place.
+std::vector<Warning> warningsOf(std::vector<Noted> noted,
+                                std::string_view text) {
+  std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) {
+    return a.note.offset < b.note.offset;
+  });
+  std::vector<Warning> warnings;
+  uint32_t line = 1;
+  uint32_t column = 1;
+  size_t pos = 0;
+  for (const Noted& n : noted) {
+    const size_t offset = std::min(n.note.offset, text.size());
+    for (; pos < offset; ++pos) {
+      const auto b = static_cast<unsigned char>(text[pos]);
+      if (b == '\n' ||
+          (b == '\r' && (pos + 1 == text.size() || text[pos + 1] != '\n'))) {
+        ++line;
+        column = 1;
+      } else if (b == '\r') {
+        // The CR of a CRLF: the LF ends the line.
+      } else if ((b & 0xC0) != 0x80) {
+        // One UTF-16 unit per character, two from U+10000 (a 4-byte form).
+        column += b >= 0xF0 ? 2 : 1;
+      }
+    }
+    auto same =
+        std::find_if(warnings.begin(), warnings.end(),
+                     [&](const Warning& w) { return w.code == n.text->code; });
+    if (same != warnings.end()) {
+      same->count += n.note.count;
+      continue;
+    }
+    warnings.push_back(
+        {n.text->code, n.text->message, line, column, n.note.count});
+  }
+  return warnings;
+}
 
 // An entry without an id of its own gets one from its link and title.
 void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
@@ -60,23 +170,48 @@ class IdFillingSink final : public model::EntrySink {
   std::optional<std::string_view> source_;
 };
 
-FeedResult readXml(std::string_view input,
-                   std::optional<std::string_view> source, bool isUtf8,
-                   common::EntryOutput& out,
-                   const platform::CancelFlag* cancel) {
-  auto opened = xml::ElementSource::open(input, source, isUtf8, cancel);
-  if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
-  std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
+bool isFeedRoot(std::string_view name) {
+  return name == "feed" || name == "entry" || name == "rss" || name == "RDF";
+}
 
+// RSS versions read with the RSS 2.0 rules: 0.91 and 0.92 by default, and
+// when recovering any other (0.93 and 0.94 are drafts of the 0.9x line
+// between 0.92 and 2.0, with 0.92's elements, so they count as RSS 0.9x
+// too; anything else, or no version, is taken for 2.0).
+enum class RssVersion { Rss0, Rss2, Unknown };
+RssVersion rssVersion(std::optional<std::string_view> version, bool recover) {
+  if (version && (*version == "0.91" || *version == "0.92")) {
+    return RssVersion::Rss0;
+  }
+  if (version && *version == "2.0") return RssVersion::Rss2;
+  if (!recover) return RssVersion::Unknown;
+  if (version && (*version == "0.93" || *version == "0.94")) {
+    return RssVersion::Rss0;
+  }
+  return RssVersion::Rss2;
+}
+
+FeedResult readXmlRoot(xml::ElementSource& elements, bool recover,
+                       common::EntryOutput& out) {
   // Whatever goes wrong before the root element is complete, the document
   // simply has no feed root: the XML error itself is not reported.
-  auto found = elements->root();
+  auto found = elements.root();
   if (!found || !found.value()) return platform::Err(FeedError::noFeedRoot());
+  // A recovering read looks past roots that are no feed (the markup of a
+  // server's warning printed ahead of the document) for one that is.
+  while (recover && !isFeedRoot(found.value()->name)) {
+    common::noteRepair(*found.value(), FormatRepair::SkippedRoot);
+    found = elements.root();
+    if (!found || !found.value()) {
+      return platform::Err(FeedError::noFeedRoot());
+    }
+  }
   xml::Element root = std::move(*found.value());
+  auto* source = &elements;
 
   auto setDefault = [&](xml::XmlNs ns) {
-    if (elements->defaultNamespace() == xml::XmlNs::Other) {
-      elements->setDefaultNamespace(ns);
+    if (source->defaultNamespace() == xml::XmlNs::Other) {
+      source->setDefaultNamespace(ns);
     }
   };
 
@@ -96,14 +231,19 @@ FeedResult readXml(std::string_view input,
   }
   if (name == "rss") {
     std::optional<std::string_view> version = root.attribute("version");
-    if (!version) return platform::Err(FeedError::noFeedRoot());
-    bool rss0 = *version == "0.91" || *version == "0.92";
-    if (!rss0 && *version != "2.0")
+    const RssVersion rss = rssVersion(version, recover);
+    if (rss == RssVersion::Unknown) {
       return platform::Err(FeedError::noFeedRoot());
+    }
+    if (recover && rssVersion(version, false) == RssVersion::Unknown) {
+      common::noteRepair(root, FormatRepair::UnsupportedVersion);
+    }
     setDefault(xml::XmlNs::Rss10);
-    // 0.91 and 0.92 are read exactly like 2.0; only the type differs.
+    // 0.9x is read exactly like 2.0; only the type differs.
     FeedResult feed = rss2::readRss2Feed(root, out);
-    if (feed && rss0) feed.value().feedType = model::FeedType::RSS0;
+    if (feed && rss == RssVersion::Rss0) {
+      feed.value().feedType = model::FeedType::RSS0;
+    }
     return feed;
   }
   if (name == "RDF") {
@@ -111,6 +251,23 @@ FeedResult readXml(std::string_view input,
     return rss1::readRss1Feed(root, out);
   }
   return platform::Err(FeedError::noFeedRoot());
+}
+
+FeedResult readXml(std::string_view input,
+                   std::optional<std::string_view> source, bool isUtf8,
+                   bool recover, common::EntryOutput& out,
+                   std::vector<Noted>& noted,
+                   const platform::CancelFlag* cancel) {
+  auto opened =
+      xml::ElementSource::open(input, source, isUtf8, cancel, recover);
+  if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
+  std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
+  FeedResult result = readXmlRoot(*elements, recover, out);
+  if (recover) {
+    collect(elements->repairs(), noted);
+    collect(elements->readerRepairs(), noted);
+  }
+  return result;
 }
 
 void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
@@ -121,21 +278,30 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
 FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
                          model::EntrySink* sink,
-                         const platform::CancelFlag* cancel) {
+                         const platform::CancelFlag* cancel,
+                         const ParseOptions& options) {
   std::optional<IdFillingSink> filling;
   if (sink != nullptr) filling.emplace(*sink, source);
   common::EntryOutput out(filling ? &*filling : nullptr);
   FeedResult result = platform::Err(FeedError::noFeedRoot());
+  std::vector<Noted> noted;
   switch (sniff(input)) {
     case Sniffed::Neither:
       return result;
     case Sniffed::Json:
       // The JSON reader starts at the first byte, so leading white space is
       // its business (and a byte-order mark its error).
-      result = json::readJsonFeed(input, out, cancel);
+      if (options.recover) {
+        xml::ReaderRepairLog repairs;
+        result = json::readJsonFeed(input, out, cancel, &repairs);
+        collect(repairs, noted);
+      } else {
+        result = json::readJsonFeed(input, out, cancel);
+      }
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8, out, cancel);
+      result =
+          readXml(input, source, isUtf8, options.recover, out, noted, cancel);
       break;
   }
   // The readers stop by failing, each in its own words (or, before the
@@ -146,6 +312,9 @@ FeedResult parseDocument(std::string_view input,
   if (result) {
     model::giveEntriesFeedUpdated(result.value());
     fillIds(result.value(), source);
+    if (options.recover && options.warnings != nullptr) {
+      *options.warnings = warningsOf(std::move(noted), input);
+    }
   } else {
     result.error().locateIn(input);
   }
@@ -156,23 +325,25 @@ FeedResult parseDocument(std::string_view input,
 
 FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,
-                     model::EntrySink* sink,
-                     const platform::CancelFlag* cancel) {
-  return parseDocument(input, source, false, sink, cancel);
+                     model::EntrySink* sink, const platform::CancelFlag* cancel,
+                     const ParseOptions& options) {
+  return parseDocument(input, source, false, sink, cancel, options);
 }
 
 FeedResult parseFeedText(std::string_view text,
                          std::optional<std::string_view> source,
                          model::EntrySink* sink,
-                         const platform::CancelFlag* cancel) {
-  return parseDocument(text, source, true, sink, cancel);
+                         const platform::CancelFlag* cancel,
+                         const ParseOptions& options) {
+  return parseDocument(text, source, true, sink, cancel, options);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
                           std::optional<std::string_view> source,
                           std::optional<std::string_view> contentType,
                           model::EntrySink* sink,
-                          const platform::CancelFlag* cancel) {
+                          const platform::CancelFlag* cancel,
+                          const ParseOptions& options) {
   std::optional<platform::encoding::Encoding> transport;
   if (contentType) {
     transport = platform::encoding::encodingForContentType(*contentType);
@@ -183,7 +354,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true, sink, cancel);
+      true, sink, cancel, options);
 }
 
 }  // namespace feed::parser

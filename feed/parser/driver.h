@@ -2,8 +2,10 @@
 // fills missing identifiers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
@@ -12,6 +14,36 @@
 #include "platform/result/result.h"
 
 namespace feed::parser {
+
+// One kind of repair that a recovering parse made. `code` is one of a
+// closed set of names:
+//   undefined-entity, bare-ampersand, invalid-character, stray-less-than,
+//   misnested-end-tag, stray-end-tag, unclosed-element, truncated-markup,
+//   repeated-attribute, unquoted-attribute, undeclared-prefix,
+//   text-before-root (XML), and unsupported-version, wrong-type,
+//   unknown-text-type, missing-link (the formats);
+// `message` says what was done. Both are static texts. `line` and `column`
+// (1-based; the column in UTF-16 code units, as an editor counts them) are
+// the first place it was needed in the document's text, `count` the number
+// of places.
+struct Warning {
+  std::string_view code;
+  std::string_view message;
+  uint32_t line = 1;
+  uint32_t column = 1;
+  uint64_t count = 0;
+};
+
+// How to read a document.
+struct ParseOptions {
+  // Read ill-formed XML and off-rule feeds as a forgiving feed reader does
+  // (ElementSource::open), instead of failing or dropping what is off.
+  bool recover = false;
+  // When recovering, receives one Warning per kind of repair, in the order
+  // of their first places (cleared first; empty when nothing was repaired).
+  // Untouched otherwise.
+  std::vector<Warning>* warnings = nullptr;
+};
 
 // Parses one feed document. `input` is the document's bytes (UTF-8 text when
 // it comes from a JavaScript string); `source` is the URI it was fetched from
@@ -32,14 +64,16 @@ namespace feed::parser {
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source,
     model::EntrySink* sink = nullptr,
-    const platform::CancelFlag* cancel = nullptr);
+    const platform::CancelFlag* cancel = nullptr,
+    const ParseOptions& options = {});
 
 // As parseFeed, for a document the caller knows to be well-formed UTF-8
 // (the UTF-8 form of a JavaScript string): it is not checked again.
 platform::Result<model::Feed, FeedError> parseFeedText(
     std::string_view text, std::optional<std::string_view> source,
     model::EntrySink* sink = nullptr,
-    const platform::CancelFlag* cancel = nullptr);
+    const platform::CancelFlag* cancel = nullptr,
+    const ParseOptions& options = {});
 
 // Parses one feed document given as raw bytes, such as a file or an HTTP
 // body. `contentType` is the HTTP Content-Type it came with, or nothing; its
@@ -52,6 +86,7 @@ platform::Result<model::Feed, FeedError> parseFeedBytes(
     std::string_view bytes, std::optional<std::string_view> source,
     std::optional<std::string_view> contentType,
     model::EntrySink* sink = nullptr,
-    const platform::CancelFlag* cancel = nullptr);
+    const platform::CancelFlag* cancel = nullptr,
+    const ParseOptions& options = {});
 
 }  // namespace feed::parser

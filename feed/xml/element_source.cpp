@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <utility>
 
 #include "platform/xml/xml_text.h"
@@ -66,6 +67,7 @@ constexpr NamespaceSpelling kNamespaceSpellings[] = {
     {"http://backend.userland.com/rss2", XmlNs::Rss20, Spelling::Exact},
     {"http://blogs.law.harvard.edu/tech/rss", XmlNs::Rss20, Spelling::Exact},
     {"http://purl.org/atom/ns#", XmlNs::Atom03, Spelling::Exact},
+    {"http://my.netscape.com/rdf/simple/0.9/", XmlNs::Rss090, Spelling::Exact},
 };
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -101,6 +103,16 @@ XmlNs classifyUri(std::string_view uri) {
   return XmlNs::Other;
 }
 
+// Whether `text` holds "&#", the start of a character reference: one
+// memchr run over its '&'s.
+bool hasCharacterReference(std::string_view text) {
+  for (size_t amp = text.find('&'); amp != std::string_view::npos;
+       amp = text.find('&', amp + 1)) {
+    if (amp + 1 < text.size() && text[amp + 1] == '#') return true;
+  }
+  return false;
+}
+
 std::string_view localName(std::string_view qname) {
   size_t colon = qname.rfind(':');
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
@@ -121,23 +133,32 @@ struct Event {
   XmlNs boundNs = XmlNs::Other;
   bool usesDefault = true;
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
-  std::string_view text;  // Text: into the input or `textBuffer`
+  std::string_view text;  // Text: into the input, `textBuffer` or
+                          // `repairBuffer`
   std::string textBuffer;
-  bool cdata = false;  // Text: from a CDATA section
+  bool cdata = false;        // Text: from a CDATA section
+  std::string repairBuffer;  // recovering only
   std::optional<XmlError> error;
 };
 
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view document, BaseUrl base, bool isUtf8,
-        const platform::CancelFlag* cancel)
-      : tokenizer(document, cancel),
-        inputStart(document.data()),
-        inputBytes(document.size()),
+  State(std::string_view input, BaseUrl base, bool isUtf8,
+        const platform::CancelFlag* cancel, bool recovering)
+      : document(input),
+        recover(recovering),
+        fillEvent(recovering ? &State::fillIn<true> : &State::fillIn<false>),
+        inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
-        inputIsUtf8(isUtf8 || px::isValidUtf8(document)) {
+        inputIsUtf8(isUtf8 || px::isValidUtf8(input)) {
+    if (recovering) {
+      recoveringTokenizer.emplace(input, cancel, &repairs);
+    } else {
+      strictTokenizer.emplace(input, cancel);
+    }
+    clean = recovering && inputIsUtf8 && !px::hasForbiddenCharacters(input);
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -157,7 +178,7 @@ struct ElementSource::State {
 
   // The byte offset in the document of `view`, a view into it.
   uint64_t offsetOf(std::string_view view) const {
-    return static_cast<uint64_t>(view.data() - inputStart);
+    return static_cast<uint64_t>(view.data() - document.data());
   }
   // The offset of the '<' of a start or end tag: its name follows it.
   uint64_t tagOffset(const Event& event) const {
@@ -168,8 +189,30 @@ struct ElementSource::State {
     return event.usesDefault ? defaultNs : event.boundNs;
   }
 
-  void fill(Event& event);
-  void fillStart(Event& event, const px::Token& token);
+  // The mode's instantiation, through a plain function pointer chosen once:
+  // one load more than the direct call of a single mode, where a branch
+  // costs two instructions an event and a member pointer more.
+  void fill(Event& event) { fillEvent(*this, event); }
+  template <bool Recover>
+  void fillWith(Event& event);
+  template <bool Recover>
+  static void fillIn(State& state, Event& event) {
+    state.fillWith<Recover>(event);
+  }
+  // Inlined into each fillWith, as it was into the one fill before there
+  // were two.
+  [[gnu::always_inline]] inline void fillStart(
+      Event& event, const px::Token& token,
+      std::span<const px::RawAttribute> attributes);
+  // Recovering: decodes a text or CDATA token into `event`; false for text
+  // ahead of the root, which is skipped.
+  bool fillRecoveredText(Event& event, const px::Token& token);
+  // Recovering: `raw` (a view of the input) with the characters XML forbids
+  // replaced and, with `references`, its references decoded the forgiving
+  // way; a view of `raw` or of one of the two buffers.
+  std::string_view decodeRecovering(std::string_view raw, bool references,
+                                    bool inAttribute, std::string& decodeBuffer,
+                                    std::string& repairBuffer);
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -182,8 +225,19 @@ struct ElementSource::State {
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
   std::string_view joinText(const Event& first);
 
-  px::Tokenizer tokenizer;
-  const char* inputStart;
+  std::string_view document;
+  bool recover;
+  // Declared before the tokenizers, which keep a pointer to it.
+  px::RepairLog repairs;
+  ReaderRepairLog readerRepairs;
+  // The one of the parse's mode; reached without a check in fillWith.
+  std::optional<px::Tokenizer> strictTokenizer;
+  std::optional<px::RecoveringTokenizer> recoveringTokenizer;
+  void (*fillEvent)(State&, Event&);
+  bool rootStarted = false;  // recovering: a start tag was read
+  // Recovering: the input is UTF-8 without a character XML forbids, so its
+  // texts need no replacing.
+  bool clean = false;
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -212,10 +266,12 @@ struct ElementSource::State {
   std::string attributeValue;
   // The text of an element made of several chunks, joined.
   std::string joinedText;
+  std::string attributeRepair;  // recovering only
 };
 
 std::string_view ElementSource::State::keptValue() {
-  if (attributeValueView.data() != attributeValue.data()) {
+  if (attributeValueView.data() != attributeValue.data() &&
+      (!recover || attributeValueView.data() != attributeRepair.data())) {
     return attributeValueView;
   }
   return kept.emplace_back(attributeValueView);
@@ -238,6 +294,11 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   auto name = checkedUtf8(raw.name);
   if (!name) return false;
   attributeNameView = *name;
+  if (recover) {
+    attributeValueView = decodeRecovering(raw.value, true, true, attributeValue,
+                                          attributeRepair);
+    return true;
+  }
   auto value = checkedUtf8(raw.value);
   if (!value) return false;
   // A value with a bad entity reference keeps its references as written.
@@ -246,9 +307,63 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   return true;
 }
 
-void ElementSource::State::fill(Event& event) {
+std::string_view ElementSource::State::decodeRecovering(
+    std::string_view raw, bool references, bool inAttribute,
+    std::string& decodeBuffer, std::string& repairBuffer) {
+  const size_t at = offsetOf(raw);
+  std::string_view text =
+      clean ? raw
+            : px::replaceInvalidCharacters(raw, repairBuffer, inputIsUtf8,
+                                           repairs, at);
+  if (!references) return text;
+  auto unescaped = px::unescape(text, decodeBuffer);
+  if (!unescaped) {
+    // The forgiving decoder makes a reference to a forbidden character
+    // U+FFFD itself.
+    return px::unescapeForgiving(text, decodeBuffer, inAttribute, repairs, at);
+  }
+  // The strict decoder writes what a character reference stands for, which
+  // may be a character XML forbids (&#1;); named references never are.
+  if (unescaped->data() == text.data() || !hasCharacterReference(text)) {
+    return *unescaped;
+  }
+  return px::replaceInvalidCharacters(*unescaped, repairBuffer, true, repairs,
+                                      at);
+}
+
+bool ElementSource::State::fillRecoveredText(Event& event,
+                                             const px::Token& token) {
+  const size_t at = offsetOf(token.content);
+  if (!rootStarted) {
+    // Whatever comes before the root (a misplaced byte-order mark, a
+    // server's warning) is not part of the feed.
+    for (char c : token.content) {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        repairs.note(px::Repair::TextBeforeRoot, at);
+        break;
+      }
+    }
+    return false;
+  }
+  event.kind = EventKind::Text;
+  event.cdata = token.kind == px::TokenKind::CData;
+  event.text =
+      decodeRecovering(token.content, token.kind == px::TokenKind::Text, false,
+                       event.textBuffer, event.repairBuffer);
+  return true;
+}
+
+template <bool Recover>
+void ElementSource::State::fillWith(Event& event) {
+  auto& reader = [this]() -> px::BasicTokenizer<Recover>& {
+    if constexpr (Recover) {
+      return *recoveringTokenizer;
+    } else {
+      return *strictTokenizer;
+    }
+  }();
   for (;;) {
-    auto next = tokenizer.next();
+    auto next = reader.next();
     if (!next) {
       event.kind = EventKind::Error;
       event.error =
@@ -258,7 +373,8 @@ void ElementSource::State::fill(Event& event) {
     const px::Token& token = *next;
     switch (token.kind) {
       case px::TokenKind::StartTag:
-        fillStart(event, token);
+        fillStart(event, token, reader.attributes());
+        if constexpr (Recover) rootStarted = true;
         return;
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
@@ -267,6 +383,10 @@ void ElementSource::State::fill(Event& event) {
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
+        if constexpr (Recover) {
+          if (!fillRecoveredText(event, token)) continue;
+          return;
+        }
         auto decoded = checkedUtf8(token.content);
         if (!decoded) {
           event.kind = EventKind::Error;
@@ -296,6 +416,7 @@ void ElementSource::State::fill(Event& event) {
       case px::TokenKind::Declaration:
       case px::TokenKind::ProcessingInstruction:
       case px::TokenKind::DocType:
+      case px::TokenKind::Skipped:
         continue;
       case px::TokenKind::End:
         event.kind = EventKind::DocumentEnd;
@@ -304,7 +425,9 @@ void ElementSource::State::fill(Event& event) {
   }
 }
 
-void ElementSource::State::fillStart(Event& event, const px::Token& token) {
+void ElementSource::State::fillStart(
+    Event& event, const px::Token& token,
+    std::span<const px::RawAttribute> attributes) {
   event.kind = EventKind::Start;
   event.usesDefault = true;
   if (token.ns == px::NsResolution::Bound) {
@@ -318,7 +441,7 @@ void ElementSource::State::fillStart(Event& event, const px::Token& token) {
   event.rawName = token.name;
   // Malformed attributes (a duplicate, for example) are dropped.
   event.attributes.clear();
-  for (const px::RawAttribute& raw : tokenizer.attributes()) {
+  for (const px::RawAttribute& raw : attributes) {
     if (!raw.malformed) event.attributes.push_back(raw);
   }
 }
@@ -470,6 +593,16 @@ platform::Result<std::optional<Element>, XmlError> ChildIterator::next() {
 
 std::optional<XmlError> Element::chargeText(size_t bytes) const {
   return source_->state_->charge(bytes);
+}
+
+bool Element::recovering() const { return source_->state_->recover; }
+
+void Element::noteRepair(uint8_t kind) const {
+  // The name is a view of the input, so it gives the place without a field
+  // that every element would carry.
+  ElementSource::State& state = *source_->state_;
+  state.readerRepairs.note(kind,
+                           name.data() == nullptr ? 0 : state.offsetOf(name));
 }
 
 std::optional<std::string_view> Element::text() {
@@ -666,14 +799,15 @@ ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
     std::string_view input, std::optional<std::string_view> source, bool isUtf8,
-    const platform::CancelFlag* cancel) {
+    const platform::CancelFlag* cancel, bool recover) {
   BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = BaseUrl(std::move(url).value());
   }
-  auto state = std::make_unique<State>(input, std::move(base), isUtf8, cancel);
+  auto state =
+      std::make_unique<State>(input, std::move(base), isUtf8, cancel, recover);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }
@@ -685,5 +819,13 @@ platform::Result<std::optional<Element>, XmlError> ElementSource::root() {
 void ElementSource::setDefaultNamespace(XmlNs ns) { state_->defaultNs = ns; }
 
 XmlNs ElementSource::defaultNamespace() const { return state_->defaultNs; }
+
+const platform::xml::RepairLog& ElementSource::repairs() const {
+  return state_->repairs;
+}
+
+const ReaderRepairLog& ElementSource::readerRepairs() const {
+  return state_->readerRepairs;
+}
 
 }  // namespace feed::xml

@@ -15,13 +15,14 @@
 #include "platform/result/cancel.h"
 #include "platform/result/result.h"
 #include "platform/url/url.h"
+#include "platform/xml/xml_repair.h"
 
 namespace feed::xml {
 
 // The namespaces the feed readers recognise. A namespace URI is compared
 // whole with each listed one, exactly for Atom, RSS 1.0, the old RSS 2.0
-// namespaces and Atom 0.3; the content module, Dublin Core and Media RSS
-// URIs also without their final '/', and the iTunes URI in any ASCII letter
+// namespaces, Atom 0.3 and RSS 0.90; the content module, Dublin Core and Media
+// RSS URIs also without their final '/', and the iTunes URI in any ASCII letter
 // case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
@@ -36,10 +37,11 @@ enum class XmlNs : uint8_t {
   // elements once had; the RSS 2.0 readers read them as no namespace.
   Rss20,
   Atom03,  // http://purl.org/atom/ns#, Atom 0.3
+  Rss090,  // http://my.netscape.com/rdf/simple/0.9/
 };
 
 // The number of classes above: the last one is the highest.
-inline constexpr int kXmlNsCount = static_cast<int>(XmlNs::Atom03) + 1;
+inline constexpr int kXmlNsCount = static_cast<int>(XmlNs::Rss090) + 1;
 
 // One attribute of a start tag: the qualified name as written (prefix
 // included) and the entity-decoded value. Both are views that stay valid for
@@ -112,6 +114,12 @@ enum class MarkupMode : uint8_t {
   Xml,
 };
 
+// The repairs that the readers above the element reader note, by kinds of
+// their own.
+inline constexpr size_t kReaderRepairKinds = 8;
+using ReaderRepairLog =
+    platform::xml::BasicRepairLog<uint8_t, kReaderRepairKinds>;
+
 // Iterates the direct children of one element. Each `next` yields the next
 // child, nothing at the end, or an error; after the end it keeps yielding
 // nothing, after an error the same error. Stepping it once the cursor has
@@ -181,6 +189,13 @@ class Element {
   // fail with, and every later charge fails too.
   std::optional<XmlError> chargeText(size_t bytes) const;
 
+  // Whether the document is read in recovering mode (ElementSource::open).
+  bool recovering() const;
+  // Notes a repair of a reader above, of a kind of its own below
+  // kReaderRepairKinds, at this element's start tag (its local name, or
+  // the document's start for a name that was not UTF-8).
+  void noteRepair(uint8_t kind) const;
+
  private:
   friend class ElementSource;
   ElementSource* source_ = nullptr;
@@ -208,9 +223,18 @@ class ElementSource {
   //
   // Once `cancel` is set, reading fails with an XmlError::Parser error
   // within platform::CancelCheck::kIntervalBytes of input.
+  //
+  // With `recover` the document is read as a forgiving feed reader reads
+  // it (platform::xml::RecoveringTokenizer), and no XML syntax error is
+  // ever reported: besides the tokenizer's repairs, text and attribute
+  // values decode HTML's named references and keep an '&' that starts no
+  // reference, characters XML forbids (and bytes that are not UTF-8)
+  // become U+FFFD, and text ahead of the root element is skipped. Each
+  // repair is noted in `repairs`.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source,
-      bool isUtf8 = false, const platform::CancelFlag* cancel = nullptr);
+      bool isUtf8 = false, const platform::CancelFlag* cancel = nullptr,
+      bool recover = false);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;
@@ -229,6 +253,11 @@ class ElementSource {
   // lookahead.
   void setDefaultNamespace(XmlNs ns);
   XmlNs defaultNamespace() const;
+
+  // What a recovering read has repaired so far (nothing when strict): the
+  // XML repairs, and those the readers noted through Element::noteRepair.
+  const platform::xml::RepairLog& repairs() const;
+  const ReaderRepairLog& readerRepairs() const;
 
  private:
   friend class ChildIterator;

@@ -22,12 +22,14 @@ struct Doc {
 };
 
 Doc openDoc(std::string_view text,
-            std::optional<std::string_view> uri = std::nullopt) {
+            std::optional<std::string_view> uri = std::nullopt,
+            bool recover = false) {
   Doc doc;
   doc.bytes.reset(new char[text.size()]);
   std::copy(text.begin(), text.end(), doc.bytes.get());
   auto source =
-      ElementSource::open(std::string_view(doc.bytes.get(), text.size()), uri);
+      ElementSource::open(std::string_view(doc.bytes.get(), text.size()), uri,
+                          false, nullptr, recover);
   EXPECT_TRUE(source.ok()) << source.error().message();
   if (source.ok()) doc.source = std::move(source).value();
   return doc;
@@ -53,6 +55,8 @@ std::string_view nsName(XmlNs ns) {
       return "rss20";
     case XmlNs::Atom03:
       return "atom03";
+    case XmlNs::Rss090:
+      return "rss090";
   }
   return "?";
 }
@@ -60,8 +64,9 @@ std::string_view nsName(XmlNs ns) {
 // Renders every element below the root as name@ns[attr=value ...](children)
 // using child iteration only (no text), or "ERR:" and the error's display
 // text. `defaultNs` is set right after the root is read, as a driver does.
-std::string walk(std::string_view text, XmlNs defaultNs = XmlNs::Other) {
-  Doc doc = openDoc(text);
+std::string walk(std::string_view text, XmlNs defaultNs = XmlNs::Other,
+                 bool recover = false) {
+  Doc doc = openDoc(text, std::nullopt, recover);
   if (!doc.source) return "open failed";
   auto root = doc.source->root();
   if (!root) return "ERR:" + root.error().message();
@@ -607,6 +612,63 @@ TEST(ElementSource, ErrorsNameTheirPlace) {
     offsets.push_back((*child)->offset);
   }
   EXPECT_EQ(offsets, (std::vector<uint64_t>{6, 10}));
+}
+
+// The documents the strict reading refuses, read as a forgiving reader
+// reads them.
+TEST(ElementSource, RecoveringReadsIllFormedDocuments) {
+  const Case cases[] = {
+      {"<a></b>", "a@other()"},
+      {"<rss><channel><title>x</title>",
+       "rss@other(channel@other(title@other()))"},
+      {"<a><b x=\"1\"", "a@other()"},
+      {"<a><!x></a>", "a@other()"},
+      {"</a><a/>", "a@other()"},
+      {"junk &nbsp; x < y <a><b/></a>", "a@other(b@other())"},
+      {"<a><dc:b/></a>", "a@other(b@dc())"},
+      {"<a><link href=\"a&nbsp;b&c\" x=&amp;\x01 y/></a>",
+       "a@other(link@other[href=a\xC2\xA0"
+       "b&c x=&\xEF\xBF\xBD y=]())"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(walk(c.doc, XmlNs::Other, true), c.expected) << c.doc;
+  }
+}
+
+TEST(ElementSource, RecoveringDecodesTextAndNotesRepairs) {
+  const std::string_view text =
+      "\xEF\xBB\xBFWarning: x\n<?xml version='1.0'?><r>"
+      "<t>a&nbsp;b & c < d\x02&#0;</t><u>\xC3(</u></r>";
+  Doc doc = openDoc(text, std::nullopt, true);
+  ASSERT_TRUE(doc.source);
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  (*root)->noteRepair(3);
+  EXPECT_EQ(doc.source->readerRepairs()[3].offset, text.find("<r>") + 1);
+  ChildIterator children = (*root)->children();
+  std::vector<std::string> texts;
+  for (;;) {
+    auto child = children.next();
+    ASSERT_TRUE(child.ok()) << child.error().message();
+    if (!*child) break;
+    auto value = (*child)->text();
+    texts.push_back(value ? std::string(*value) : "none");
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"a\xC2\xA0"
+                                      "b & c < d\xEF\xBF\xBD\xEF\xBF\xBD",
+                                      "\xEF\xBF\xBD("}));
+  const platform::xml::RepairLog& log = doc.source->repairs();
+  using platform::xml::Repair;
+  // The byte-order mark of a string is skipped, the text after it is not.
+  EXPECT_EQ(log[Repair::TextBeforeRoot].count, 1u);
+  EXPECT_EQ(log[Repair::TextBeforeRoot].offset, 3u);
+  EXPECT_EQ(log[Repair::UndefinedReference].count, 1u);
+  EXPECT_EQ(log[Repair::UndefinedReference].offset, text.find("&nbsp;"));
+  EXPECT_EQ(log[Repair::BareAmpersand].count, 1u);
+  EXPECT_EQ(log[Repair::StrayLessThan].count, 1u);
+  EXPECT_EQ(log[Repair::InvalidCharacter].count, 3u);
+  EXPECT_EQ(log[Repair::InvalidCharacter].offset, text.find('\x02'));
 }
 
 TEST(ElementSource, UndecodableNamesAndAttributes) {

@@ -247,10 +247,11 @@ bool overflows(T value, T digit, T max) {
 
 class Reader {
  public:
-  Reader(std::string_view input, const CancelFlag* cancel)
+  Reader(std::string_view input, const CancelFlag* cancel, Leniency* lenient)
       : data_(reinterpret_cast<const uint8_t*>(input.data())),
         size_(input.size()),
-        cancel_(cancel) {}
+        cancel_(cancel),
+        lenient_(lenient) {}
 
   Error takeError() { return std::move(error_); }
 
@@ -921,6 +922,10 @@ class Reader {
       if (n == Next::Failed) return false;
       if (n == Next::End) break;
       if (cancelled()) return false;
+      if (lenient_ != nullptr && !fitsKind(*type.element)) {
+        if (!skipWrong()) return false;
+        continue;
+      }
       if (!readValue(*type.element, type.append(dest))) return false;
     }
     eat();
@@ -936,6 +941,7 @@ class Reader {
         return parseIdent("ull");
       }
     }
+    if (lenient_ != nullptr && !fitsKind(*field.type)) return skipWrong();
     if (field.leavesOutMisfit) return readNumberIfItFits(field, record);
     return readValue(*field.type, field.slot(record));
   }
@@ -975,6 +981,36 @@ class Reader {
     if (n.tag == Number::Signed) n.f = static_cast<double>(n.i);
     if (std::isfinite(n.f)) *static_cast<double*>(field.slot(record)) = n.f;
     return true;
+  }
+
+  // Lenient reading: whether the value ahead (after white space) starts as
+  // one of `type`'s kind does.
+  bool fitsKind(const Type& type) {
+    const int c = skipWhiteSpace();
+    const bool number = c == '-' || isDigit(c);
+    switch (type.kind) {
+      case Kind::Bool:
+        return c == 't' || c == 'f';
+      case Kind::U64:
+      case Kind::I64:
+      case Kind::F64:
+        return number;
+      case Kind::String:
+        return c == '"';
+      case Kind::StringOrNumber:
+        return c == '"' || number;
+      case Kind::Sequence:
+        return c == '[';
+      case Kind::Record:
+        return c == '{' || c == '[';
+    }
+    return false;
+  }
+
+  // Lenient reading: skips the value ahead, of the wrong kind.
+  bool skipWrong() {
+    if (lenient_->skipped++ == 0) lenient_->firstOffset = pos_;
+    return skipValue();
   }
 
   bool readRecord(const Type& type, void* dest) {
@@ -1200,6 +1236,7 @@ class Reader {
   std::string scratch_;
   Error error_;
   CancelCheck cancel_;
+  Leniency* lenient_;
 };
 
 }  // namespace
@@ -1210,8 +1247,9 @@ std::string Error::message() const {
 }
 
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out, const CancelFlag* cancel) {
-  Reader reader(input, cancel);
+                             void* out, const CancelFlag* cancel,
+                             Leniency* lenient) {
+  Reader reader(input, cancel, lenient);
   if (!reader.readValue(type, out) || !reader.finish()) {
     return Err(reader.takeError());
   }

@@ -253,8 +253,23 @@ struct Error {
 // at most 128 deep. No document tree is built: strings are copied only into
 // their destinations. Once `cancel` is set, reading fails with "the parse
 // was cancelled" within CancelCheck::kIntervalBytes of input.
+//
+// With `lenient`, a value of the wrong kind (told by its first character:
+// a string where a number is due, a number where a record is due, null or
+// anything else in a sequence of strings ...) is skipped instead of
+// failing the read, where it is a member (an optional one stays empty, a
+// required one keeps its default value and counts as present) or an
+// element of a sequence (which is not appended); `lenient` counts the
+// values skipped and keeps the byte offset of the first. A value of the
+// right kind that does not fit (a negative number for an unsigned member)
+// still fails.
+struct Leniency {
+  uint64_t skipped = 0;
+  size_t firstOffset = 0;
+};
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out, const CancelFlag* cancel = nullptr);
+                             void* out, const CancelFlag* cancel = nullptr,
+                             Leniency* lenient = nullptr);
 
 // readInto for a described type T.
 template <typename T>

@@ -1,13 +1,20 @@
 // UTF-8 checks and expansion of XML entity references.
 #include "platform/xml/xml_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "platform/html/named_references.h"
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 #include "platform/xml/find_byte.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::xml {
 
@@ -88,7 +95,8 @@ Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
 }
 
 // The character of one of the five predefined entities, or 0.
-char predefinedEntity(std::string_view name) {
+// Inlined into unescape, where it runs for every reference.
+[[gnu::always_inline]] inline char predefinedEntity(std::string_view name) {
   switch (name.size()) {
     case 2:
       if (name[1] != 't') return 0;
@@ -102,7 +110,210 @@ char predefinedEntity(std::string_view name) {
   }
 }
 
+// XML 1.0 production Char, for a code point below U+110000 that is not a
+// surrogate.
+bool isXmlChar(char32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+bool isAsciiAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
+
+int digitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The start of the first character of `text` at or after `from` that XML
+// forbids, or of U+FFFE / U+FFFF (EF BF BE, EF BF BF), or npos.
+// Whether the character at text[i] is a control other than tab, line feed
+// and carriage return, or U+FFFE / U+FFFF (EF BF BE, EF BF BF).
+bool forbiddenAt(std::string_view text, size_t i) {
+  auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x20) return b != '\t' && b != '\n' && b != '\r';
+  return b == 0xEF && i + 2 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
+}
+
+size_t findForbidden(std::string_view text, size_t from) {
+  size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a control other than tab, line feed and carriage
+  // return, or 0xEF (the lead byte of U+FFFE and U+FFFF, rare in text), is
+  // looked at closely. Telling the allowed controls apart here keeps the
+  // line breaks and indentation of feeds off the slow path.
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, low), block);
+    const __m128i allowed = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, lf)),
+        _mm_cmpeq_epi8(block, cr));
+    const __m128i hit = _mm_or_si128(_mm_andnot_si128(allowed, control),
+                                     _mm_cmpeq_epi8(block, ef));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(std::countr_zero(mask));
+      if (forbiddenAt(text, at)) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (forbiddenAt(text, i)) return i;
+  }
+  return std::string_view::npos;
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
 }  // namespace
+
+std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
+                                   bool inAttribute, RepairLog& log,
+                                   size_t offset) {
+  scratch.clear();
+  size_t pos = 0;
+  for (size_t amp = text.find('&'); amp != std::string_view::npos;
+       amp = text.find('&', pos)) {
+    scratch.append(text, pos, amp - pos);
+    pos = amp + 1;
+    const size_t at = offset + amp;
+    std::string_view rest = text.substr(pos);
+    // The predefined names have at most four letters: looking no further
+    // keeps text with many '&' and no ';' linear.
+    size_t semi = rest.substr(0, 5).find(';');
+    if (semi != std::string_view::npos) {
+      if (const char c = predefinedEntity(rest.substr(0, semi))) {
+        scratch.push_back(c);
+        pos += semi + 1;
+        continue;
+      }
+    }
+    if (!rest.empty() && rest[0] == '#') {
+      // WHATWG HTML, numeric character reference state: digits, then an
+      // optional ';'.
+      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+      size_t i = hex ? 2 : 1;
+      const size_t digitsStart = i;
+      uint64_t value = 0;
+      for (; i < rest.size(); ++i) {
+        const int d = digitValue(rest[i], hex);
+        if (d < 0) break;
+        // Past U+10FFFF the value only has to stay out of range.
+        if (value <= 0x10FFFF)
+          value = value * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+      }
+      if (i == digitsStart) {
+        log.note(Repair::BareAmpersand, at);
+        scratch.push_back('&');
+        continue;
+      }
+      const bool closed = i < rest.size() && rest[i] == ';';
+      // Without ';', or with an upper-case X, the reference is HTML's only.
+      if (!closed || rest[1] == 'X') log.note(Repair::UndefinedReference, at);
+      pos += i + (closed ? 1 : 0);
+      const bool valid = value <= 0x10FFFF &&
+                         !(value >= 0xD800 && value <= 0xDFFF) &&
+                         isXmlChar(static_cast<char32_t>(value));
+      if (!valid) {
+        log.note(Repair::InvalidCharacter, at);
+        scratch.append(kReplacement);
+        continue;
+      }
+      platform::unicode::appendUtf8(scratch, static_cast<char32_t>(value));
+      continue;
+    }
+    auto match = platform::html::matchNamedReference(rest);
+    if (match && !match->withSemicolon && inAttribute &&
+        match->length < rest.size() &&
+        (rest[match->length] == '=' ||
+         isAsciiAlphanumeric(rest[match->length]))) {
+      match.reset();
+    }
+    if (!match) {
+      log.note(Repair::BareAmpersand, at);
+      scratch.push_back('&');
+      continue;
+    }
+    log.note(Repair::UndefinedReference, at);
+    scratch.append(match->characters);
+    pos += match->length;
+  }
+  scratch.append(text, pos);
+  return scratch;
+}
+
+std::string_view replaceInvalidCharacters(std::string_view text,
+                                          std::string& scratch, bool isUtf8,
+                                          RepairLog& log, size_t offset) {
+  size_t bad = isUtf8 ? text.size() : platform::unicode::validUtf8Length(text);
+  size_t forbidden = findForbidden(text, 0);
+  if (bad == text.size() && forbidden == std::string_view::npos) return text;
+  scratch.clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (forbidden != std::string_view::npos && forbidden < pos) {
+      forbidden = findForbidden(text, pos);
+    }
+    if (bad < pos) {
+      bad = pos + platform::unicode::validUtf8Length(text.substr(pos));
+    }
+    const size_t stop = std::min(bad, std::min(forbidden, text.size()));
+    scratch.append(text, pos, stop - pos);
+    if (stop == text.size()) break;
+    log.note(Repair::InvalidCharacter, offset + stop);
+    scratch.append(kReplacement);
+    // One replacement for the forbidden character, or for the maximal
+    // subpart of an ill-formed sequence (WHATWG Encoding's UTF-8 decoder).
+    pos = stop + platform::unicode::decodeUtf8Step(text, stop).length;
+  }
+  return scratch;
+}
+
+bool hasForbiddenCharacters(std::string_view text) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixty-four bytes a step: each control, 0xEF (the lead byte of U+FFFE
+  // and U+FFFF) or byte from 0xF0 among them is looked at alone. The line
+  // breaks and tabs of a feed come once in dozens of bytes; the scan costs
+  // about half an instruction per byte of the document. Adding 0x11 (wrapping)
+  // takes 0xEF to 0x00 and the controls to 0x11 to 0x30, so one unsigned
+  // comparison finds both; it also takes the lead bytes 0xF0 to 0xFF below
+  // 0x11, which forbiddenAt then lets pass.
+  const __m128i shift = _mm_set1_epi8(0x11);
+  const __m128i top = _mm_set1_epi8(0x30);
+  auto candidates = [&](size_t at) -> uint64_t {
+    const __m128i moved = _mm_add_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)),
+        shift);
+    return static_cast<uint16_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(moved, top), moved)));
+  };
+  for (; i + 64 <= text.size(); i += 64) {
+    uint64_t mask = candidates(i) | candidates(i + 16) << 16 |
+                    candidates(i + 32) << 32 | candidates(i + 48) << 48;
+    for (; mask != 0; mask &= mask - 1) {
+      if (forbiddenAt(text, i + static_cast<size_t>(std::countr_zero(mask)))) {
+        return true;
+      }
+    }
+  }
+#endif
+  return findForbidden(text, i) != std::string_view::npos;
+}
 
 bool isValidUtf8(std::string_view bytes) {
   return platform::unicode::validUtf8Length(bytes) == bytes.size();

@@ -8,6 +8,7 @@
 
 #include "platform/result/result.h"
 #include "platform/xml/xml_pull_error.h"
+#include "platform/xml/xml_repair.h"
 
 namespace platform::xml {
 
@@ -24,5 +25,41 @@ bool isValidUtf8(std::string_view bytes);
 // of the '&' of the reference that failed.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch);
+
+// The forgiving reading of character data, for documents read in recovering
+// mode. `offset` is the byte offset of `text` in the document; each repair
+// is noted in `log` at its own place.
+
+// `text` decoded as a forgiving reader decodes it, for text that `unescape`
+// refused: the predefined entities and character references as `unescape`
+// reads them, and also
+// - a name of the HTML Standard's named character references (with its ';',
+//   or a legacy one without it) as its characters; in an attribute value
+//   (`inAttribute`) a legacy name followed by '=' or an ASCII alphanumeric
+//   stays as written, as HTML reads attribute values;
+// - a character reference without its ';';
+// - a character reference to a code point XML forbids (U+0000, a
+//   surrogate, beyond U+10FFFF) as U+FFFD;
+// - any other '&' as itself.
+// Never fails. The result is a view of the start of `scratch`, which is
+// overwritten.
+std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
+                                   bool inAttribute, RepairLog& log,
+                                   size_t offset);
+
+// `text` with every character XML 1.0 forbids (production Char: controls
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF) and every
+// sequence that is not well-formed UTF-8 replaced by U+FFFD: a view of
+// `text` itself when there is none, else of the start of `scratch`, which
+// is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
+// known to be well-formed UTF-8.
+// Whether `text` holds a character that replaceInvalidCharacters replaces
+// in well-formed UTF-8: one scan, so that a document without any (nearly
+// every one) is not scanned again text by text.
+bool hasForbiddenCharacters(std::string_view text);
+
+std::string_view replaceInvalidCharacters(std::string_view text,
+                                          std::string& scratch, bool isUtf8,
+                                          RepairLog& log, size_t offset);
 
 }  // namespace platform::xml

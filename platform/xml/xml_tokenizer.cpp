@@ -58,22 +58,80 @@ std::string forMessage(std::string_view text) {
   return platform::unicode::textForMessage(text);
 }
 
+// The bytes that may start an element name: an ASCII letter, '_', ':' or
+// the first byte of a non-ASCII character (XML 1.0 production
+// NameStartChar, loosened to what a forgiving reader needs to tell a tag
+// from text). Looked up for every '<' of a recovering read.
+constexpr std::array<bool, 256> makeNameStartTable() {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<size_t>(b)] = (b >= 'a' && b <= 'z') ||
+                                    (b >= 'A' && b <= 'Z') || b == '_' ||
+                                    b == ':' || b >= 0x80;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kNameStart = makeNameStartTable();
+
+bool isNameStart(char c) { return kNameStart[static_cast<unsigned char>(c)]; }
+
+// The namespace that feeds mean by a well-known prefix, or nothing.
+std::string_view wellKnownNamespace(std::string_view prefix) {
+  switch (prefix.size()) {
+    case 2:
+      if (prefix == "dc") return "http://purl.org/dc/elements/1.1/";
+      if (prefix == "sy") return "http://purl.org/rss/1.0/modules/syndication/";
+      break;
+    case 3:
+      if (prefix == "rdf") return "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+      if (prefix == "wfw") return "http://wellformedweb.org/CommentAPI/";
+      break;
+    case 4:
+      if (prefix == "atom") return "http://www.w3.org/2005/Atom";
+      break;
+    case 5:
+      if (prefix == "media") return "http://search.yahoo.com/mrss/";
+      if (prefix == "slash") return "http://purl.org/rss/1.0/modules/slash/";
+      break;
+    case 6:
+      if (prefix == "itunes") {
+        return "http://www.itunes.com/dtds/podcast-1.0.dtd";
+      }
+      if (prefix == "georss") return "http://www.georss.org/georss";
+      break;
+    case 7:
+      if (prefix == "content") {
+        return "http://purl.org/rss/1.0/modules/content/";
+      }
+      if (prefix == "dcterms") return "http://purl.org/dc/terms/";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view input, const CancelFlag* cancel)
-    : input_(input), cancel_(cancel) {
+template <bool Recover>
+BasicTokenizer<Recover>::BasicTokenizer(std::string_view input,
+                                        const CancelFlag* cancel,
+                                        RepairLog* log)
+    : input_(input), cancel_(cancel), log_(log) {
   // A byte-order mark (U+FEFF as UTF-8) is not part of the document.
   if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   contentStart_ = pos_;
 }
 
-Result<Token, PullError> Tokenizer::fail(PullError error) {
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::fail(PullError error) {
   // The position has not moved past the construct that failed.
   failed_ = std::move(error).at(pos_);
   return Err(*failed_);
 }
 
-Result<Token, PullError> Tokenizer::next() {
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::next() {
   if (failed_) return Err(*failed_);
   if (cancel_.stopAt(pos_)) return fail(PullError::cancelled());
   attributes_.clear();
@@ -85,6 +143,7 @@ Result<Token, PullError> Tokenizer::next() {
     popElement();
     return token;
   }
+  if constexpr (Recover) return nextRecovering();
   if (pos_ >= input_.size()) return Token{};
   if (input_[pos_] != '<') {
     size_t lt = findByte(input_, '<', pos_);
@@ -96,6 +155,12 @@ Result<Token, PullError> Tokenizer::next() {
     return token;
   }
   if (pos_ + 1 >= input_.size()) return fail(PullError::unexpectedEof("tag"));
+  return readMarkup();
+}
+
+// The construct that the '<' at `pos_` starts, by the byte after it.
+template <bool Recover>
+inline Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
   switch (input_[pos_ + 1]) {
     case '/':
       return readEndTag();
@@ -108,18 +173,106 @@ Result<Token, PullError> Tokenizer::next() {
   }
 }
 
-Result<Token, PullError> Tokenizer::readStartTag() {
+template <bool Recover>
+inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
+  if (closing_ > 0) {
+    --closing_;
+    return closeInnermost();
+  }
+  if (pos_ >= input_.size()) {
+    if (open_.empty()) return Token{};
+    log_->note(Repair::UnclosedElement, input_.size());
+    return closeInnermost();
+  }
+  if (input_[pos_] != '<') return readText(pos_, pos_);
+  // The '<' that ended a text was found to start markup already.
+  if (pos_ != markupAt_ && !startsMarkup(pos_)) {
+    log_->note(Repair::StrayLessThan, pos_);
+    return readText(pos_, pos_ + 1);
+  }
+  return readMarkup();
+}
+
+template <bool Recover>
+inline bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
+  if (lt + 1 >= input_.size()) return false;
+  const char c = input_[lt + 1];
+  if (isNameStart(c)) return true;
+  if (c == '/') return lt + 2 < input_.size() && isNameStart(input_[lt + 2]);
+  if (c == '?') return true;
+  if (c != '!') return false;
+  // A construct cut off by the end of the input is markup too (and is
+  // dropped as such).
+  std::string_view rest = input_.substr(lt + 2);
+  return rest.substr(0, 2) == "--" || rest.substr(0, 7) == "[CDATA[" ||
+         startsWithNoCase(rest, "DOCTYPE") || isPrefixOf(rest, "--", false) ||
+         isPrefixOf(rest, "[CDATA[", false) ||
+         isPrefixOf(rest, "DOCTYPE", true);
+}
+
+template <bool Recover>
+inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
+    size_t from, size_t searchFrom) {
+  size_t lt = findByte(input_, '<', searchFrom);
+  while (lt != std::string_view::npos && !startsMarkup(lt)) {
+    log_->note(Repair::StrayLessThan, lt);
+    lt = findByte(input_, '<', lt + 1);
+  }
+  if (lt == std::string_view::npos) lt = input_.size();
+  Token token;
+  token.kind = TokenKind::Text;
+  token.content = input_.substr(from, lt - from);
+  pos_ = lt;
+  markupAt_ = lt;
+  return token;
+}
+
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::closeInnermost() {
+  Token token;
+  token.kind = TokenKind::EndTag;
+  token.name = open_.back().name;
+  popElement();
+  return token;
+}
+
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::dropTruncated() {
+  log_->note(Repair::TruncatedMarkup, pos_);
+  pos_ = input_.size();
+  Token token;
+  token.kind = TokenKind::Skipped;
+  return token;
+}
+
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readStartTag() {
   // Find the closing '>', stepping over quoted attribute values, which may
   // hold a '>' of their own.
   size_t i = pos_ + 1;
   for (;;) {
     i = findAnyOf3(input_, i, '>', '"', '\'');
-    if (i == std::string_view::npos)
+    if (i == std::string_view::npos) {
+      if constexpr (Recover) return dropTruncated();
       return fail(PullError::unexpectedEof("tag"));
+    }
     char c = input_[i];
     if (c == '>') break;
+    if constexpr (Recover) {
+      // A quote that no later one closes opens no value, here or in any
+      // later tag: each is looked for once, so the scan stays linear.
+      if (quoteUnclosed_[c == '"' ? 0 : 1]) {
+        ++i;
+        continue;
+      }
+    }
     size_t close = findByte(input_, c, i + 1);
     if (close == std::string_view::npos) {
+      if constexpr (Recover) {
+        quoteUnclosed_[c == '"' ? 0 : 1] = true;
+        ++i;
+        continue;
+      }
       return fail(PullError::unexpectedEof("tag"));
     }
     i = close + 1;
@@ -137,13 +290,17 @@ Result<Token, PullError> Tokenizer::readStartTag() {
   token.name = body.substr(0, nameEnd);
   parseAttributes(body.substr(nameEnd));
   open_.push_back({token.name, static_cast<uint32_t>(bindings_.size())});
+  if constexpr (Recover) {
+    if (namesCounted_) ++openNames_[token.name];
+  }
   bindNamespaces();
   resolve(token.name, token);
   pendingEnd_ = token.emptyElement;
   return token;
 }
 
-void Tokenizer::parseAttributes(std::string_view text) {
+template <bool Recover>
+void BasicTokenizer<Recover>::parseAttributes(std::string_view text) {
   // A handful of attributes is compared directly; past that the names seen
   // so far go into a hash set, so that a tag with many attributes costs time
   // linear in their number instead of quadratic. The set is built afresh for
@@ -181,7 +338,18 @@ void Tokenizer::parseAttributes(std::string_view text) {
     while (j < n && isSpace(text[j])) ++j;
     if (j >= n || text[j] != '=') {
       // A name without a value, as HTML allows and XML does not.
-      attr.malformed = true;
+      if constexpr (Recover) {
+        // The empty value views the input right after the name, as every
+        // value does, never nothing.
+        attr.value = text.substr(i, 0);
+        log_->note(Repair::UnquotedAttribute, offsetOf(attr.name));
+        if (isRepeated(attr.name)) {
+          log_->note(Repair::RepeatedAttribute, offsetOf(attr.name));
+          attr.malformed = true;
+        }
+      } else {
+        attr.malformed = true;
+      }
       attributes_.push_back(attr);
       continue;
     }
@@ -191,7 +359,11 @@ void Tokenizer::parseAttributes(std::string_view text) {
       size_t close = findByte(text, text[i], i + 1);
       if (close == std::string_view::npos) {
         attr.value = text.substr(i + 1);
-        attr.malformed = true;
+        if constexpr (Recover) {
+          log_->note(Repair::UnquotedAttribute, offsetOf(attr.name));
+        } else {
+          attr.malformed = true;
+        }
         i = n;
       } else {
         attr.value = text.substr(i + 1, close - i - 1);
@@ -201,16 +373,26 @@ void Tokenizer::parseAttributes(std::string_view text) {
       size_t valueStart = i;
       while (i < n && !isSpace(text[i])) ++i;
       attr.value = text.substr(valueStart, i - valueStart);
-      attr.malformed = true;
+      if constexpr (Recover) {
+        log_->note(Repair::UnquotedAttribute, offsetOf(attr.name));
+      } else {
+        attr.malformed = true;
+      }
     }
     // XML 1.0 section 3.1 (unique attribute names): a repeated name makes the
     // later attribute malformed; the first one stays.
-    if (!attr.malformed && isRepeated(attr.name)) attr.malformed = true;
+    if (!attr.malformed && isRepeated(attr.name)) {
+      attr.malformed = true;
+      if constexpr (Recover) {
+        log_->note(Repair::RepeatedAttribute, offsetOf(attr.name));
+      }
+    }
     attributes_.push_back(attr);
   }
 }
 
-void Tokenizer::bindNamespaces() {
+template <bool Recover>
+void BasicTokenizer<Recover>::bindNamespaces() {
   for (const RawAttribute& attr : attributes_) {
     if (attr.malformed || attr.name.substr(0, 5) != "xmlns") continue;
     std::string_view prefix;
@@ -241,7 +423,8 @@ void Tokenizer::bindNamespaces() {
   }
 }
 
-void Tokenizer::resolve(std::string_view qname, Token& token) const {
+template <bool Recover>
+void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
   size_t colon = qname.rfind(':');
   std::string_view prefix;
   if (colon != std::string_view::npos) prefix = qname.substr(0, colon);
@@ -264,9 +447,18 @@ void Tokenizer::resolve(std::string_view qname, Token& token) const {
     return;
   }
   token.ns = prefix.empty() ? NsResolution::Unbound : NsResolution::Undeclared;
+  if constexpr (Recover) {
+    std::string_view uri = wellKnownNamespace(prefix);
+    if (!uri.empty()) {
+      token.ns = NsResolution::Bound;
+      token.nsUri = uri;
+      log_->note(Repair::UndeclaredPrefix, offsetOf(qname));
+    }
+  }
 }
 
-void Tokenizer::popElement() {
+template <bool Recover>
+void BasicTokenizer<Recover>::popElement() {
   uint32_t mark = open_.back().bindingMark;
   while (bindings_.size() > mark) {
     const Binding& binding = bindings_.back();
@@ -274,25 +466,60 @@ void Tokenizer::popElement() {
     if (binding.owned) ownedUris_.pop_back();
     bindings_.pop_back();
   }
+  if constexpr (Recover) {
+    if (namesCounted_) --openNames_.find(open_.back().name)->second;
+  }
   open_.pop_back();
 }
 
-Result<Token, PullError> Tokenizer::readEndTag() {
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   size_t gt = findByte(input_, '>', pos_ + 2);
   if (gt == std::string_view::npos) {
+    if constexpr (Recover) return dropTruncated();
     return fail(PullError::unexpectedEof("tag"));
   }
   std::string_view name = input_.substr(pos_ + 2, gt - pos_ - 2);
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
-  if (open_.empty()) {
-    return fail(PullError(PullErrorKind::UnexpectedEndTag,
-                          "Unexpected closing tag </" + forMessage(name) +
-                              "> with no open element"));
+  if constexpr (Recover) {
+    if (open_.empty() || open_.back().name != name) {
+      const size_t at = pos_;
+      pos_ = gt + 1;
+      if (!open_.empty()) {
+        if (!namesCounted_) {
+          namesCounted_ = true;
+          for (const OpenElement& open : open_) ++openNames_[open.name];
+        }
+        auto found = openNames_.find(name);
+        if (found != openNames_.end() && found->second > 0) {
+          // Closes the elements above the match, then the match: each
+          // element is closed once, so this costs what was opened.
+          uint32_t above = 0;
+          for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
+            ++above;
+          }
+          log_->note(Repair::MisnestedEndTag, at);
+          closing_ = above;
+          return closeInnermost();
+        }
+      }
+      log_->note(Repair::StrayEndTag, at);
+      Token token;
+      token.kind = TokenKind::Skipped;
+      return token;
+    }
   }
-  if (open_.back().name != name) {
-    return fail(PullError(PullErrorKind::EndTagMismatch,
-                          "Expecting </" + forMessage(open_.back().name) +
-                              "> found </" + forMessage(name) + ">"));
+  if constexpr (!Recover) {
+    if (open_.empty()) {
+      return fail(PullError(PullErrorKind::UnexpectedEndTag,
+                            "Unexpected closing tag </" + forMessage(name) +
+                                "> with no open element"));
+    }
+    if (open_.back().name != name) {
+      return fail(PullError(PullErrorKind::EndTagMismatch,
+                            "Expecting </" + forMessage(open_.back().name) +
+                                "> found </" + forMessage(name) + ">"));
+    }
   }
   pos_ = gt + 1;
   Token token;
@@ -302,13 +529,15 @@ Result<Token, PullError> Tokenizer::readEndTag() {
   return token;
 }
 
-Result<Token, PullError> Tokenizer::readBang() {
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readBang() {
   std::string_view rest = input_.substr(pos_ + 2);
   Token token;
   if (rest.substr(0, 2) == "--") {
     // A comment may hold "--"; only "-->" ends it.
     size_t end = input_.find("-->", pos_ + 4);
     if (end == std::string_view::npos) {
+      if constexpr (Recover) return dropTruncated();
       return fail(PullError::unexpectedEof("comment"));
     }
     token.kind = TokenKind::Comment;
@@ -319,6 +548,13 @@ Result<Token, PullError> Tokenizer::readBang() {
   if (rest.substr(0, 7) == "[CDATA[") {
     size_t end = input_.find("]]>", pos_ + 9);
     if (end == std::string_view::npos) {
+      if constexpr (Recover) {
+        log_->note(Repair::TruncatedMarkup, pos_);
+        token.kind = TokenKind::CData;
+        token.content = input_.substr(pos_ + 9);
+        pos_ = input_.size();
+        return token;
+      }
       return fail(PullError::unexpectedEof("CDATA section"));
     }
     token.kind = TokenKind::CData;
@@ -365,7 +601,13 @@ Result<Token, PullError> Tokenizer::readBang() {
       }
       ++i;
     }
+    if constexpr (Recover) return dropTruncated();
     return fail(PullError::unexpectedEof("DOCTYPE"));
+  }
+  if constexpr (Recover) {
+    // startsMarkup lets only the constructs above, or one cut off by the
+    // end of the input, get here.
+    return dropTruncated();
   }
   if (rest.empty()) return fail(PullError::unexpectedEof("declaration"));
   if (isPrefixOf(rest, "--", false)) {
@@ -384,13 +626,15 @@ Result<Token, PullError> Tokenizer::readBang() {
           forMessage(firstCharacter(rest)) + "` found"));
 }
 
-Result<Token, PullError> Tokenizer::readProcessingInstruction() {
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readProcessingInstruction() {
   std::string_view body = input_.substr(pos_ + 2);
   // XML 1.0 section 2.8: the declaration comes first, before anything else.
   bool declaration = pos_ == contentStart_ && body.substr(0, 3) == "xml" &&
                      (body.size() == 3 || isSpace(body[3]) || body[3] == '?');
   size_t end = input_.find("?>", pos_ + 2);
   if (end == std::string_view::npos) {
+    if constexpr (Recover) return dropTruncated();
     return fail(PullError::unexpectedEof(
         declaration ? "XML declaration" : "processing instruction"));
   }
@@ -401,5 +645,8 @@ Result<Token, PullError> Tokenizer::readProcessingInstruction() {
   pos_ = end + 2;
   return token;
 }
+
+template class BasicTokenizer<false>;
+template class BasicTokenizer<true>;
 
 }  // namespace platform::xml

@@ -15,6 +15,7 @@
 #include "platform/result/cancel.h"
 #include "platform/result/result.h"
 #include "platform/xml/xml_pull_error.h"
+#include "platform/xml/xml_repair.h"
 #include "platform/xml/xml_text.h"
 
 namespace platform::xml {
@@ -29,6 +30,10 @@ enum class TokenKind : uint8_t {
   ProcessingInstruction,
   DocType,
   End,  // end of input; every later call returns it again
+  // Recovering only: markup the forgiving reading dropped (an end tag that
+  // matches no open element, a construct cut off by the end of the input).
+  // Nothing to read; the next call goes on after it.
+  Skipped,
 };
 
 // How the namespace of a start tag resolved.
@@ -65,14 +70,36 @@ struct Token {
 // recurses; memory grows only with the open elements (one name view each),
 // their namespace declarations and the attributes of the current tag. After
 // an error every call returns that error again.
-class Tokenizer {
+//
+// `Recover` chooses, once for the parse, the forgiving reading of
+// ill-formed documents, as a feed reader reads what the web serves; the
+// strict reading pays nothing for it. A recovering tokenizer never fails:
+// - a '<' that cannot start markup (not followed by a name, "/" and a
+//   name, "!--", "![CDATA[", "!DOCTYPE" or "?") is text;
+// - an end tag that matches an open element closes every element opened
+//   after it (one EndTag token each, innermost first); one that matches
+//   none is skipped; at the end of the input every open element is closed;
+// - a tag, comment, declaration or processing instruction cut off by the
+//   end of the input is dropped, a cut-off CDATA section is text to the
+//   end; a quote that is never closed does not open a value;
+// - an attribute value without quotes runs to white space or the tag's
+//   end, an attribute without a value has the empty one (neither is
+//   `malformed`); a repeated attribute keeps the first, as strictly;
+// - an undeclared prefix that is one of the well-known feed prefixes
+//   (atom, content, dc, dcterms, itunes, media, rdf, georss, slash, wfw,
+//   sy) resolves to its usual namespace.
+// Each repair is noted in the log given to the constructor.
+template <bool Recover>
+class BasicTokenizer {
  public:
   // `input` is UTF-8 text: a document in another encoding is decoded before
   // it gets here, so an XML declaration's `encoding` is not applied again.
   // Once `cancel` is set, `next` fails with PullErrorKind::Cancelled within
-  // CancelCheck::kIntervalBytes of input.
-  explicit Tokenizer(std::string_view input,
-                     const CancelFlag* cancel = nullptr);
+  // CancelCheck::kIntervalBytes of input. `log` (required when recovering,
+  // ignored otherwise) must outlive the tokenizer.
+  explicit BasicTokenizer(std::string_view input,
+                          const CancelFlag* cancel = nullptr,
+                          RepairLog* log = nullptr);
 
   Result<Token, PullError> next();
 
@@ -99,14 +126,32 @@ class Tokenizer {
   static constexpr size_t kLinearAttributeScan = 8;
 
   Result<Token, PullError> fail(PullError error);
+  // Inlined into each caller: a call per tag costs the strict reading 0.4%
+  // of its instructions.
+  [[gnu::always_inline]] Result<Token, PullError> readMarkup();
   Result<Token, PullError> readStartTag();
   Result<Token, PullError> readEndTag();
   Result<Token, PullError> readBang();
   Result<Token, PullError> readProcessingInstruction();
   void parseAttributes(std::string_view text);
   void bindNamespaces();
-  void resolve(std::string_view qname, Token& token) const;
+  void resolve(std::string_view qname, Token& token);
   void popElement();
+
+  // Recovering only.
+  // Both inlined: the recovering reading's text and dispatch cost what the
+  // strict one's do inside next, where a call each would add a fifth to
+  // the tokenizer's instructions.
+  [[gnu::always_inline]] Result<Token, PullError> nextRecovering();
+  bool startsMarkup(size_t lt) const;
+  [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
+                                                           size_t searchFrom);
+  Result<Token, PullError> closeInnermost();
+  // Drops the rest of the input, a construct cut off by its end.
+  Result<Token, PullError> dropTruncated();
+  size_t offsetOf(std::string_view view) const {
+    return static_cast<size_t>(view.data() - input_.data());
+  }
 
   std::string_view input_;
   size_t pos_ = 0;
@@ -124,6 +169,24 @@ class Tokenizer {
   std::unordered_map<std::string_view, uint32_t> innermost_;
   std::deque<std::string> ownedUris_;  // declarations that held entities
   std::string scratch_;
+
+  // Recovering only.
+  RepairLog* log_ = nullptr;
+  size_t markupAt_ = SIZE_MAX;  // a '<' known to start markup
+  uint32_t closing_ = 0;        // end tags still to give for a misnested one
+  bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
+  // The number of open elements of each name, counted from the first end
+  // tag that does not match the innermost element on: well-formed input
+  // never pays for it, and a mismatched end tag is matched in constant
+  // time however deep the document.
+  bool namesCounted_ = false;
+  std::unordered_map<std::string_view, uint32_t> openNames_;
 };
+
+using Tokenizer = BasicTokenizer<false>;
+using RecoveringTokenizer = BasicTokenizer<true>;
+
+extern template class BasicTokenizer<false>;
+extern template class BasicTokenizer<true>;
 
 }  // namespace platform::xml

@@ -25,13 +25,19 @@ void append(std::string& out, std::initializer_list<std::string_view> parts) {
 // Walks `doc` (from an exact-size heap copy, so that ASan sees over-reads)
 // and renders every token; an error ends the trace with "ERR:" and its text.
 // With `withNs` each start tag shows its namespace resolution.
-std::string trace(std::string_view doc, bool withNs = false) {
+// With `log`, the recovering tokenizer reads and notes its repairs there.
+template <bool Recover = false>
+std::string trace(std::string_view doc, bool withNs = false,
+                  RepairLog* log = nullptr) {
   std::unique_ptr<char[]> copy(new char[doc.size()]);
   std::copy(doc.begin(), doc.end(), copy.get());
-  Tokenizer tokenizer(std::string_view(copy.get(), doc.size()));
+  BasicTokenizer<Recover> tokenizer(std::string_view(copy.get(), doc.size()),
+                                    nullptr, log);
   std::string out;
   for (int guard = 0; guard < 10000; ++guard) {
     auto token = tokenizer.next();
+    // Dropped markup shows as nothing.
+    if (token && token->kind == TokenKind::Skipped) continue;
     if (!out.empty()) out += ' ';
     if (!token) {
       append(out, {"ERR:", token.error().message()});
@@ -81,6 +87,8 @@ std::string trace(std::string_view doc, bool withNs = false) {
         break;
       case TokenKind::DocType:
         append(out, {"D[", t.content, "]"});
+        break;
+      case TokenKind::Skipped:
         break;
       case TokenKind::End:
         out += "END";
@@ -364,6 +372,137 @@ TEST(XmlTokenizer, EveryPrefixEndsCleanly) {
   }
 }
 
+// The repairs of a log as "Kind*count@offset" in the order of the kinds.
+std::string repairsOf(const RepairLog& log) {
+  constexpr std::string_view kNames[kRepairKinds] = {
+      "UndefinedReference", "BareAmpersand",    "InvalidCharacter",
+      "StrayLessThan",      "MisnestedEndTag",  "StrayEndTag",
+      "UnclosedElement",    "TruncatedMarkup",  "RepeatedAttribute",
+      "UnquotedAttribute",  "UndeclaredPrefix", "TextBeforeRoot"};
+  std::string out;
+  for (size_t i = 0; i < kRepairKinds; ++i) {
+    const RepairNote& note = log[static_cast<Repair>(i)];
+    if (note.count == 0) continue;
+    if (!out.empty()) out += ' ';
+    append(out, {kNames[i], "*", std::to_string(note.count), "@",
+                 std::to_string(note.offset)});
+  }
+  return out;
+}
+
+TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
+  struct RecoverCase {
+    std::string_view doc;
+    std::string_view expected;
+    std::string_view repairs;
+  };
+  const RecoverCase cases[] = {
+      // Well-formed input reads as strictly, with nothing repaired.
+      {"<a x='1'><b>t</b><![CDATA[c]]><!--k--></a>",
+       "<a x=1> <b> T[t] </b> C[c] #[k] </a> END", ""},
+      // A '<' that starts no markup is text, joined with what follows.
+      {"<a>1 < 2 <= 3</a>", "<a> T[1 < 2 <= 3] </a> END", "StrayLessThan*2@5"},
+      {"<a><</a>", "<a> T[<] </a> END", "StrayLessThan*1@3"},
+      {"<a></ b><!x></a>", "<a> T[</ b><!x>] </a> END", "StrayLessThan*2@3"},
+      {"<a>x<", "<a> T[x<] </a> END", "StrayLessThan*1@4 UnclosedElement*1@5"},
+      // An end tag closes what was opened after its element.
+      {"<a><b><c>t</a>", "<a> <b> <c> T[t] </c> </b> </a> END",
+       "MisnestedEndTag*1@10"},
+      {"<a><b></c></b></a>", "<a> <b> </b> </a> END", "StrayEndTag*1@6"},
+      {"</x><a/></y>", "<a> </a> END", "StrayEndTag*2@0"},
+      {"<a><b><a></b>t</a></a>", "<a> <b> <a> </a> </b> T[t] </a> END",
+       "MisnestedEndTag*1@9 StrayEndTag*1@18"},
+      // The end of the input closes every open element.
+      {"<a><b>t", "<a> <b> T[t] </b> </a> END", "UnclosedElement*2@7"},
+      {"<a><b", "<a> </a> END", "UnclosedElement*1@5 TruncatedMarkup*1@3"},
+      {"<a></b", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
+      {"<a><!-- x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
+      {"<a><!-", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
+      {"<a><![CDATA[x<y", "<a> C[x<y] </a> END",
+       "UnclosedElement*1@15 TruncatedMarkup*1@3"},
+      {"<a><?pi x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
+      {"<!DOCTYPE a [", "END", "TruncatedMarkup*1@0"},
+      // A quote that nothing closes opens no value.
+      {"<a href=\"x>t</a>", "<a href=x> T[t] </a> END",
+       "UnquotedAttribute*1@3"},
+      // Attributes: unquoted and valueless ones are kept, a repeat dropped.
+      {"<a x=1 y z=\"3\" x='4'/>", "<a x=1 y= z=3 x=4!> </a> END",
+       "RepeatedAttribute*1@15 UnquotedAttribute*2@3"},
+      {"<a y y/>", "<a y= y=!> </a> END",
+       "RepeatedAttribute*1@5 UnquotedAttribute*2@3"},
+  };
+  for (const RecoverCase& c : cases) {
+    RepairLog log;
+    EXPECT_EQ(trace<true>(c.doc, false, &log), c.expected)
+        << "document: " << c.doc;
+    EXPECT_EQ(repairsOf(log), c.repairs) << "document: " << c.doc;
+  }
+}
+
+// A value a recovering read makes up is an empty view of the input, never
+// a null one that a reader would pass on to memchr.
+TEST(XmlTokenizer, RecoveringValuelessAttributeViewsTheInput) {
+  const std::string_view doc = "<a xml:base b=\"\"/>";
+  RepairLog log;
+  RecoveringTokenizer tokenizer(doc, nullptr, &log);
+  ASSERT_EQ(tokenizer.next()->kind, TokenKind::StartTag);
+  ASSERT_EQ(tokenizer.attributes().size(), 2u);
+  for (const RawAttribute& attr : tokenizer.attributes()) {
+    EXPECT_TRUE(attr.value.empty());
+    EXPECT_FALSE(attr.malformed);
+    EXPECT_GE(attr.value.data(), doc.data());
+    EXPECT_LE(attr.value.data(), doc.data() + doc.size());
+  }
+}
+
+TEST(XmlTokenizer, RecoveringBindsWellKnownPrefixes) {
+  RepairLog log;
+  EXPECT_EQ(
+      trace<true>("<rss><dc:creator/><media:title/><x:y/>"
+                  "<a xmlns:dc='urn:d'><dc:b/></a></rss>",
+                  true, &log),
+      "<rss {unbound}> <dc:creator {http://purl.org/dc/elements/1.1/}> "
+      "</dc:creator> <media:title {http://search.yahoo.com/mrss/}> "
+      "</media:title> <x:y {undeclared}> </x:y> <a xmlns:dc=urn:d {unbound}> "
+      "<dc:b {urn:d}> </dc:b> </a> </rss> END");
+  EXPECT_EQ(repairsOf(log), "UndeclaredPrefix*2@6");
+}
+
+// Every prefix of a document reads without an error in recovering mode,
+// and each one that holds an element's end tag gives that element whole.
+TEST(XmlTokenizer, RecoveringEveryPrefixReads) {
+  const std::string_view doc =
+      "<?xml version='1.0'?><!DOCTYPE r><r a='1' b=\"2\"><!-- c -->"
+      "<i>x &amp; y</i><![CDATA[z]]><?p q?><j/></r>";
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    RepairLog log;
+    std::string out = trace<true>(doc.substr(0, n), false, &log);
+    EXPECT_EQ(out.find("ERR:"), std::string::npos) << n;
+    if (n >= doc.find("</i>") + 4) {
+      EXPECT_NE(out.find("<i> T[x &amp; y] </i>"), std::string::npos) << n;
+    }
+  }
+}
+
+TEST(XmlTokenizer, RecoveringStaysLinearOnManyMismatches) {
+  // Deep nesting then many end tags that match nothing: each is looked up
+  // once, not against every open element.
+  std::string doc;
+  for (int i = 0; i < 20000; ++i) doc += "<a>";
+  for (int i = 0; i < 20000; ++i) doc += "</b>";
+  RepairLog log;
+  RecoveringTokenizer tokenizer(doc, nullptr, &log);
+  size_t tokens = 0;
+  size_t skipped = 0;
+  for (TokenKind kind; (kind = tokenizer.next()->kind) != TokenKind::End;) {
+    ++(kind == TokenKind::Skipped ? skipped : tokens);
+  }
+  EXPECT_EQ(tokens, 40000u);
+  EXPECT_EQ(skipped, 20000u);
+  EXPECT_EQ(log[Repair::StrayEndTag].count, 20000u);
+  EXPECT_EQ(log[Repair::UnclosedElement].count, 20000u);
+}
+
 TEST(XmlEncoding, Utf8Validation) {
   struct Row {
     std::string_view bytes;
@@ -548,6 +687,112 @@ TEST(XmlTokenizer, StopsWithinTheIntervalOnceCancelled) {
     }
   }
   FAIL() << "never stopped";
+}
+
+TEST(XmlUnescape, ForgivingReading) {
+  struct Row {
+    std::string_view text;
+    bool inAttribute;
+    std::string_view expected;
+    std::string_view repairs;  // offsets from 100, the text's place
+  };
+  const Row rows[] = {
+      {"a &lt; &#65;&#x42;", false, "a < AB", ""},
+      {"a&nbsp;b &eacute;&hellip;&mdash;", false,
+       "a\xC2\xA0"
+       "b \xC3\xA9\xE2\x80\xA6\xE2\x80\x94",
+       "UndefinedReference*4@101"},
+      // Legacy names read without ';', in text always, in an attribute
+      // value not before '=' or an alphanumeric.
+      {"x &amp y &copy2", false,
+       "x & y \xC2\xA9"
+       "2",
+       "UndefinedReference*2@102"},
+      {"?a=1&copy=2&amp;b", true, "?a=1&copy=2&b", "BareAmpersand*1@104"},
+      {"?a=1&copy 2", true, "?a=1\xC2\xA9 2", "UndefinedReference*1@104"},
+      {"AT&T & co;&;&#;&#x;&zzz;", false, "AT&T & co;&;&#;&#x;&zzz;",
+       "BareAmpersand*6@102"},
+      {"&#38 &#x41", false, "& A", "UndefinedReference*2@100"},
+      {"&#X41;", false, "A", "UndefinedReference*1@100"},
+      // Code points XML forbids become U+FFFD.
+      {"&#0;&#xD800;&#x110000;&#99999999999;&#1;", false,
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+       "InvalidCharacter*5@100"},
+      {"&#9;&#xA;&#xFFFD;", false, "\t\n\xEF\xBF\xBD", ""},
+  };
+  for (const Row& row : rows) {
+    RepairLog log;
+    std::string scratch = "left over";
+    EXPECT_EQ(unescapeForgiving(row.text, scratch, row.inAttribute, log, 100),
+              row.expected)
+        << row.text;
+    EXPECT_EQ(repairsOf(log), row.repairs) << row.text;
+  }
+}
+
+// The whole-document check sees a forbidden character wherever it falls in
+// its blocks of sixty-four bytes, a U+FFFE across two of them included.
+TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
+  const std::string base(200, 'x');
+  EXPECT_FALSE(hasForbiddenCharacters(base));
+  EXPECT_FALSE(hasForbiddenCharacters(""));
+  std::string lines = base;
+  for (size_t i = 0; i < lines.size(); i += 7) lines[i] = "\t\n\r"[i % 3];
+  EXPECT_FALSE(hasForbiddenCharacters(lines));
+  for (size_t at : {0u, 15u, 16u, 62u, 63u, 64u, 127u, 190u, 199u}) {
+    std::string doc = lines;
+    doc[at] = '\x01';
+    EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
+    if (at + 3 <= doc.size()) {
+      doc = lines;
+      doc.replace(at, 3, "\xEF\xBF\xBF");
+      EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
+      doc.replace(at, 3, "\xEF\xBF\xBD");  // U+FFFD is allowed
+      EXPECT_FALSE(hasForbiddenCharacters(doc)) << at;
+    }
+  }
+}
+
+TEST(XmlText, InvalidCharactersBecomeReplacements) {
+  struct Row {
+    std::string_view text;
+    bool isUtf8;
+    std::string_view expected;
+    std::string_view repairs;
+  };
+  const Row rows[] = {
+      {"plain text\twith\r\nbreaks, \xC3\xA9", true,
+       "plain text\twith\r\nbreaks, \xC3\xA9", ""},
+      {"a\x01"
+       "b\x1F"
+       "c",
+       true,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c",
+       "InvalidCharacter*2@1"},
+      {std::string_view("\0x", 2), true, "\xEF\xBF\xBDx",
+       "InvalidCharacter*1@0"},
+      {"0123456789abcdef0123\x0B", true, "0123456789abcdef0123\xEF\xBF\xBD",
+       "InvalidCharacter*1@20"},
+      {"x\xEF\xBF\xBEy\xEF\xBF\xBF\xEF\xBF\xBD", true,
+       "x\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBD", "InvalidCharacter*2@1"},
+      // Bytes that are not UTF-8: one replacement per maximal subpart.
+      {"a\xFF"
+       "b\xE2\x82",
+       false,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD",
+       "InvalidCharacter*2@1"},
+  };
+  for (const Row& row : rows) {
+    RepairLog log;
+    std::string scratch;
+    EXPECT_EQ(replaceInvalidCharacters(row.text, scratch, row.isUtf8, log, 0),
+              row.expected)
+        << row.text;
+    EXPECT_EQ(repairsOf(log), row.repairs) << row.text;
+  }
 }
 
 }  // namespace

@@ -166,4 +166,101 @@ Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
                      "Failed to build the feed object");
 }
 
+namespace {
+
+Result<napi_value> warningObject(napi_env env,
+                                 const feed::parser::Warning& warning) {
+  napi_value object;
+  napi_value code;
+  napi_value message;
+  napi_value line;
+  napi_value column;
+  napi_value count;
+  napi_status status = napi_create_object(env, &object);
+  if (status == napi_ok) {
+    status = napi_create_string_utf8(env, warning.code.data(),
+                                     warning.code.size(), &code);
+  }
+  if (status == napi_ok) {
+    status = napi_create_string_utf8(env, warning.message.data(),
+                                     warning.message.size(), &message);
+  }
+  if (status == napi_ok) status = napi_create_uint32(env, warning.line, &line);
+  if (status == napi_ok) {
+    status = napi_create_uint32(env, warning.column, &column);
+  }
+  if (status == napi_ok) {
+    status =
+        napi_create_double(env, static_cast<double>(warning.count), &count);
+  }
+  if (status == napi_ok) {
+    const napi_property_descriptor properties[] = {
+        {"code", nullptr, nullptr, nullptr, nullptr, code,
+         napi_default_jsproperty, nullptr},
+        {"message", nullptr, nullptr, nullptr, nullptr, message,
+         napi_default_jsproperty, nullptr},
+        {"line", nullptr, nullptr, nullptr, nullptr, line,
+         napi_default_jsproperty, nullptr},
+        {"column", nullptr, nullptr, nullptr, nullptr, column,
+         napi_default_jsproperty, nullptr},
+        {"count", nullptr, nullptr, nullptr, nullptr, count,
+         napi_default_jsproperty, nullptr},
+    };
+    status =
+        napi_define_properties(env, object, std::size(properties), properties);
+  }
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to create a warning"));
+  }
+  return object;
+}
+
+}  // namespace
+
+Status defineWarnings(napi_env env, napi_value feed,
+                      std::span<const feed::parser::Warning> warnings) {
+  napi_value array;
+  napi_status status = napi_create_array(env, &array);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to create napi Array"));
+  }
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    auto object = warningObject(env, warnings[i]);
+    if (!object) return platform::Err(std::move(object).error());
+    // Defined, not set: a setter for an index on Array.prototype would
+    // catch an assignment to the element.
+    const std::string index = std::to_string(i);
+    napi_value key;
+    status = napi_create_string_latin1(env, index.data(), index.size(), &key);
+    if (status == napi_ok) {
+      const napi_property_descriptor element = {nullptr,
+                                                key,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                *object,
+                                                napi_default_jsproperty,
+                                                nullptr};
+      status = napi_define_properties(env, array, 1, &element);
+    }
+    if (status != napi_ok) {
+      return platform::Err(BindingError(status, "Failed to create a warning"));
+    }
+  }
+  const napi_property_descriptor property = {"warnings",
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             array,
+                                             napi_default_jsproperty,
+                                             nullptr};
+  status = napi_define_properties(env, feed, 1, &property);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to define `warnings` of the feed"));
+  }
+  return platform::Unit{};
+}
+
 }  // namespace binding::models

@@ -3,7 +3,10 @@
 
 #include <node_api.h>
 
+#include <span>
+
 #include "feed/model/feed.h"
+#include "feed/parser/driver.h"
 #include "src/binding_error.h"
 #include "src/models/encoder.h"
 
@@ -23,5 +26,13 @@ Result<napi_value> compileBuilder(napi_env env);
 // stays pending (status PendingException).
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
                                       EncodedFeed&& encoded);
+
+// Defines `warnings` on the finished feed object, after its other
+// properties: an array with one object { code, message, line, column,
+// count } per warning, each property a data property (enumerable,
+// writable, configurable) defined rather than assigned, so that no setter
+// on Object.prototype runs.
+Status defineWarnings(napi_env env, napi_value feed,
+                      std::span<const feed::parser::Warning> warnings);
 
 }  // namespace binding::models

@@ -20,7 +20,10 @@ import type {
   MediaThumbnail,
   ParseAsyncOptions,
   Person,
+  RecoveredFeed,
   Text,
+  Warning,
+  WarningCode,
 } from 'feedloom';
 
 const viaDefault: Feed = feedloom.parse('<feed/>');
@@ -83,6 +86,13 @@ async function main(): Promise<void> {
   await parseAsync('<feed/>', undefined, {});
   await parseAsync('<feed/>', null, null);
   await parseAsync('<feed/>', null, { signal: null });
+  const recovered: RecoveredFeed = parse('<rss><channel>', null, { recover: true });
+  const warnings: Warning[] = recovered.warnings;
+  const codes: WarningCode[] = warnings.map((w) => w.code);
+  console.log(codes, warnings.map((w) => `${w.line}:${w.column} x${w.count} ${w.message}`));
+  const later: RecoveredFeed = await parseAsync('<rss>', undefined, { recover: true, signal: controller.signal });
+  describe(later);
+  describe(parse('<rss>', null, { recover: false }));
   try {
     await parseAsync('<feed/>', null, { signal: AbortSignal.timeout(10) });
   } catch (caught) {
@@ -98,6 +108,10 @@ async function main(): Promise<void> {
   }
   // @ts-expect-error the content is a string
   parse(42);
+  // @ts-expect-error recover is a boolean
+  parse('<rss>', null, { recover: 'yes' });
+  // @ts-expect-error warnings come only with recover: true
+  console.log(parse('<rss>').warnings);
   // @ts-expect-error the source is a string
   void parseAsync('', 5);
   // @ts-expect-error the signal is an AbortSignal

@@ -140,8 +140,15 @@ Result<model::Text, FeedError> typedMarkup(xml::Element& element,
   std::optional<std::string_view> type = element.attribute("type");
   std::optional<TextConstructType> textType = typeOf(type);
   if (!textType) {
-    return Err(
-        FeedError::unsupportedContentType(std::string(*type), element.offset));
+    if (!element.recovering()) {
+      return Err(FeedError::unsupportedContentType(std::string(*type),
+                                                   element.offset));
+    }
+    model::MediaType recovered = common::recoveredTextType(element, *type);
+    const bool html = recovered.essence() == "text/html";
+    textType =
+        TextConstructType{std::move(recovered),
+                          html ? xml::MarkupMode::Html : xml::MarkupMode::Text};
   }
   auto content = trimmedMarkup(element, textType->mode);
   if (!content) return Err(std::move(content).error());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "feed/parser/common/link.h"
+#include "feed/parser/common/repairs.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
 #include "platform/unicode/unicode.h"
@@ -88,6 +89,19 @@ bool readRssImageChild(xml::Element& child, model::Image& image) {
     return false;
   }
   return true;
+}
+
+model::MediaType recoveredTextType(const xml::Element& element,
+                                   std::string_view type) {
+  noteRepair(element, FormatRepair::UnknownTextType);
+  for (size_t i = 0; i + 4 <= type.size(); ++i) {
+    // Setting bit 0x20 maps exactly the upper-case letters onto lower case.
+    if ((type[i] | 0x20) == 'h' && (type[i + 1] | 0x20) == 't' &&
+        (type[i + 2] | 0x20) == 'm' && (type[i + 3] | 0x20) == 'l') {
+      return platform::mediatype::fromKnown("text/html");
+    }
+  }
+  return platform::mediatype::fromKnown("text/plain");
 }
 
 std::optional<model::Text> readPlainFirstText(xml::Element& element) {

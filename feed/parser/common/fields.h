@@ -55,6 +55,13 @@ std::optional<std::string> readTextCopy(xml::Element& element);
 // Returns false, and reads nothing, for any other name.
 bool readRssImageChild(xml::Element& child, model::Image& image);
 
+// In recovering mode, the type of a text whose `type` attribute names
+// none its format defines: text/html when `type` holds "html" in any case
+// (text/html, HTML, application/xhtml+xml), else text/plain. Notes the
+// repair at the element.
+model::MediaType recoveredTextType(const xml::Element& element,
+                                   std::string_view type);
+
 // The element's first text chunk trimmed, as text/plain; nothing without
 // text.
 std::optional<model::Text> readPlainFirstText(xml::Element& element);

@@ -9,6 +9,7 @@
 
 #include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
+#include "feed/parser/common/repairs.h"
 #include "feed/parser/util/dates.h"
 #include "platform/json/json_reader.h"
 #include "platform/mediatype/mediatype.h"
@@ -169,6 +170,13 @@ namespace {
 // test accepts both.
 constexpr std::string_view kVersion1 = "https://jsonfeed.org/version/1";
 
+// The same URI in http:, as many feeds in the wild write it.
+bool isHttpVersion1(std::string_view version) {
+  constexpr std::string_view kHttp = "http://jsonfeed.org/version/1";
+  return version.substr(0, kHttp.size()) == kHttp;
+}
+
+using common::FormatRepair;
 using common::plainText;
 using common::trimmed;
 
@@ -272,17 +280,25 @@ model::Entry readEntry(JsonItem& item) {
 
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out,
-    const platform::CancelFlag* cancel) {
+    const platform::CancelFlag* cancel, xml::ReaderRepairLog* recovering) {
   JsonFeed document{};
   document.items.output = &out;
-  auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
-                                       &document, cancel);
+  platform::json::Leniency leniency;
+  auto read = platform::json::readInto(
+      input, platform::json::kTypeOf<JsonFeed>, &document, cancel,
+      recovering != nullptr ? &leniency : nullptr);
+  if (leniency.skipped > 0) {
+    recovering->note(static_cast<uint8_t>(FormatRepair::WrongType),
+                     leniency.firstOffset, leniency.skipped);
+  }
   if (!read.ok()) {
     return platform::Err(
         FeedError::json(read.error().message(), read.error().offset));
   }
-  if (document.version.size() < kVersion1.size() ||
-      document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
+  if (recovering != nullptr && isHttpVersion1(document.version)) {
+    recovering->note(static_cast<uint8_t>(FormatRepair::UnsupportedVersion), 0);
+  } else if (document.version.size() < kVersion1.size() ||
+             document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
     return platform::Err(
         FeedError::unsupportedVersion(std::move(document.version)));
   }

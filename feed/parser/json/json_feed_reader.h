@@ -6,6 +6,7 @@
 #include "feed/model/feed.h"
 #include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
+#include "feed/xml/element_source.h"
 #include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
@@ -22,8 +23,16 @@ namespace feed::parser::json {
 // The entries go to `out`, by default the feed's list. Once `cancel` is
 // set, reading fails within platform::CancelCheck::kIntervalBytes of input
 // (the driver reports it as FeedError::Cancelled).
+//
+// With `recovering`, the document is read as a forgiving reader reads it,
+// and each repair is noted there (common::FormatRepair): a "version" that
+// starts with the version 1 URI in http: instead of https: is read as that
+// version, and an optional member or a list element of the wrong kind (a
+// string for "tags", a number for an item's "title", an item that is not an
+// object) is dropped instead of failing the document.
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out = common::EntryOutput(),
-    const platform::CancelFlag* cancel = nullptr);
+    const platform::CancelFlag* cancel = nullptr,
+    xml::ReaderRepairLog* recovering = nullptr);
 
 }  // namespace feed::parser::json

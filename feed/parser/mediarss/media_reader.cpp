@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
@@ -147,6 +148,10 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   } else if (type == "html") {
     text.contentType = platform::mediatype::fromKnown("text/html");
     mode = xml::MarkupMode::Html;
+  } else if (element.recovering()) {
+    text.contentType = common::recoveredTextType(element, type);
+    mode = text.contentType.essence() == "text/html" ? xml::MarkupMode::Html
+                                                     : xml::MarkupMode::Text;
   } else {
     return Err(
         FeedError::unsupportedContentType(std::string(type), element.offset));

@@ -9,6 +9,7 @@
 #include "feed/parser/common/children.h"
 #include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
+#include "feed/parser/common/repairs.h"
 #include "feed/parser/content/content_module.h"
 #include "feed/parser/dublincore/dublin_core.h"
 
@@ -19,6 +20,16 @@ namespace {
 using platform::Err;
 using platform::Result;
 using platform::Unit;
+
+// The namespace an element is read in: a recovering read takes RSS 0.90's
+// for RSS 1.0's, whose elements it has (title, link, description of the
+// channel, image and items).
+xml::XmlNs rssNamespace(const xml::Element& element) {
+  if (element.ns == xml::XmlNs::Rss090 && element.recovering()) {
+    return xml::XmlNs::Rss10;
+  }
+  return element.ns;
+}
 
 void appendLink(xml::Element& element, std::vector<model::Link>& links) {
   if (std::optional<std::string_view> href = element.text()) {
@@ -31,7 +42,7 @@ Result<Unit, FeedError> readChannel(xml::Element& channel, model::Feed& feed) {
       channel, [&](xml::Element& child) -> Result<Unit, FeedError> {
         if (child.ns == xml::XmlNs::DublinCore) {
           dublincore::readRss1ChannelElement(child, feed);
-        } else if (child.ns == xml::XmlNs::Rss10) {
+        } else if (rssNamespace(child) == xml::XmlNs::Rss10) {
           std::string_view name = child.name;
           if (name == "title") {
             feed.title = common::readPlainFirstText(child);
@@ -51,7 +62,7 @@ Result<std::optional<model::Image>, FeedError> readImage(
   auto walked = common::forEachChild(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
         // Width, height and description are not part of an RSS 1.0 image.
-        if (child.ns == xml::XmlNs::Rss10) {
+        if (rssNamespace(child) == xml::XmlNs::Rss10) {
           common::readRssImageChild(child, image);
         }
         return Unit{};
@@ -61,13 +72,14 @@ Result<std::optional<model::Image>, FeedError> readImage(
   return std::optional<model::Image>(std::move(image));
 }
 
-// An item, or nothing when it has no link.
+// An item, or nothing when it has no link (kept all the same by a
+// recovering read).
 Result<std::optional<model::Entry>, FeedError> readItem(xml::Element& item) {
   model::Entry entry;
   std::optional<model::Text> encoded;
   auto walked = common::forEachChild(
       item, [&](xml::Element& child) -> Result<Unit, FeedError> {
-        switch (child.ns) {
+        switch (rssNamespace(child)) {
           case xml::XmlNs::Rss10:
             if (child.name == "title") {
               entry.title = common::readPlainFirstText(child);
@@ -95,7 +107,10 @@ Result<std::optional<model::Entry>, FeedError> readItem(xml::Element& item) {
   if (!entry.content && encoded) {
     entry.content = content::contentFromEncoded(std::move(*encoded));
   }
-  if (entry.links.empty()) return std::optional<model::Entry>();
+  if (entry.links.empty()) {
+    if (!item.recovering()) return std::optional<model::Entry>();
+    common::noteRepair(item, common::FormatRepair::MissingLink);
+  }
   return std::optional<model::Entry>(std::move(entry));
 }
 
@@ -106,9 +121,16 @@ Result<model::Feed, FeedError> readRss1Feed(xml::Element& root,
   model::Feed feed(model::FeedType::RSS1);
   auto walked = common::forEachChild(
       root, [&](xml::Element& child) -> Result<Unit, FeedError> {
-        if (child.ns != xml::XmlNs::Rss10) return Unit{};
+        if (rssNamespace(child) != xml::XmlNs::Rss10) return Unit{};
         std::string_view name = child.name;
-        if (name == "channel") return readChannel(child, feed);
+        if (name == "channel") {
+          // RSS 0.90 is the 0.9x line's first version.
+          if (child.ns == xml::XmlNs::Rss090) {
+            common::noteRepair(child, common::FormatRepair::UnsupportedVersion);
+            feed.feedType = model::FeedType::RSS0;
+          }
+          return readChannel(child, feed);
+        }
         if (name == "image") {
           auto image = readImage(child);
           if (!image) return Err(std::move(image).error());

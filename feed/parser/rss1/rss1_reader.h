@@ -16,6 +16,10 @@ namespace feed::parser::rss1 {
 // only. The feed has type RSS1. Fails with the first failure of the element
 // reader or of a content:encoded.
 // The entries go to `out`, by default the feed's list.
+//
+// A recovering read (xml::Element::recovering) keeps items without a link,
+// and reads RSS 0.90 (elements in http://my.netscape.com/rdf/simple/0.9/)
+// with the same rules, as type RSS0 when its channel is so.
 platform::Result<model::Feed, FeedError> readRss1Feed(
     xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
