@@ -55,6 +55,17 @@ test('XML, JSON and element errors carry the line and column of the fault', () =
   }
 });
 
+test('a recovering parse places the errors it still gives', () => {
+  // JSON syntax is not repaired; a recovered XML document gives no error.
+  for (const [text, message, line, column] of cases.filter(([, message]) => /JSON: (expected|EOF)/.test(message))) {
+    assert.throws(() => parse(text, null, { recover: true }), (error) => {
+      assert.equal(error.message, message, text);
+      assert.deepEqual([error.line, error.column], [line, column], text);
+      return true;
+    });
+  }
+});
+
 test('errors without a place in the document have no line or column', () => {
   const placeless = [
     ['no feed here', undefined],

@@ -176,6 +176,25 @@ const cases = [
     strict: feed('RSS1', 'C', [entry('L', ['http://x/l'])]),
   },
   {
+    name: 'an Atom 0.3 feed with an HTML entity, cut off in its second entry',
+    doc: '<feed version="0.3" xmlns="http://purl.org/atom/ns#"><title>Caf&eacute;</title>'
+      + '<link rel="alternate" type="text/html" href="http://x/"/><entry><title>One</title>'
+      + '<link rel="alternate" type="text/html" href="http://x/1"/><author><name>Ann</name></author>'
+      + '<summary type="text/plain" mode="escaped">S &amp; T</summary></entry><entry><title>Tw',
+    recovered: feed('Atom', 'Caf\u00e9', [entry('One', ['http://x/1'], { authors: ['Ann'], summary: 'S & T' }), entry('Tw')],
+      ['http://x/']),
+    codes: ['undefined-entity', 'unclosed-element'],
+    strict: xmlError('Error while escaping character at range 4..10: Unrecognized escape symbol: "eacute"'),
+  },
+  {
+    name: 'RSS in an old RSS 2.0 namespace with a misnested end tag',
+    doc: '<rss version="2.0" xmlns="http://backend.userland.com/rss2"><channel><title>Old</title>'
+      + '<item><title>One</title><description><b>Bold</description><link>http://x/1</link></item></channel></rss>',
+    recovered: feed('RSS2', 'Old', [entry('One', ['http://x/1'], { summary: '<b>Bold</b>' })]),
+    codes: ['misnested-end-tag'],
+    strict: xmlError('Expecting </b> found </description>'),
+  },
+  {
     name: 'JSON Feed members of the wrong type',
     doc: JSON.stringify({
       version: 'https://jsonfeed.org/version/1.1',
@@ -277,6 +296,24 @@ test('warnings: last, defined, one per kind with its first place and count', () 
   assert.deepEqual(parse(rss('<title>T</title>'), null, { recover: true }).warnings, []);
   assert.equal('warnings' in parse(rss('<title>T</title>')), false);
   assert.equal('warnings' in parse(rss('<title>T</title>'), null, { recover: null }), false);
+});
+
+test('a warning is placed where the default mode places the error at the same fault', () => {
+  for (const breakAs of ['\n', '\r\n', '\r']) {
+    const doc = `<rss version="2.0"><channel>${breakAs}<title>\u00e9\u{1F600}${breakAs}x</titel></title>`
+      + `${breakAs}</channel></rss>`;
+    const strict = (() => {
+      try {
+        parse(doc);
+      } catch (error) {
+        return [error.line, error.column];
+      }
+      return 'parsed';
+    })();
+    const [warning] = parse(doc, null, { recover: true }).warnings;
+    assert.equal(warning.code, 'stray-end-tag', JSON.stringify(breakAs));
+    assert.deepEqual([warning.line, warning.column], strict, JSON.stringify(breakAs));
+  }
 });
 
 test('warnings are defined, never assigned through a setter', () => {

@@ -656,12 +656,16 @@ TEST(XmlUnescape, Errors) {
   }
 }
 
-TEST(XmlTokenizer, StopsWithinTheIntervalOnceCancelled) {
+// Both readings stop once the flag is set, the recovering one also in text
+// with a '<' that starts no markup.
+template <bool Recover>
+void expectStopsOnceCancelled(std::string_view item) {
   std::string doc = "<a>";
-  for (int i = 0; i < 20000; ++i) doc += "<b>text</b>";
+  for (int i = 0; i < 20000; ++i) doc += item;
   doc += "</a>";
   CancelFlag flag{false};
-  Tokenizer tokenizer(doc, &flag);
+  RepairLog log;
+  BasicTokenizer<Recover> tokenizer(doc, &flag, &log);
   size_t setAt = 0;
   size_t lastEnd = 0;  // where the last token ended, as far as seen
   for (int i = 0; i < 1000000; ++i) {
@@ -687,6 +691,12 @@ TEST(XmlTokenizer, StopsWithinTheIntervalOnceCancelled) {
     }
   }
   FAIL() << "never stopped";
+}
+
+TEST(XmlTokenizer, StopsWithinTheIntervalOnceCancelled) {
+  expectStopsOnceCancelled<false>("<b>text</b>");
+  expectStopsOnceCancelled<true>("<b>text</b>");
+  expectStopsOnceCancelled<true>("<b>1 < 2</b>");
 }
 
 TEST(XmlUnescape, ForgivingReading) {
