@@ -19,6 +19,7 @@
 #include "feed/parser/rss2/rss2_reader.h"
 #include "feed/xml/element_source.h"
 #include "platform/encoding/document.h"
+#include "platform/unicode/unicode.h"
 
 namespace feed::parser {
 namespace {
@@ -110,31 +111,16 @@ void collect(const xml::ReaderRepairLog& log, std::vector<Noted>& noted) {
 }
 
 // The warnings of the repairs noted in `text`, in the order of their first
-// places, one per code: one pass over the text up to the last place.
+// places, one per code. Each place is counted as an error's is, from the
+// start of the text: there are at most a few dozen of them, so this stays
+// linear in the text.
 std::vector<Warning> warningsOf(std::vector<Noted> noted,
                                 std::string_view text) {
   std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) {
     return a.note.offset < b.note.offset;
   });
   std::vector<Warning> warnings;
-  uint32_t line = 1;
-  uint32_t column = 1;
-  size_t pos = 0;
   for (const Noted& n : noted) {
-    const size_t offset = std::min(n.note.offset, text.size());
-    for (; pos < offset; ++pos) {
-      const auto b = static_cast<unsigned char>(text[pos]);
-      if (b == '\n' ||
-          (b == '\r' && (pos + 1 == text.size() || text[pos + 1] != '\n'))) {
-        ++line;
-        column = 1;
-      } else if (b == '\r') {
-        // The CR of a CRLF: the LF ends the line.
-      } else if ((b & 0xC0) != 0x80) {
-        // One UTF-16 unit per character, two from U+10000 (a 4-byte form).
-        column += b >= 0xF0 ? 2 : 1;
-      }
-    }
     auto same =
         std::find_if(warnings.begin(), warnings.end(),
                      [&](const Warning& w) { return w.code == n.text->code; });
@@ -142,8 +128,10 @@ std::vector<Warning> warningsOf(std::vector<Noted> noted,
       same->count += n.note.count;
       continue;
     }
+    const platform::unicode::TextPosition at =
+        platform::unicode::textPosition(text, n.note.offset);
     warnings.push_back(
-        {n.text->code, n.text->message, line, column, n.note.count});
+        {n.text->code, n.text->message, at.line, at.column, n.note.count});
   }
   return warnings;
 }

@@ -29,8 +29,8 @@ namespace feed::parser {
 struct Warning {
   std::string_view code;
   std::string_view message;
-  uint32_t line = 1;
-  uint32_t column = 1;
+  uint64_t line = 1;
+  uint64_t column = 1;
   uint64_t count = 0;
 };
 

@@ -185,9 +185,13 @@ Result<napi_value> warningObject(napi_env env,
     status = napi_create_string_utf8(env, warning.message.data(),
                                      warning.message.size(), &message);
   }
-  if (status == napi_ok) status = napi_create_uint32(env, warning.line, &line);
+  // Exact as doubles: a place is below 2^53 in any document.
   if (status == napi_ok) {
-    status = napi_create_uint32(env, warning.column, &column);
+    status = napi_create_double(env, static_cast<double>(warning.line), &line);
+  }
+  if (status == napi_ok) {
+    status =
+        napi_create_double(env, static_cast<double>(warning.column), &column);
   }
   if (status == napi_ok) {
     status =
