@@ -79,6 +79,22 @@ test('standard input is read for -, with --source as the base of links', async (
   assert.equal(JSON.parse(result.stdout).entries[0].links[0].href, 'https://loom.example.org/a/e1');
 });
 
+test('--recover reads an ill-formed feed and prints its warnings last', async () => {
+  // Links give the feed and its entries ids that do not change from run to run.
+  const cut = '<rss version="2.0"><channel><title>Caf&eacute;</title><link>http://x/</link>'
+    + '<item><title>One</title><link>http://x/1</link></item><item><title>Tw</title><link>http://x/2';
+  const result = await run(['--recover', '-'], cut);
+  assert.deepEqual(result, { status: 0, stdout: asJson(parse(cut, undefined, { recover: true })), stderr: '' });
+  const printed = JSON.parse(result.stdout);
+  assert.deepEqual(Object.keys(printed).at(-1), 'warnings');
+  assert.deepEqual(printed.warnings.map((w) => w.code), ['undefined-entity', 'unclosed-element']);
+  // What recovering does not repair still fails with its place.
+  assert.deepEqual(await run(['--recover', '-'], '{"title": "t",\n'), {
+    status: 1, stdout: '',
+    stderr: 'feedloom: standard input:2:1: GenericFailure: unable to parse JSON: EOF while parsing a value at line 2 column 0\n',
+  });
+});
+
 test('--summary prints the format, title, links, entry count and first entries', async () => {
   const result = await run(['--summary', samplePath]);
   assert.equal(result.status, 0);
@@ -240,6 +256,7 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
     [['--max-bytes', '4294967297', url], maxBytesWants('4294967297')],
     [['--source'], '--source wants a value (URI)'],
     [['--json=yes', samplePath], '--json takes no value'],
+    [['--recover=yes', samplePath], '--recover takes no value'],
     [['--bogus', samplePath], "unknown option '--bogus'"],
     [['--bogus=1', samplePath], "unknown option '--bogus'"],
     [['-x', samplePath], "unknown option '-x'"],
