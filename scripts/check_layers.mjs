@@ -16,7 +16,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const PLATFORM_ORDER = [
   ['result'],
   ['unicode', 'numbers', 'datetime', 'mediatype'],
-  ['url', 'json', 'xml', 'encoding'],
+  ['url', 'json', 'encoding', 'html'],
+  ['xml'],
 ];
 const PLATFORM_RANK = new Map(PLATFORM_ORDER.flatMap((units, rank) => units.map((unit) => [unit, rank])));
 
