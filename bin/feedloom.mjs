@@ -22,6 +22,8 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --json             print the feed as JSON, dates as ISO strings (the default)
   --summary          print the format, title, links, entry count and first entries
   --pretty           indent the JSON output
+  --sanitize         clean the HTML fields (allowlisted elements and attributes,
+                     no scripts, http/https/mailto links) and resolve their URLs
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --max-bytes N      read at most N bytes of the document, counted after any
                      decompression (default: 268435456, 256 MiB)
@@ -76,6 +78,7 @@ const OPTIONS = {
   json: {},
   summary: {},
   pretty: {},
+  sanitize: {},
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
   'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
   help: {},
@@ -290,8 +293,10 @@ async function main(args) {
   if (options.source !== undefined) document.source = options.source;
   let feed;
   try {
-    feed = parse(document.bytes, document.source,
-      document.contentType === undefined ? {} : { contentType: document.contentType });
+    feed = parse(document.bytes, document.source, {
+      ...(document.contentType === undefined ? {} : { contentType: document.contentType }),
+      ...(options.sanitize ? { sanitize: true } : {}),
+    });
   } catch (error) {
     throw new CommandError(error.code ?? error.name, `${document.name}: ${error.message}`);
   }

@@ -78,14 +78,19 @@ struct ParseOptions {
   // The HTTP Content-Type the document came with; its charset is used for
   // byte documents only.
   std::optional<std::string> contentType;
+  // Sanitize the HTML fields; resolve the URLs inside them (by default,
+  // when sanitizing).
+  bool sanitize = false;
+  std::optional<bool> resolveUrls;
 };
 
 // Reads `value` as options: undefined and null give none. Any other value
 // that is not an object (functions included) fails with "ObjectExpected";
 // a `contentType` property that is neither a string nor undefined or null
-// fails with "StringExpected". Both messages name the value as
-// `describeValue` does. A getter that throws ends the read with its
-// exception.
+// fails with "StringExpected", and a `sanitize` or `resolveUrls` that is
+// neither a boolean nor undefined or null with "BooleanExpected". The
+// messages name the value as `describeValue` does. A getter that throws ends
+// the read with its exception.
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value);
 
 // Nothing for undefined and null, otherwise as `readString`.

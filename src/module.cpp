@@ -107,12 +107,15 @@ Result<models::EncodedFeed> readFeed(ParseInput& input) {
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
+  const feed::parser::sanitize::HtmlRewrite html{
+      input.options.sanitize,
+      input.options.resolveUrls.value_or(input.options.sanitize)};
   models::FeedEncoder encoder;
   auto parsed = input.document.isBytes
                     ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                                   contentType, &encoder)
+                                                   contentType, &encoder, html)
                     : feed::parser::parseFeedText(input.document.text.view(),
-                                                  source, &encoder);
+                                                  source, &encoder, html);
   input.document.release();
   if (!parsed) {
     return platform::Err(

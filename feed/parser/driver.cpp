@@ -38,6 +38,39 @@ Sniffed sniff(std::string_view input) {
 
 using FeedResult = platform::Result<model::Feed, FeedError>;
 
+bool rewritesHtml(sanitize::HtmlRewrite html) {
+  return html.sanitize || html.resolveUrls;
+}
+
+// Rewrites the HTML fields the XML readers read, element by element.
+class HtmlRewriteFilter final : public xml::HtmlFilter {
+ public:
+  explicit HtmlRewriteFilter(sanitize::HtmlRewrite how) : how_(how) {}
+  std::string rewrite(std::string_view html,
+                      const xml::BaseUrl& base) const override {
+    return sanitize::rewriteHtml(html, base.get(), how_);
+  }
+
+ private:
+  sanitize::HtmlRewrite how_;
+};
+
+// JSON Feed's one HTML field, content_html, against the source: the JSON
+// reader reads members without knowing of any rewriting.
+struct JsonHtml {
+  sanitize::HtmlRewrite how;
+  std::optional<platform::url::Url> base;
+
+  void rewrite(model::Entry& entry) const {
+    if (!rewritesHtml(how) || !entry.content || !entry.content->body ||
+        entry.content->contentType.essence() != "text/html") {
+      return;
+    }
+    std::string& body = *entry.content->body;
+    body = sanitize::rewriteHtml(body, base ? &*base : nullptr, how);
+  }
+};
+
 // An entry without an id of its own gets one from its link and title.
 void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
   if (entry.id.empty()) {
@@ -46,11 +79,14 @@ void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
 }
 
 // Gives each entry its id, if it has none, on its way to the caller's sink.
+// A JSON entry's HTML is rewritten on the way too.
 class IdFillingSink final : public model::EntrySink {
  public:
-  IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
-      : next_(next), source_(source) {}
+  IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source,
+                const JsonHtml* json)
+      : next_(next), source_(source), json_(json) {}
   void take(model::Entry&& entry) override {
+    if (json_ != nullptr) json_->rewrite(entry);
     fillEntryId(entry, source_);
     next_.take(std::move(entry));
   }
@@ -58,14 +94,17 @@ class IdFillingSink final : public model::EntrySink {
  private:
   model::EntrySink& next_;
   std::optional<std::string_view> source_;
+  const JsonHtml* json_;
 };
 
 FeedResult readXml(std::string_view input,
                    std::optional<std::string_view> source, bool isUtf8,
-                   common::EntryOutput& out) {
+                   common::EntryOutput& out, sanitize::HtmlRewrite html) {
   auto opened = xml::ElementSource::open(input, source, isUtf8);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
+  HtmlRewriteFilter filter(html);
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
+  if (rewritesHtml(html)) elements->setHtmlFilter(&filter);
 
   // Whatever goes wrong before the root element is complete, the document
   // simply has no feed root: the XML error itself is not reported.
@@ -114,21 +153,32 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
 
 FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
-                         model::EntrySink* sink) {
+                         model::EntrySink* sink, sanitize::HtmlRewrite html) {
+  const Sniffed sniffed = sniff(input);
+  JsonHtml json{html, std::nullopt};
+  const bool jsonHtml = sniffed == Sniffed::Json && rewritesHtml(html);
+  if (jsonHtml && source) {
+    auto base = platform::url::parse(*source);
+    if (base) json.base = std::move(base).value();
+  }
   std::optional<IdFillingSink> filling;
-  if (sink != nullptr) filling.emplace(*sink, source);
+  if (sink != nullptr)
+    filling.emplace(*sink, source, jsonHtml ? &json : nullptr);
   common::EntryOutput out(filling ? &*filling : nullptr);
   FeedResult result = platform::Err(FeedError::noFeedRoot());
-  switch (sniff(input)) {
+  switch (sniffed) {
     case Sniffed::Neither:
       return result;
     case Sniffed::Json:
       // The JSON reader starts at the first byte, so leading white space is
       // its business (and a byte-order mark its error).
       result = json::readJsonFeed(input, out);
+      if (result && jsonHtml) {
+        for (model::Entry& entry : result.value().entries) json.rewrite(entry);
+      }
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8, out);
+      result = readXml(input, source, isUtf8, out, html);
       break;
   }
   if (result) {
@@ -142,20 +192,20 @@ FeedResult parseDocument(std::string_view input,
 
 FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,
-                     model::EntrySink* sink) {
-  return parseDocument(input, source, false, sink);
+                     model::EntrySink* sink, sanitize::HtmlRewrite html) {
+  return parseDocument(input, source, false, sink, html);
 }
 
 FeedResult parseFeedText(std::string_view text,
                          std::optional<std::string_view> source,
-                         model::EntrySink* sink) {
-  return parseDocument(text, source, true, sink);
+                         model::EntrySink* sink, sanitize::HtmlRewrite html) {
+  return parseDocument(text, source, true, sink, html);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
                           std::optional<std::string_view> source,
                           std::optional<std::string_view> contentType,
-                          model::EntrySink* sink) {
+                          model::EntrySink* sink, sanitize::HtmlRewrite html) {
   std::optional<platform::encoding::Encoding> transport;
   if (contentType) {
     transport = platform::encoding::encodingForContentType(*contentType);
@@ -166,7 +216,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true, sink);
+      true, sink, html);
 }
 
 }  // namespace feed::parser

@@ -8,6 +8,7 @@
 #include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
+#include "feed/parser/sanitize/html_rewrite.h"
 #include "platform/result/result.h"
 
 namespace feed::parser {
@@ -23,15 +24,20 @@ namespace feed::parser {
 // in, its `updated` left for the sink to take from the finished feed), and
 // the feed returned has no entries; after a failure, whatever the sink took
 // is to be dropped.
+//
+// `html` says how the HTML fields (those of content type text/html: texts,
+// summaries, content bodies, Media RSS texts) are rewritten as they are
+// read (sanitize::rewriteHtml), each against its element's base URL (the
+// source for JSON Feed); by default they stay exactly as read.
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr, sanitize::HtmlRewrite html = {});
 
 // As parseFeed, for a document the caller knows to be well-formed UTF-8
 // (the UTF-8 form of a JavaScript string): it is not checked again.
 platform::Result<model::Feed, FeedError> parseFeedText(
     std::string_view text, std::optional<std::string_view> source,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr, sanitize::HtmlRewrite html = {});
 
 // Parses one feed document given as raw bytes, such as a file or an HTTP
 // body. `contentType` is the HTTP Content-Type it came with, or nothing; its
@@ -43,6 +49,6 @@ platform::Result<model::Feed, FeedError> parseFeedText(
 platform::Result<model::Feed, FeedError> parseFeedBytes(
     std::string_view bytes, std::optional<std::string_view> source,
     std::optional<std::string_view> contentType,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr, sanitize::HtmlRewrite html = {});
 
 }  // namespace feed::parser

@@ -140,6 +140,8 @@ struct ElementSource::State {
   // The lookahead, always filled.
   Event& lookahead() { return slots[current]; }
 
+  const HtmlFilter* htmlFilter = nullptr;
+
   // Takes the lookahead and reads the next event into the other slot, so the
   // taken event (and a text view into it) stays valid until the next take.
   Event& take() {
@@ -449,6 +451,14 @@ platform::Result<std::optional<Element>, XmlError> ChildIterator::next() {
 
 std::optional<XmlError> Element::chargeText(size_t bytes) const {
   return source_->state_->charge(bytes);
+}
+
+const HtmlFilter* Element::htmlFilter() const {
+  return source_->state_->htmlFilter;
+}
+
+void ElementSource::setHtmlFilter(const HtmlFilter* filter) {
+  state_->htmlFilter = filter;
 }
 
 std::optional<std::string_view> Element::text() {

@@ -84,6 +84,16 @@ struct BaseEntry {
 class ElementSource;
 class Element;
 
+// A rewriting of the HTML that readers take from elements' content (a
+// sanitizer, a link resolver), chosen for a whole parse by whoever opened
+// the source. `html` is one field's markup, `base` its element's base URL.
+class HtmlFilter {
+ public:
+  virtual ~HtmlFilter() = default;
+  virtual std::string rewrite(std::string_view html,
+                              const BaseUrl& base) const = 0;
+};
+
 // What the field that reads an element's inner markup holds, which decides
 // how the markup of its child elements is written back.
 enum class MarkupMode : uint8_t {
@@ -168,6 +178,9 @@ class Element {
   // fail with, and every later charge fails too.
   std::optional<XmlError> chargeText(size_t bytes) const;
 
+  // The parse's HTML filter, or null when HTML fields stay as read.
+  const HtmlFilter* htmlFilter() const;
+
  private:
   friend class ElementSource;
   ElementSource* source_ = nullptr;
@@ -213,6 +226,10 @@ class ElementSource {
   // lookahead.
   void setDefaultNamespace(XmlNs ns);
   XmlNs defaultNamespace() const;
+
+  // Sets the filter every element hands to the readers of HTML fields;
+  // `filter` must outlive the source. None by default.
+  void setHtmlFilter(const HtmlFilter* filter);
 
  private:
   friend class ChildIterator;

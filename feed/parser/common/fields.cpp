@@ -59,9 +59,26 @@ std::optional<model::Text> readPlainTextElement(xml::Element& element) {
   return plainText(std::move(markup).value());
 }
 
+platform::Result<std::string, xml::XmlError> readMarkup(xml::Element& element,
+                                                        xml::MarkupMode mode) {
+  auto markup = element.innerMarkup(mode);
+  const xml::HtmlFilter* filter = element.htmlFilter();
+  if (!markup || mode != xml::MarkupMode::Html || filter == nullptr) {
+    return markup;
+  }
+  const std::string& read = markup.value();
+  std::string html = filter->rewrite(read, element.baseUri);
+  if (html.size() > read.size()) {
+    if (auto tooLarge = element.chargeText(html.size() - read.size())) {
+      return platform::Err(*tooLarge);
+    }
+  }
+  return html;
+}
+
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element) {
-  auto markup = element.innerMarkup(xml::MarkupMode::Html);
+  auto markup = readMarkup(element, xml::MarkupMode::Html);
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   return htmlText(std::move(markup).value());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
 #include "platform/mediatype/mediatype.h"
@@ -150,7 +151,7 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   } else {
     return Err(FeedError::unsupportedContentType(std::string(type)));
   }
-  auto markup = element.innerMarkup(mode);
+  auto markup = common::readMarkup(element, mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   std::string content = std::move(markup).value();
   std::string_view trimmed = platform::unicode::trimWhiteSpace(content);
