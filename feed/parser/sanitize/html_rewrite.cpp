@@ -229,6 +229,11 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
       case '"':
         if (attribute) replacement = "&quot;";
         break;
+      case '\r':
+        // Only a character reference can put a CR here; written raw, a
+        // parser would read it back as LF.
+        replacement = "&#13;";
+        break;
       case '\0':
         // A browser drops NUL from text, so it is not written at all.
         out.append(text.substr(start, i - start));

@@ -115,6 +115,8 @@ two</pre>)~"},
        R"~(<a href="http://other.example/x">p</a>)~"},
       {R"~(<div xml:base="http://other.example/sub/"><a href="rel">r</a></div><a href="rel">r</a>)~",
        R"~(<div><a href="http://other.example/sub/rel">r</a></div><a href="http://example.com/dir/rel">r</a>)~"},
+      // A CR from a reference stays one when read again.
+      {"a&#xd;b<a title=\"&#13;\">", "a&#13;b<a title=\"&#13;\"></a>"},
       {R"~(<br></br><hr/><wbr>)~", R"~(<br/><hr/><wbr/>)~"},
       {R"~(<plaintext><b>x</b>)~", R"~(&lt;b&gt;x&lt;/b&gt;)~"},
       {R"~(<math><mi xlink:href="javascript:alert(1)">x</mi></math>)~",
