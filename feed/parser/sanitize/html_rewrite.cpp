@@ -671,9 +671,10 @@ class Rewriter {
     // gets one written before it for the browser to drop.
     if (afterPre && data.starts_with('\n')) data.remove_prefix(1);
     if (data.empty()) return;
-    if (out_.size() == preContentStart_ && data.starts_with('\n')) {
-      out_ += '\n';
-    }
+    // NUL is not written, so the text starts at its first other byte.
+    const size_t first = data.find_first_not_of('\0');
+    if (first == std::string_view::npos) return;
+    if (out_.size() == preContentStart_ && data[first] == '\n') out_ += '\n';
     appendEscaped(out_, data, false);
   }
 

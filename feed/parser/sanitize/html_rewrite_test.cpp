@@ -115,6 +115,9 @@ two</pre>)~"},
        R"~(<a href="http://other.example/x">p</a>)~"},
       {R"~(<div xml:base="http://other.example/sub/"><a href="rel">r</a></div><a href="rel">r</a>)~",
        R"~(<div><a href="http://other.example/sub/rel">r</a></div><a href="http://example.com/dir/rel">r</a>)~"},
+      // A NUL right after <pre> keeps the line feed after it, and is
+      // dropped.
+      {std::string_view("<pre>\0\nx</pre>", 14), "<pre>\n\nx</pre>"},
       // A CR from a reference stays one when read again.
       {"a&#xd;b<a title=\"&#13;\">", "a&#13;b<a title=\"&#13;\"></a>"},
       {R"~(<br></br><hr/><wbr>)~", R"~(<br/><hr/><wbr/>)~"},
