@@ -287,6 +287,30 @@ std::optional<std::string> schemeOf(std::string_view value) {
   return std::nullopt;
 }
 
+// Whether every descriptor of a srcset candidate is a width, density or
+// height ("100w", "1.5x", "50h"): only those are kept, so that the
+// written list reads back the same.
+bool plainDescriptors(std::string_view descriptors) {
+  bool digits = false;
+  for (size_t i = 0; i <= descriptors.size(); ++i) {
+    char c = i < descriptors.size() ? descriptors[i] : ' ';
+    if ((c >= '0' && c <= '9') || c == '.') {
+      digits = true;
+    } else if (c == 'w' || c == 'x' || c == 'h') {
+      if (!digits) return false;
+      digits = false;
+      if (i + 1 < descriptors.size() && !isHtmlSpace(descriptors[i + 1])) {
+        return false;
+      }
+    } else if (isHtmlSpace(c)) {
+      if (digits) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool isSafeScheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
@@ -390,9 +414,11 @@ class Rewriter {
           descriptors.remove_suffix(1);
         }
       }
-      if (url.empty()) continue;
+      if (url.empty() || !plainDescriptors(descriptors)) continue;
       std::optional<std::string> filtered = filterUrl(url);
-      if (!filtered) continue;
+      // A URL that a srcset parser would read differently (empty, or
+      // ending in a comma once resolved) is left out.
+      if (!filtered || filtered->empty() || filtered->back() == ',') continue;
       if (!kept.empty()) kept += ", ";
       kept += *filtered;
       if (!descriptors.empty()) {

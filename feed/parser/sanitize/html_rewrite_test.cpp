@@ -118,6 +118,9 @@ two</pre>)~"},
       // A NUL right after <pre> keeps the line feed after it, and is
       // dropped.
       {std::string_view("<pre>\0\nx</pre>", 14), "<pre>\n\nx</pre>"},
+      // srcset candidates that would read back otherwise are left out.
+      {R"~(<img srcset="a.png 2x, b.png b 2x, c.png,, ,d.png 1.5x 100w">)~",
+       R"~(<img srcset="http://example.com/dir/a.png 2x, http://example.com/dir/c.png, http://example.com/dir/d.png 1.5x 100w"/>)~"},
       // A CR from a reference stays one when read again.
       {"a&#xd;b<a title=\"&#13;\">", "a&#13;b<a title=\"&#13;\"></a>"},
       {R"~(<br></br><hr/><wbr>)~", R"~(<br/><hr/><wbr/>)~"},
