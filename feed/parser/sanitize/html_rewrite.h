@@ -26,7 +26,8 @@ struct HtmlRewrite {
   bool resolveUrls = false;
 };
 
-// Rewrites `html` as `how` says; `base` is the field's base URL, or null.
+// Rewrites `html` (UTF-8, as every text of the model is) as `how` says;
+// `base` is the field's base URL, or null.
 //
 // With `sanitize`, the result is canonical HTML: every kept element is
 // closed (void ones written `<br/>`), every attribute value double-quoted,
