@@ -212,51 +212,65 @@ bool isHtmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
+// The bytes that escaping looks at; everything else is copied in runs.
+struct EscapeTable {
+  bool stop[256];
+};
+constexpr EscapeTable makeEscapeTable(bool attribute) {
+  EscapeTable table{};
+  for (char c : std::string_view("&<>\0\r\xC2", 6)) {
+    table.stop[static_cast<unsigned char>(c)] = true;
+  }
+  if (attribute) table.stop[static_cast<unsigned char>('"')] = true;
+  return table;
+}
+constexpr EscapeTable kTextEscapes = makeEscapeTable(false);
+constexpr EscapeTable kAttributeEscapes = makeEscapeTable(true);
+
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
+  const EscapeTable& table = attribute ? kAttributeEscapes : kTextEscapes;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t start = i;
+    while (i < text.size() &&
+           !table.stop[static_cast<unsigned char>(text[i])]) {
+      ++i;
+    }
+    out.append(text.substr(start, i - start));
+    if (i == text.size()) break;
     switch (text[i]) {
       case '&':
-        replacement = "&amp;";
+        out += "&amp;";
         break;
       case '<':
-        replacement = "&lt;";
+        out += "&lt;";
         break;
       case '>':
-        replacement = "&gt;";
+        out += "&gt;";
         break;
       case '"':
-        if (attribute) replacement = "&quot;";
+        out += "&quot;";
         break;
       case '\r':
         // Only a character reference can put a CR here; written raw, a
         // parser would read it back as LF.
-        replacement = "&#13;";
+        out += "&#13;";
         break;
       case '\0':
         // A browser drops NUL from text, so it is not written at all.
-        out.append(text.substr(start, i - start));
-        start = i + 1;
-        continue;
-      case '\xC2':
-        // U+00A0 is written as a browser serialises it.
-        if (i + 1 < text.size() && text[i + 1] == '\xA0') {
-          out.append(text.substr(start, i - start));
-          out += "&nbsp;";
-          start = i + 2;
-          ++i;
-        }
-        continue;
+        break;
       default:
-        continue;
+        // 0xC2: U+00A0 is written as a browser serialises it.
+        if (i + 1 < text.size() && text[i + 1] == '\xA0') {
+          out += "&nbsp;";
+          ++i;
+        } else {
+          out += text[i];
+        }
+        break;
     }
-    if (replacement.empty()) continue;
-    out.append(text.substr(start, i - start));
-    out += replacement;
-    start = i + 1;
+    ++i;
   }
-  out.append(text.substr(start));
 }
 
 // The scheme a URL parser finds at the start of `value` (lower case), or
