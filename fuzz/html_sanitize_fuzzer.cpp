@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const platform::url::Url* base : bases) {
     for (bool resolve : {true, false}) {
       const HtmlRewrite how{true, resolve};
-      std::string once = rewriteHtml(input, base, how);
+      std::string once = rewriteHtml(input, base, how).value();
       // The model's texts are UTF-8; other bytes only have to not crash.
       if (!utf8) continue;
-      std::string twice = rewriteHtml(once, base, how);
+      std::string twice = rewriteHtml(once, base, how).value();
       if (twice != once) fail("not canonical", input, once);
       checkSafe(input, once);
     }

@@ -100,3 +100,13 @@ test('sanitize and resolveUrls take booleans only', () => {
     assert.throws(() => parse(atom, undefined, options), { code: 'BooleanExpected', message: text });
   }
 });
+
+test('links resolved against a long base count against the text budget', () => {
+  const base = `http://h.example/${'b'.repeat(60_000)}/`;
+  const links = '&lt;a href="x"&gt;x&lt;/a&gt;'.repeat(3000);
+  const rss = `<rss version="2.0"><channel><title>T</title><item xml:base="${base}">
+    <description>${links}</description></item></channel></rss>`;
+  assert.equal(parse(rss).entries[0].summary.content.length, 3000 * 17);
+  assert.throws(() => parse(rss, undefined, { resolveUrls: true }),
+    { code: 'GenericFailure', message: /would build more than \d+ bytes of text from \d+ bytes of input/ });
+});

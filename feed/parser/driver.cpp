@@ -46,9 +46,10 @@ bool rewritesHtml(sanitize::HtmlRewrite html) {
 class HtmlRewriteFilter final : public xml::HtmlFilter {
  public:
   explicit HtmlRewriteFilter(sanitize::HtmlRewrite how) : how_(how) {}
-  std::string rewrite(std::string_view html,
-                      const xml::BaseUrl& base) const override {
-    return sanitize::rewriteHtml(html, base.get(), how_);
+  std::optional<std::string> rewrite(std::string_view html,
+                                     const xml::BaseUrl& base,
+                                     size_t maxBytes) const override {
+    return sanitize::rewriteHtml(html, base.get(), how_, maxBytes);
   }
 
  private:
@@ -66,8 +67,10 @@ struct JsonHtml {
         entry.content->contentType.essence() != "text/html") {
       return;
     }
+    // Only the caller's source can lengthen links here, so the output is
+    // not bounded.
     std::string& body = *entry.content->body;
-    body = sanitize::rewriteHtml(body, base ? &*base : nullptr, how);
+    body = *sanitize::rewriteHtml(body, base ? &*base : nullptr, how);
   }
 };
 

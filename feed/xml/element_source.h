@@ -86,12 +86,14 @@ class Element;
 
 // A rewriting of the HTML that readers take from elements' content (a
 // sanitizer, a link resolver), chosen for a whole parse by whoever opened
-// the source. `html` is one field's markup, `base` its element's base URL.
+// the source. `html` is one field's markup, `base` its element's base URL;
+// nothing when the result would pass `maxBytes`.
 class HtmlFilter {
  public:
   virtual ~HtmlFilter() = default;
-  virtual std::string rewrite(std::string_view html,
-                              const BaseUrl& base) const = 0;
+  virtual std::optional<std::string> rewrite(std::string_view html,
+                                             const BaseUrl& base,
+                                             size_t maxBytes) const = 0;
 };
 
 // What the field that reads an element's inner markup holds, which decides

@@ -1,6 +1,9 @@
 // Field rules shared by the format readers.
 #include "feed/parser/common/fields.h"
 
+#include <algorithm>
+#include <cstdint>  // SIZE_MAX
+#include <optional>
 #include <utility>
 
 #include "feed/parser/common/link.h"
@@ -66,14 +69,24 @@ platform::Result<std::string, xml::XmlError> readMarkup(xml::Element& element,
   if (!markup || mode != xml::MarkupMode::Html || filter == nullptr) {
     return markup;
   }
+  // One field may grow at most by the budget of a document of its size;
+  // past that it fails as the budget does.
   const std::string& read = markup.value();
-  std::string html = filter->rewrite(read, element.baseUri);
-  if (html.size() > read.size()) {
-    if (auto tooLarge = element.chargeText(html.size() - read.size())) {
+  const size_t maxBytes =
+      read.size() * (1 + xml::ElementSource::kTextBudgetPerInputByte) +
+      xml::ElementSource::kTextBudgetBytes;
+  std::optional<std::string> html =
+      filter->rewrite(read, element.baseUri, maxBytes);
+  // No budget is as large as SIZE_MAX, so that charge always fails.
+  const size_t grown =
+      html ? html->size() - std::min(html->size(), read.size()) : SIZE_MAX;
+  if (grown > 0) {
+    if (auto tooLarge = element.chargeText(grown)) {
       return platform::Err(*tooLarge);
     }
   }
-  return html;
+  if (!html) return platform::Err(xml::XmlError::tooLarge("unbounded"));
+  return std::move(*html);
 }
 
 platform::Result<model::Text, FeedError> readHtmlTextElement(

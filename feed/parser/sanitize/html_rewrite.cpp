@@ -331,19 +331,22 @@ bool isSafeScheme(std::string_view scheme) {
 
 class Rewriter {
  public:
-  Rewriter(std::string_view html, const Url* base, HtmlRewrite how)
-      : tokenizer_(html), fieldBase_(base), how_(how) {
+  Rewriter(std::string_view html, const Url* base, HtmlRewrite how,
+           size_t maxBytes)
+      : tokenizer_(html), fieldBase_(base), how_(how), maxBytes_(maxBytes) {
     out_.reserve(html.size());
   }
 
-  std::string run() {
+  std::optional<std::string> run() {
     for (;;) {
+      if (out_.size() > maxBytes_) return std::nullopt;
       Token token = tokenizer_.next();
       const bool afterPre = afterPreStart_;
       afterPreStart_ = false;
       switch (token.kind) {
         case TokenKind::EndOfFile:
           if (how_.sanitize) closeTo(0);
+          if (out_.size() > maxBytes_) return std::nullopt;
           return std::move(out_);
         case TokenKind::Character:
           text(token.data, afterPre);
@@ -734,6 +737,7 @@ class Rewriter {
   platform::html::Tokenizer tokenizer_;
   const Url* fieldBase_;
   HtmlRewrite how_;
+  size_t maxBytes_;
   std::string out_;
   std::vector<Open> stack_;
   std::vector<Url> bases_;
@@ -750,9 +754,9 @@ class Rewriter {
 
 }  // namespace
 
-std::string rewriteHtml(std::string_view html, const Url* base,
-                        HtmlRewrite how) {
-  return Rewriter(html, base, how).run();
+std::optional<std::string> rewriteHtml(std::string_view html, const Url* base,
+                                       HtmlRewrite how, size_t maxBytes) {
+  return Rewriter(html, base, how, maxBytes).run();
 }
 
 }  // namespace feed::parser::sanitize

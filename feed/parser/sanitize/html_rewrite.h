@@ -3,6 +3,9 @@
 // links inside the markup against the field's base URL.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>  // SIZE_MAX
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +43,12 @@ struct HtmlRewrite {
 // only URL attribute values change; the markup is written in the same
 // canonical form, tags where the input had them.
 //
-// Never fails; linear in the input, except that each resolved URL may be
-// as long as the base it was resolved against.
-std::string rewriteHtml(std::string_view html, const platform::url::Url* base,
-                        HtmlRewrite how);
+// Linear in the input, except that each resolved URL may be as long as the
+// base it was resolved against: so the output stops at `maxBytes`, and a
+// rewriting that would pass it gives nothing.
+std::optional<std::string> rewriteHtml(std::string_view html,
+                                       const platform::url::Url* base,
+                                       HtmlRewrite how,
+                                       size_t maxBytes = SIZE_MAX);
 
 }  // namespace feed::parser::sanitize

@@ -17,7 +17,7 @@ constexpr std::string_view kBase = "http://example.com/dir/page";
 std::string rewritten(std::string_view html, HtmlRewrite how,
                       std::string_view base = kBase) {
   auto url = platform::url::parse(base);
-  return rewriteHtml(html, url ? &url.value() : nullptr, how);
+  return rewriteHtml(html, url ? &url.value() : nullptr, how).value();
 }
 
 struct Case {
@@ -167,6 +167,19 @@ TEST(HtmlRewrite, ResolvingOnlyChangesUrls) {
   for (const Case& c : cases) {
     EXPECT_EQ(rewritten(c.input, kResolveOnly), c.output) << c.input;
   }
+}
+
+// Resolved links can make the output far longer than the input; past the
+// bound there is no output at all.
+TEST(HtmlRewrite, OutputStopsAtItsBound) {
+  auto base =
+      platform::url::parse("http://example.com/" + std::string(1000, 'b'));
+  const std::string html = "<a href=x>a</a><a href=y>b</a>";
+  std::optional<std::string> all = rewriteHtml(html, &base.value(), kSanitize);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(rewriteHtml(html, &base.value(), kSanitize, all->size()), all);
+  EXPECT_EQ(rewriteHtml(html, &base.value(), kSanitize, all->size() - 1),
+            std::nullopt);
 }
 
 TEST(HtmlRewrite, NestingStopsAtAFixedDepth) {
