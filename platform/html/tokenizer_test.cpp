@@ -94,8 +94,8 @@ bool unescape(std::string& text) {
   bool ok = true;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 6 <= text.size() && text[i + 1] == 'u') {
-      char32_t cp = static_cast<char32_t>(
-          std::stoul(text.substr(i + 2, 4), nullptr, 16));
+      char32_t cp =
+          static_cast<char32_t>(std::stoul(text.substr(i + 2, 4), nullptr, 16));
       if (cp >= 0xD800 && cp <= 0xDFFF) ok = false;
       unicode::appendUtf8(out, cp);
       i += 5;
@@ -220,8 +220,8 @@ SuiteCount runSuite(const std::string& name) {
       std::vector<std::string> actual = tokenize(input, *state, lastStartTag);
       if (actual != expected.tokens) {
         passed = false;
-        ADD_FAILURE() << name << ": " << test.get("description")->text
-                      << " (" << stateName << ")";
+        ADD_FAILURE() << name << ": " << test.get("description")->text << " ("
+                      << stateName << ")";
       }
     }
     if (passed) ++count.passed;
@@ -311,9 +311,12 @@ TEST(Tokenizer, SwitchedStatesEndOnlyAtTheirEndTag) {
     std::vector<std::string> tokens;
   };
   const Case cases[] = {
-      {ContentState::Rawtext, "style", {"Character|a</b>&amp;", "EndTag|style"}},
+      {ContentState::Rawtext,
+       "style",
+       {"Character|a</b>&amp;", "EndTag|style"}},
       {ContentState::Rcdata, "title", {"Character|a</b>&", "EndTag|title"}},
-      {ContentState::ScriptData, "script",
+      {ContentState::ScriptData,
+       "script",
        {"Character|a</b>&amp;", "EndTag|script"}},
   };
   for (const Case& c : cases) {
