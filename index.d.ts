@@ -259,8 +259,9 @@ export type ErrorCode =
  * the parser's message for a document that is not a readable feed,
  * "StringExpected" for a document that is neither a string nor bytes, a
  * source that is not a string or a `contentType` that is not a string,
- * "BooleanExpected" for a `recover` that is not a boolean,
- * "ObjectExpected" for options that are not an object, "InvalidArg" for a
+ * "BooleanExpected" for a `recover`, `sanitize` or `resolveUrls` that is
+ * not a boolean, "ObjectExpected" for options that are not an object,
+ * "InvalidArg" for a
  * TypedArray of a kind the addon does not know and, for parseAsync, for a
  * `signal` that is not an AbortSignal.
  */
@@ -319,6 +320,22 @@ export interface ParseOptions {
    * null mean false.
    */
   recover?: boolean | null;
+  /**
+   * Rewrites every HTML field (content type text/html: HTML and XHTML
+   * titles, subtitles, rights, summaries, content bodies, Media RSS texts)
+   * as safe HTML: allowlisted elements and attributes only, no scripts,
+   * styles, frames, event handlers or `style`, links and images only for
+   * http, https, mailto and relative URLs, every element closed. Plain-text
+   * fields are untouched. Without it, HTML fields are exactly as the feed
+   * wrote them and must be cleaned before they are shown. Default false.
+   */
+  sanitize?: boolean | null;
+  /**
+   * Resolves the URL attributes inside HTML fields (href, src, srcset ...)
+   * against the field's base: its element's xml:base, else `source`.
+   * Default: the value of `sanitize`.
+   */
+  resolveUrls?: boolean | null;
 }
 
 /** Options that ask for a recovering parse. */

@@ -34,7 +34,7 @@ const SCALE = [20, 200, 2000];  // 1x, 10x, 100x
 
 // bench/ has its own dependencies; install them on first use.
 function ensureDependencies() {
-  const wanted = ['fast-xml-parser', ...PEER_PACKAGES];
+  const wanted = ['fast-xml-parser', 'sanitize-html', ...PEER_PACKAGES];
   if (wanted.every((name) => existsSync(join(BENCH_DIR, 'node_modules', name)))) return;
   console.error('bench: installing bench/ dependencies (npm install --prefix bench)');
   const npm = process.platform === 'win32' ? 'npm.cmd' : 'npm';
@@ -134,7 +134,7 @@ function memoryOf(name, file) {
 mkdirSync(INPUTS, { recursive: true });
 mkdirSync(SCALE_INPUTS, { recursive: true });
 const report = { date: new Date().toISOString(), node: process.version, quick: QUICK,
-  throughput: [], memory: [], scaling: [], core: [] };
+  throughput: [], sanitize: [], memory: [], scaling: [], core: [] };
 const markdown = [];
 const out = (text) => {
   console.log(text);
@@ -177,6 +177,51 @@ for (const format of FORMATS) {
 }
 out(table(['format', 'items', 'size', 'contender', 'ms', 'MB/s', 'x JSON.parse', 'x structuredClone'],
   rows));
+
+// The cost of sanitizing: parse with `sanitize: true` against parse alone
+// and against parse followed by the sanitize-html package over the same
+// fields (every text/html text and content body), on the HTML-heavy feeds.
+const sanitizeHtml = await import('sanitize-html').then((m) => m.default, () => undefined);
+if (sanitizeHtml) {
+  out('\n## Sanitizing HTML fields (median ms per call)\n');
+  const htmlFields = (feed) => {
+    const fields = [feed.title, feed.description, feed.rights];
+    for (const entry of feed.entries) {
+      fields.push(entry.title, entry.summary, entry.rights, entry.content);
+      for (const media of entry.media) fields.push(media.title, media.description);
+    }
+    return fields.filter((f) => f?.contentType === 'text/html');
+  };
+  const sanitizeRows = [];
+  for (const format of ['atom', 'rss2-podcast', 'rss2-news']) {
+    for (const count of [100, 2000]) {
+      const doc = generate(format, count);
+      const calls = [
+        () => parse(doc, SOURCE),
+        () => parse(doc, SOURCE, { sanitize: true }),
+        () => {
+          const feed = parse(doc, SOURCE);
+          for (const field of htmlFields(feed)) {
+            if ('body' in field) field.body = sanitizeHtml(field.body);
+            else field.content = sanitizeHtml(field.content);
+          }
+          return feed;
+        },
+      ];
+      const fields = htmlFields(calls[0]()).length;
+      const { medians } = timeInterleaved(calls);
+      const [plainMs, sanitizedMs, peerMs] = medians;
+      // The sanitizing alone: each time less the parse both include.
+      const alone = (peerMs - plainMs) / (sanitizedMs - plainMs);
+      sanitizeRows.push([format, String(count), String(fields), fmt(plainMs, 3), fmt(sanitizedMs, 3),
+        fmt(peerMs, 3), fmt(sanitizedMs / plainMs), fmt(peerMs / sanitizedMs, 1), fmt(alone, 1)]);
+      report.sanitize.push({ format, count, htmlFields: fields, parseMs: plainMs, sanitizeMs: sanitizedMs,
+        parseThenSanitizeHtmlMs: peerMs });
+    }
+  }
+  out(table(['format', 'items', 'HTML fields', 'parse', 'parse sanitize', 'parse + sanitize-html',
+    'sanitize / parse', 'sanitize-html / sanitize', 'sanitizing alone: sanitize-html / ours'], sanitizeRows));
+}
 
 // feedloom against the JavaScript feed parsers, on the generated feeds and
 // on sets of real feeds.

@@ -23,6 +23,8 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --summary          print the format, title, links, entry count and first entries
   --pretty           indent the JSON output
   --recover          read ill-formed feeds as a forgiving reader does, with warnings
+  --sanitize         clean the HTML fields (allowlisted elements and attributes,
+                     no scripts, http/https/mailto links) and resolve their URLs
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --max-bytes N      read at most N bytes of the document, counted after any
                      decompression (default: 268435456, 256 MiB)
@@ -78,6 +80,7 @@ const OPTIONS = {
   summary: {},
   pretty: {},
   recover: {},
+  sanitize: {},
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
   'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
   help: {},
@@ -294,6 +297,7 @@ async function main(args) {
   try {
     const parseOptions = document.contentType === undefined ? {} : { contentType: document.contentType };
     if (options.recover) parseOptions.recover = true;
+    if (options.sanitize) parseOptions.sanitize = true;
     feed = parse(document.bytes, document.source, parseOptions);
   } catch (error) {
     // As compilers write it, so that an editor can go to the place:

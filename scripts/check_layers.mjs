@@ -1,5 +1,6 @@
 // Checks that every #include of a project header runs down the layers:
-// platform -> feed/model -> feed/xml -> parser helpers (util, common) ->
+// platform -> feed/model -> feed/xml -> parser helpers (util, common,
+// sanitize) ->
 // format readers -> the parse driver -> the Node binding (src/). Inside
 // platform/ the units have their own order (PLATFORM_ORDER). A reader may
 // include another reader only along the edges listed in READER_USES: the
@@ -41,7 +42,7 @@ export function place(path) {
   if (path.startsWith('feed/xml/')) return { layer: 2 };
   const parser = /^feed\/parser\/([^/]+)\//.exec(path);
   if (parser) {
-    if (parser[1] === 'util' || parser[1] === 'common') return { layer: 3 };
+    if (['util', 'common', 'sanitize'].includes(parser[1])) return { layer: 3 };
     if (READERS.includes(parser[1])) return { layer: 4, unit: parser[1] };
     return null;
   }

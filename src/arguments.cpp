@@ -322,38 +322,43 @@ Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
   return document;
 }
 
-// The `recover` option of an options object: undefined and null give
-// false; any other value that is not a boolean fails with
-// "BooleanExpected".
-Result<bool> readRecoverOption(napi_env env, napi_value options) {
-  napi_value recover;
-  napi_status status =
-      napi_get_named_property(env, options, "recover", &recover);
+namespace {
+
+// The boolean property `name` of the options object: nothing when it is
+// undefined or null.
+Result<std::optional<bool>> readBooleanOption(napi_env env, napi_value options,
+                                              const char* name) {
+  const std::string what = std::string("`") + name + "` of the options";
+  napi_value value;
+  napi_status status = napi_get_named_property(env, options, name, &value);
   if (status != napi_ok) {
     return platform::Err(
-        takeException(env, status, "Failed to read `recover` of the options"));
+        takeException(env, status, ("Failed to read " + what).c_str()));
   }
   napi_valuetype type;
-  status = napi_typeof(env, recover, &type);
-  if (status != napi_ok) {
-    return platform::Err(BindingError(
-        status, "Failed to read the type of `recover` of the options"));
-  }
-  if (type == napi_undefined || type == napi_null) return false;
-  if (type != napi_boolean) {
-    return conversionError<bool>(env, recover, napi_boolean_expected,
-                                 "Failed to convert JavaScript value `",
-                                 "` into a boolean for `recover` of the "
-                                 "options");
-  }
-  bool flag = false;
-  status = napi_get_value_bool(env, recover, &flag);
+  status = napi_typeof(env, value, &type);
   if (status != napi_ok) {
     return platform::Err(
-        BindingError(status, "Failed to read `recover` of the options"));
+        BindingError(status, "Failed to read the type of " + what));
   }
-  return flag;
+  if (type == napi_undefined || type == napi_null) {
+    return std::optional<bool>();
+  }
+  if (type != napi_boolean) {
+    return conversionError<std::optional<bool>>(
+        env, value, napi_boolean_expected,
+        "Failed to convert JavaScript value `",
+        ("` into a boolean for " + what).c_str());
+  }
+  bool flag = false;
+  status = napi_get_value_bool(env, value, &flag);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to read " + what));
+  }
+  return std::optional<bool>(flag);
 }
+
+}  // namespace
 
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
   napi_valuetype type;
@@ -368,7 +373,7 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
                                          "Failed to convert JavaScript value `",
                                          "` into an options object");
   }
-  auto recover = readRecoverOption(env, value);
+  auto recover = readBooleanOption(env, value, "recover");
   if (!recover) return platform::Err(std::move(recover).error());
   napi_value contentType;
   status = napi_get_named_property(env, value, "contentType", &contentType);
@@ -382,17 +387,24 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
         status, "Failed to read the type of `contentType` of the options"));
   }
   ParseOptions options;
-  options.recover = *recover;
-  if (type == napi_undefined || type == napi_null) return options;
-  if (type != napi_string) {
-    return conversionError<ParseOptions>(
-        env, contentType, napi_string_expected,
-        "Failed to convert JavaScript value `",
-        "` into a string for `contentType` of the options");
+  options.recover = recover->value_or(false);
+  if (type != napi_undefined && type != napi_null) {
+    if (type != napi_string) {
+      return conversionError<ParseOptions>(
+          env, contentType, napi_string_expected,
+          "Failed to convert JavaScript value `",
+          "` into a string for `contentType` of the options");
+    }
+    auto text = readString(env, contentType);
+    if (!text) return platform::Err(std::move(text).error());
+    options.contentType = std::move(*text);
   }
-  auto text = readString(env, contentType);
-  if (!text) return platform::Err(std::move(text).error());
-  options.contentType = std::move(*text);
+  auto sanitize = readBooleanOption(env, value, "sanitize");
+  if (!sanitize) return platform::Err(std::move(sanitize).error());
+  options.sanitize = sanitize->value_or(false);
+  auto resolveUrls = readBooleanOption(env, value, "resolveUrls");
+  if (!resolveUrls) return platform::Err(std::move(resolveUrls).error());
+  options.resolveUrls = *resolveUrls;
   return options;
 }
 

@@ -80,15 +80,19 @@ struct ParseOptions {
   std::optional<std::string> contentType;
   // Read ill-formed feeds as a forgiving reader does, with warnings.
   bool recover = false;
+  // Sanitize the HTML fields; resolve the URLs inside them (by default,
+  // when sanitizing).
+  bool sanitize = false;
+  std::optional<bool> resolveUrls;
 };
 
 // Reads `value` as options: undefined and null give none. Any other value
 // that is not an object (functions included) fails with "ObjectExpected";
 // a `contentType` property that is neither a string nor undefined or null
-// fails with "StringExpected", a `recover` that is neither a boolean nor
-// undefined or null with "BooleanExpected". The messages name the value as
-// `describeValue` does. A getter that throws ends the read with its
-// exception.
+// fails with "StringExpected", and a `recover`, `sanitize` or
+// `resolveUrls` that is neither a boolean nor undefined or null with
+// "BooleanExpected". The messages name the value as `describeValue` does. A
+// getter that throws ends the read with its exception.
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value);
 
 // Nothing for undefined and null, otherwise as `readString`.

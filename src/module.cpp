@@ -118,11 +118,15 @@ Result<ReadFeed> readFeed(ParseInput& input,
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
+  const feed::parser::sanitize::HtmlRewrite html{
+      input.options.sanitize,
+      input.options.resolveUrls.value_or(input.options.sanitize)};
   models::FeedEncoder encoder;
   std::vector<feed::parser::Warning> warnings;
   feed::parser::ParseOptions options;
   options.recover = input.options.recover;
   options.warnings = &warnings;
+  options.html = html;
   auto parsed =
       input.document.isBytes
           ? feed::parser::parseFeedBytes(input.document.bytes, source,

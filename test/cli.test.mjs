@@ -431,3 +431,14 @@ function describeHttp() {
     }
   });
 }
+
+test('--sanitize cleans the HTML fields and resolves their links', async () => {
+  const document = '<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:s</id><entry><id>urn:s:1</id>'
+    + '<content type="html">&lt;a href="p" onclick="x()"&gt;p&lt;/a&gt;&lt;script&gt;x()&lt;/script&gt;</content>'
+    + '</entry></feed>';
+  const result = await run(['--sanitize', '--source', 'http://s.example/f/', '-'], document);
+  assert.equal(result.status, 0, result.stderr);
+  const feed = JSON.parse(result.stdout);
+  assert.equal(feed.entries[0].content.body, '<a href="http://s.example/f/p">p</a>');
+  assert.equal(result.stdout, asJson(parse(document, 'http://s.example/f/', { sanitize: true })));
+});

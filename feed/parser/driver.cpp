@@ -136,6 +136,42 @@ std::vector<Warning> warningsOf(std::vector<Noted> noted,
   return warnings;
 }
 
+bool rewritesHtml(sanitize::HtmlRewrite html) {
+  return html.sanitize || html.resolveUrls;
+}
+
+// Rewrites the HTML fields the XML readers read, element by element.
+class HtmlRewriteFilter final : public xml::HtmlFilter {
+ public:
+  explicit HtmlRewriteFilter(sanitize::HtmlRewrite how) : how_(how) {}
+  std::optional<std::string> rewrite(std::string_view html,
+                                     const xml::BaseUrl& base,
+                                     size_t maxBytes) const override {
+    return sanitize::rewriteHtml(html, base.get(), how_, maxBytes);
+  }
+
+ private:
+  sanitize::HtmlRewrite how_;
+};
+
+// JSON Feed's one HTML field, content_html, against the source: the JSON
+// reader reads members without knowing of any rewriting.
+struct JsonHtml {
+  sanitize::HtmlRewrite how;
+  std::optional<platform::url::Url> base;
+
+  void rewrite(model::Entry& entry) const {
+    if (!rewritesHtml(how) || !entry.content || !entry.content->body ||
+        entry.content->contentType.essence() != "text/html") {
+      return;
+    }
+    // Only the caller's source can lengthen links here, so the output is
+    // not bounded.
+    std::string& body = *entry.content->body;
+    body = *sanitize::rewriteHtml(body, base ? &*base : nullptr, how);
+  }
+};
+
 // An entry without an id of its own gets one from its link and title.
 void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
   if (entry.id.empty()) {
@@ -144,11 +180,14 @@ void fillEntryId(model::Entry& entry, std::optional<std::string_view> source) {
 }
 
 // Gives each entry its id, if it has none, on its way to the caller's sink.
+// A JSON entry's HTML is rewritten on the way too.
 class IdFillingSink final : public model::EntrySink {
  public:
-  IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
-      : next_(next), source_(source) {}
+  IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source,
+                const JsonHtml* json)
+      : next_(next), source_(source), json_(json) {}
   void take(model::Entry&& entry) override {
+    if (json_ != nullptr) json_->rewrite(entry);
     fillEntryId(entry, source_);
     next_.take(std::move(entry));
   }
@@ -156,6 +195,7 @@ class IdFillingSink final : public model::EntrySink {
  private:
   model::EntrySink& next_;
   std::optional<std::string_view> source_;
+  const JsonHtml* json_;
 };
 
 bool isFeedRoot(std::string_view name) {
@@ -245,11 +285,14 @@ FeedResult readXml(std::string_view input,
                    std::optional<std::string_view> source, bool isUtf8,
                    bool recover, common::EntryOutput& out,
                    std::vector<Noted>& noted,
-                   const platform::CancelFlag* cancel) {
+                   const platform::CancelFlag* cancel,
+                   sanitize::HtmlRewrite html) {
   auto opened =
       xml::ElementSource::open(input, source, isUtf8, cancel, recover);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
+  HtmlRewriteFilter filter(html);
+  if (rewritesHtml(html)) elements->setHtmlFilter(&filter);
   FeedResult result = readXmlRoot(*elements, recover, out);
   if (recover) {
     collect(elements->repairs(), noted);
@@ -268,12 +311,21 @@ FeedResult parseDocument(std::string_view input,
                          model::EntrySink* sink,
                          const platform::CancelFlag* cancel,
                          const ParseOptions& options) {
+  const Sniffed sniffed = sniff(input);
+  const sanitize::HtmlRewrite html = options.html;
+  JsonHtml json{html, std::nullopt};
+  const bool jsonHtml = sniffed == Sniffed::Json && rewritesHtml(html);
+  if (jsonHtml && source) {
+    auto base = platform::url::parse(*source);
+    if (base) json.base = std::move(base).value();
+  }
   std::optional<IdFillingSink> filling;
-  if (sink != nullptr) filling.emplace(*sink, source);
+  if (sink != nullptr)
+    filling.emplace(*sink, source, jsonHtml ? &json : nullptr);
   common::EntryOutput out(filling ? &*filling : nullptr);
   FeedResult result = platform::Err(FeedError::noFeedRoot());
   std::vector<Noted> noted;
-  switch (sniff(input)) {
+  switch (sniffed) {
     case Sniffed::Neither:
       return result;
     case Sniffed::Json:
@@ -286,10 +338,13 @@ FeedResult parseDocument(std::string_view input,
       } else {
         result = json::readJsonFeed(input, out, cancel);
       }
+      if (result && jsonHtml) {
+        for (model::Entry& entry : result.value().entries) json.rewrite(entry);
+      }
       break;
     case Sniffed::Xml:
-      result =
-          readXml(input, source, isUtf8, options.recover, out, noted, cancel);
+      result = readXml(input, source, isUtf8, options.recover, out, noted,
+                       cancel, html);
       break;
   }
   // The readers stop by failing, each in its own words (or, before the

@@ -11,6 +11,7 @@
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
 #include "platform/result/cancel.h"
+#include "feed/parser/sanitize/html_rewrite.h"
 #include "platform/result/result.h"
 
 namespace feed::parser {
@@ -43,6 +44,11 @@ struct ParseOptions {
   // of their first places (cleared first; empty when nothing was repaired).
   // Untouched otherwise.
   std::vector<Warning>* warnings = nullptr;
+  // How the HTML fields (those of content type text/html: texts,
+  // summaries, content bodies, Media RSS texts) are rewritten as they are
+  // read (sanitize::rewriteHtml), each against its element's base URL (the
+  // source for JSON Feed); by default they stay exactly as read.
+  sanitize::HtmlRewrite html;
 };
 
 // Parses one feed document. `input` is the document's bytes (UTF-8 text when

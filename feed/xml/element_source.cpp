@@ -166,6 +166,8 @@ struct ElementSource::State {
   // The lookahead, always filled.
   Event& lookahead() { return slots[current]; }
 
+  const HtmlFilter* htmlFilter = nullptr;
+
   // Takes the lookahead and reads the next event into the other slot, so the
   // taken event (and a text view into it) stays valid until the next take.
   Event& take() {
@@ -603,6 +605,14 @@ void Element::noteRepair(uint8_t kind) const {
   ElementSource::State& state = *source_->state_;
   state.readerRepairs.note(kind,
                            name.data() == nullptr ? 0 : state.offsetOf(name));
+}
+
+const HtmlFilter* Element::htmlFilter() const {
+  return source_->state_->htmlFilter;
+}
+
+void ElementSource::setHtmlFilter(const HtmlFilter* filter) {
+  state_->htmlFilter = filter;
 }
 
 std::optional<std::string_view> Element::text() {

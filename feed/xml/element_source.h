@@ -96,6 +96,18 @@ struct BaseEntry {
 class ElementSource;
 class Element;
 
+// A rewriting of the HTML that readers take from elements' content (a
+// sanitizer, a link resolver), chosen for a whole parse by whoever opened
+// the source. `html` is one field's markup, `base` its element's base URL;
+// nothing when the result would pass `maxBytes`.
+class HtmlFilter {
+ public:
+  virtual ~HtmlFilter() = default;
+  virtual std::optional<std::string> rewrite(std::string_view html,
+                                             const BaseUrl& base,
+                                             size_t maxBytes) const = 0;
+};
+
 // What the field that reads an element's inner markup holds, which decides
 // how the markup of its child elements is written back.
 enum class MarkupMode : uint8_t {
@@ -196,6 +208,9 @@ class Element {
   // the document's start for a name that was not UTF-8).
   void noteRepair(uint8_t kind) const;
 
+  // The parse's HTML filter, or null when HTML fields stay as read.
+  const HtmlFilter* htmlFilter() const;
+
  private:
   friend class ElementSource;
   ElementSource* source_ = nullptr;
@@ -258,6 +273,10 @@ class ElementSource {
   // XML repairs, and those the readers noted through Element::noteRepair.
   const platform::xml::RepairLog& repairs() const;
   const ReaderRepairLog& readerRepairs() const;
+
+  // Sets the filter every element hands to the readers of HTML fields;
+  // `filter` must outlive the source. None by default.
+  void setHtmlFilter(const HtmlFilter* filter);
 
  private:
   friend class ChildIterator;

@@ -78,6 +78,7 @@ async function main(): Promise<void> {
   describe(parse('{}'));
   describe(parse('{}', 'https://example.org/feed.json'));
   describe(parse('{}', null));
+  describe(parse('{}', null, { sanitize: true, resolveUrls: false }));
   const controller = new AbortController();
   const options: ParseAsyncOptions = { signal: controller.signal };
   const feed: Feed = await parseAsync('<feed/>', 'https://example.org/', options);

@@ -49,7 +49,7 @@ std::optional<TextConstructType> textConstructType(
 // The whole content as markup, trimmed.
 Result<std::string, FeedError> trimmedMarkup(xml::Element& element,
                                              xml::MarkupMode mode) {
-  auto markup = element.innerMarkup(mode);
+  auto markup = common::readMarkup(element, mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   return common::trimmed(std::move(markup).value());
 }

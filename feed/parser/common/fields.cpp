@@ -1,6 +1,9 @@
 // Field rules shared by the format readers.
 #include "feed/parser/common/fields.h"
 
+#include <algorithm>
+#include <cstdint>  // SIZE_MAX
+#include <optional>
 #include <utility>
 
 #include "feed/parser/common/link.h"
@@ -60,9 +63,36 @@ std::optional<model::Text> readPlainTextElement(xml::Element& element) {
   return plainText(std::move(markup).value());
 }
 
+platform::Result<std::string, xml::XmlError> readMarkup(xml::Element& element,
+                                                        xml::MarkupMode mode) {
+  auto markup = element.innerMarkup(mode);
+  const xml::HtmlFilter* filter = element.htmlFilter();
+  if (!markup || mode != xml::MarkupMode::Html || filter == nullptr) {
+    return markup;
+  }
+  // One field may grow at most by the budget of a document of its size;
+  // past that it fails as the budget does.
+  const std::string& read = markup.value();
+  const size_t maxBytes =
+      read.size() * (1 + xml::ElementSource::kTextBudgetPerInputByte) +
+      xml::ElementSource::kTextBudgetBytes;
+  std::optional<std::string> html =
+      filter->rewrite(read, element.baseUri, maxBytes);
+  // No budget is as large as SIZE_MAX, so that charge always fails.
+  const size_t grown =
+      html ? html->size() - std::min(html->size(), read.size()) : SIZE_MAX;
+  if (grown > 0) {
+    if (auto tooLarge = element.chargeText(grown)) {
+      return platform::Err(*tooLarge);
+    }
+  }
+  if (!html) return platform::Err(xml::XmlError::tooLarge("unbounded"));
+  return std::move(*html);
+}
+
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element) {
-  auto markup = element.innerMarkup(xml::MarkupMode::Html);
+  auto markup = readMarkup(element, xml::MarkupMode::Html);
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   return htmlText(std::move(markup).value());
 }

@@ -46,6 +46,13 @@ std::optional<model::Text> readPlainTextElement(xml::Element& element);
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element);
 
+// The element's inner markup as innerMarkup(mode) writes it; in
+// xml::MarkupMode::Html, rewritten by the parse's HTML filter when it has
+// one, against the element's base URL. What the rewriting adds counts
+// against the parse's text budget.
+platform::Result<std::string, xml::XmlError> readMarkup(xml::Element& element,
+                                                        xml::MarkupMode mode);
+
 // A copy of the element's first text chunk as written; nothing without text.
 std::optional<std::string> readTextCopy(xml::Element& element);
 

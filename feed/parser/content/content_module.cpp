@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "platform/mediatype/mediatype.h"
 
@@ -11,7 +12,7 @@ namespace feed::parser::content {
 
 platform::Result<std::optional<model::Content>, FeedError> readRss2Encoded(
     xml::Element& element) {
-  auto markup = element.innerMarkup(xml::MarkupMode::Html);
+  auto markup = common::readMarkup(element, xml::MarkupMode::Html);
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   std::string body = std::move(markup).value();
   if (body.empty()) return std::optional<model::Content>();

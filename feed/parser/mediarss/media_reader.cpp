@@ -156,7 +156,7 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
     return Err(
         FeedError::unsupportedContentType(std::string(type), element.offset));
   }
-  auto markup = element.innerMarkup(mode);
+  auto markup = common::readMarkup(element, mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   std::string content = std::move(markup).value();
   std::string_view trimmed = platform::unicode::trimWhiteSpace(content);
