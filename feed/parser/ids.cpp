@@ -1,7 +1,11 @@
 // SipHash-2-4 (128-bit output) identifiers and random version 4 UUIDs.
 #include "feed/parser/ids.h"
 
+#if defined(__wasi__)
+#include <unistd.h>  // getentropy
+#else
 #include <sys/random.h>
+#endif
 
 #include <atomic>
 #include <bit>
@@ -39,11 +43,16 @@ uint64_t splitmix(uint64_t& state) {
 
 void randomBytes(unsigned char (&bytes)[16]) {
   size_t filled = 0;
+#if defined(__wasi__)
+  // WASI's random_get, from the host (crypto.getRandomValues in a page).
+  if (getentropy(bytes, sizeof bytes) == 0) filled = sizeof bytes;
+#else
   while (filled < sizeof bytes) {
     ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
     if (n <= 0) break;
     filled += static_cast<size_t>(n);
   }
+#endif
   if (filled == sizeof bytes) return;
   // The kernel's source failed (very old kernel, seccomp). Identifiers need
   // to be unique, not secret: mix the clock, an address and a counter.
