@@ -134,12 +134,18 @@ Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
 // destructors, so what they held is lost; the process lives on.
 template <typename T, typename Step>
 Result<T> failingOnOutOfMemory(Step&& step) {
+#if defined(__cpp_exceptions)
   try {
     return step();
   } catch (const std::bad_alloc&) {
     return platform::Err(BindingError(
         napi_generic_failure, "document too large to read: out of memory"));
   }
+#else
+  // WebAssembly without exceptions: a failed allocation traps, and the
+  // loader starts a new instance for the next call.
+  return step();
+#endif
 }
 
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
@@ -239,7 +245,7 @@ void completeAsyncParse(napi_env env, napi_status status, void* data) {
     reject(env, job->deferred, outcome.error());
   }
   if (job->signal != nullptr) napi_delete_reference(env, job->signal);
-  napi_delete_async_work(env, job->work);
+  if (job->work != nullptr) napi_delete_async_work(env, job->work);
 }
 
 // Starts the work of one parseAsync call; `job` is released by the
@@ -253,6 +259,14 @@ Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
       return made;
     }
   }
+#if defined(__wasm__)
+  // WebAssembly here has no threads: the job runs now, on this thread, and
+  // settles the promise before parseAsync returns; callers see it settle
+  // on their next microtask, as they would a fast pool thread's.
+  executeAsyncParse(env, job.get());
+  completeAsyncParse(env, napi_ok, job.release());
+  return platform::Unit{};
+#endif
   napi_value name;
   napi_status status = napi_create_string_utf8(env, "feedloom.parseAsync",
                                                NAPI_AUTO_LENGTH, &name);
@@ -381,3 +395,12 @@ napi_register_module_v1(napi_env env, napi_value exports) {
   }
   return *result;
 }
+
+#if defined(__wasm__)
+// The WebAssembly build's module entry, under the name that emnapi's loader
+// looks for.
+extern "C" __attribute__((visibility("default"))) napi_value
+napi_register_wasm_v1(napi_env env, napi_value exports) {
+  return napi_register_module_v1(env, exports);
+}
+#endif

@@ -11,6 +11,10 @@
 // small: a kept entry id keeps its entry's texts alive, not the feed's.
 #include "src/models/convert.h"
 
+#if defined(__wasm__)
+#include <emnapi.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -76,6 +80,15 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
         BindingError(status, "Failed to create napi ArrayBuffer"));
   }
   encoded.numbers.copyTo(static_cast<double*>(data));
+#if defined(__wasm__)
+  // Under emnapi, `data` is WebAssembly memory beside the JavaScript
+  // buffer, which takes its bytes only when told.
+  status = emnapi_sync_memory(env, false, &buffer, 0, NAPI_AUTO_LENGTH);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to create napi ArrayBuffer"));
+  }
+#endif
   napi_value array;
   status =
       napi_create_typedarray(env, napi_float64_array, count, buffer, 0, &array);

@@ -1,0 +1,21 @@
+# Cross-compiling the parser and the binding to WebAssembly (wasm32-wasi)
+# with clang, Debian's wasi-libc and its wasm32 build of libc++.
+set(CMAKE_SYSTEM_NAME WASI)
+set(CMAKE_SYSTEM_VERSION 1)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+set(triple wasm32-wasi)
+
+find_program(FEED_WASM_CLANG NAMES clang-14 clang REQUIRED)
+find_program(FEED_WASM_CLANGXX NAMES clang++-14 clang++ REQUIRED)
+set(CMAKE_C_COMPILER ${FEED_WASM_CLANG})
+set(CMAKE_CXX_COMPILER ${FEED_WASM_CLANGXX})
+set(CMAKE_C_COMPILER_TARGET ${triple})
+set(CMAKE_CXX_COMPILER_TARGET ${triple})
+set(CMAKE_SYSROOT /usr)
+set(CMAKE_EXECUTABLE_SUFFIX ".wasm")
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
