@@ -58,6 +58,13 @@ export interface Content {
   contentType: string;
   /** Size in bytes. */
   length?: number;
+  /**
+   * Atom: the `src` of `content`, where the content lives when it is not
+   * inline. RSS 2.0 and 0.9x `content:encoded`: not a location of the
+   * content (the body is right here) but the element's base URL (the
+   * `source` of `parse`, or an `xml:base`), against which relative links in
+   * `body` resolve; absent when the element has no base URL.
+   */
   src?: Link;
 }
 
@@ -213,8 +220,9 @@ export type ErrorCode =
  * the parser's message for a document that is not a readable feed,
  * "StringExpected" for a document that is neither a string nor bytes, a
  * source that is not a string or a `contentType` that is not a string,
- * "ObjectExpected" for options that are not an object, and for parseAsync
- * "InvalidArg" for a `signal` that is not an AbortSignal.
+ * "ObjectExpected" for options that are not an object, "InvalidArg" for a
+ * TypedArray of a kind the addon does not know and, for parseAsync, for a
+ * `signal` that is not an AbortSignal.
  */
 export interface FeedError extends Error {
   code: ErrorCode;
@@ -232,9 +240,10 @@ export interface ParseAsyncOptions extends ParseOptions {
   /**
    * Checked when the call is made and when the document has been read: once
    * it has fired, the promise rejects with an AbortError and the feed
-   * objects are not built.
+   * objects are not built. Undefined and null mean none; anything else
+   * that is not an AbortSignal rejects with "InvalidArg".
    */
-  signal?: AbortSignal;
+  signal?: AbortSignal | null;
 }
 
 /**

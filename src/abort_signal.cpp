@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/arguments.h"
+#include "src/instance_data.h"
 
 namespace binding {
 namespace {
@@ -27,18 +28,41 @@ Result<napi_valuetype> typeOf(napi_env env, napi_value value) {
   return type;
 }
 
-// Whether `signal.aborted` is true.
+// Calls the AbortSignal.prototype getter `which`, taken at load, on
+// `signal`. It throws for anything that is not an AbortSignal (a signal's
+// state is in a private slot), which is how a signal is told from a look-
+// alike such as `{ aborted: false }`; own or patched getters are not called.
+Result<napi_value> callSignalGetter(napi_env env, napi_value signal,
+                                    Intrinsic which) {
+  auto getter = intrinsicOf(env, which);
+  if (!getter) return getter;
+  napi_value value;
+  const napi_status status =
+      napi_call_function(env, signal, *getter, 0, nullptr, &value);
+  // What the getter threw (for a Proxy of a signal, its trap) is taken,
+  // so that the call fails with it and no exception stays pending.
+  napi_value exception;
+  if (status == napi_pending_exception &&
+      napi_get_and_clear_last_exception(env, &exception) == napi_ok) {
+    return platform::Err(BindingError::withException(exception));
+  }
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read the state of the signal"));
+  }
+  return value;
+}
+
+// Whether `signal`, an AbortSignal, has fired.
 Result<bool> isAborted(napi_env env, napi_value signal) {
-  constexpr const char* kReason = "Failed to read `aborted` of the signal";
-  napi_value aborted;
-  napi_status status =
-      napi_get_named_property(env, signal, "aborted", &aborted);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  auto aborted = callSignalGetter(env, signal, Intrinsic::SignalAborted);
+  if (!aborted) return platform::Err(std::move(aborted).error());
   bool result = false;
-  status = napi_get_value_bool(env, aborted, &result);
-  // Anything but a boolean `aborted` is a signal that has not fired.
-  if (status == napi_boolean_expected) return false;
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  const napi_status status = napi_get_value_bool(env, *aborted, &result);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to read the state of the signal"));
+  }
   return result;
 }
 
@@ -48,7 +72,6 @@ Result<napi_value> createAbortError(napi_env env, napi_value signal) {
   napi_value message;
   napi_value name;
   napi_value error;
-  napi_value reason;
   napi_status status =
       napi_create_string_utf8(env, "ABORT_ERR", NAPI_AUTO_LENGTH, &code);
   if (status == napi_ok) {
@@ -63,12 +86,10 @@ Result<napi_value> createAbortError(napi_env env, napi_value signal) {
   if (status == napi_ok) {
     status = napi_set_named_property(env, error, "name", name);
   }
-  if (status == napi_ok) {
-    status = napi_get_named_property(env, signal, "reason", &reason);
-  }
-  if (status == napi_ok) {
-    status = napi_set_named_property(env, error, "cause", reason);
-  }
+  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
+  auto reason = callSignalGetter(env, signal, Intrinsic::SignalReason);
+  if (!reason) return reason;
+  status = napi_set_named_property(env, error, "cause", *reason);
   if (status != napi_ok) return platform::Err(BindingError(status, kReason));
   return error;
 }
@@ -91,16 +112,11 @@ Result<std::optional<napi_value>> readAbortSignal(napi_env env,
   }
   auto signalType = typeOf(env, signal);
   if (!signalType) return platform::Err(std::move(signalType).error());
-  if (*signalType == napi_undefined) return Signal();
-  bool hasAborted = false;
-  if (*signalType == napi_object) {
-    status = napi_has_named_property(env, signal, "aborted", &hasAborted);
-    if (status != napi_ok) {
-      return platform::Err(
-          BindingError(status, "Failed to read `signal` of the options"));
-    }
+  if (*signalType == napi_undefined || *signalType == napi_null) {
+    return Signal();
   }
-  if (!hasAborted) {
+  if (*signalType != napi_object ||
+      !callSignalGetter(env, signal, Intrinsic::SignalAborted)) {
     return platform::Err(wrongValue(env, signal, napi_invalid_arg,
                                     "Failed to read `signal` of the options: `",
                                     "` is not an AbortSignal"));

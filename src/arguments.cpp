@@ -7,14 +7,17 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
+#include "src/instance_data.h"
 #include "src/models/unfilled.h"
+#include "src/typed_array.h"
 
 namespace binding {
 namespace {
 
-// The bytes of a value that is known to be a string (a coerced or JSON
-// text); any failure is reported with `reason`.
+// The bytes of a value that is known to be a string (a number coerced to
+// one, a name); any failure is reported with `reason`.
 Result<std::string> readKnownString(napi_env env, napi_value value,
                                     const char* reason) {
   size_t length = 0;
@@ -41,97 +44,102 @@ BindingError takeException(napi_env env, napi_status status,
   return BindingError(status, reason);
 }
 
-Result<std::string> describeObject(napi_env env, napi_value value) {
-  constexpr const char* kLookup = "Failed to look up `JSON.stringify`";
-  napi_value global;
-  napi_value json;
-  napi_value stringify;
-  napi_status status = napi_get_global(env, &global);
-  if (status == napi_ok) {
-    status = napi_get_named_property(env, global, "JSON", &json);
+// Whether the own properties of `object` can be looked at without running
+// JavaScript. Not for a Proxy, whose every look runs a trap: V8 reports a
+// Proxy as having no prototype (without asking its getPrototypeOf trap), so
+// an object without one is looked at only when it is Object.prototype.
+bool ordinaryObject(napi_env env, napi_value object) {
+  napi_value prototype;
+  napi_valuetype type;
+  if (napi_get_prototype(env, object, &prototype) != napi_ok ||
+      napi_typeof(env, prototype, &type) != napi_ok) {
+    return false;
   }
-  if (status == napi_ok) {
-    status = napi_get_named_property(env, json, "stringify", &stringify);
-  }
-  if (status != napi_ok) return platform::Err(BindingError(status, kLookup));
-  napi_value text;
-  status = napi_call_function(env, json, stringify, 1, &value, &text);
-  if (status != napi_ok) {
-    return platform::Err(
-        takeException(env, status, "Failed to call `JSON.stringify`"));
-  }
-  // JSON.stringify gives undefined for values it cannot write out.
-  napi_value coerced;
-  status = napi_coerce_to_string(env, text, &coerced);
-  if (status != napi_ok)
-    return platform::Err(takeException(env, status, kLookup));
-  auto jsonText = readKnownString(env, coerced, kLookup);
-  if (!jsonText) return platform::Err(std::move(jsonText).error());
-  return "Object " + *jsonText;
+  if (type != napi_null) return true;
+  auto objectPrototype = intrinsicOf(env, Intrinsic::ObjectPrototype);
+  bool same = false;
+  return objectPrototype &&
+         napi_strict_equals(env, object, *objectPrototype, &same) == napi_ok &&
+         same;
 }
 
-Result<std::string> describeFunction(napi_env env, napi_value value) {
-  constexpr const char* kReason = "Failed to read the name of a function";
-  napi_value name;
-  napi_status status = napi_get_named_property(env, value, "name", &name);
-  if (status != napi_ok)
-    return platform::Err(takeException(env, status, kReason));
-  napi_value coerced;
-  status = napi_coerce_to_string(env, name, &coerced);
-  if (status != napi_ok)
-    return platform::Err(takeException(env, status, kReason));
-  auto text = readKnownString(env, coerced, kReason);
-  if (!text) return text;
-  return "function " + *text + "(..) ";
-}
-
-// Fails like a conversion of `value` to a string, after the read that
-// failed with `status`.
-template <typename T>
-Result<T> conversionError(napi_env env, napi_value value, napi_status status,
-                          const char* before, const char* after) {
-  auto description = describeValue(env, value);
-  if (!description) return platform::Err(std::move(description).error());
-  return platform::Err(BindingError(status, before + *description + after));
-}
-
-size_t elementSize(napi_typedarray_type type) {
-  switch (type) {
-    case napi_int8_array:
-    case napi_uint8_array:
-    case napi_uint8_clamped_array:
-      return 1;
-    case napi_int16_array:
-    case napi_uint16_array:
-      return 2;
-    case napi_int32_array:
-    case napi_uint32_array:
-    case napi_float32_array:
-      return 4;
-    default:  // float64, bigint64, biguint64
-      return 8;
+// The value of the own data property `key` of `object`, read through the
+// Reflect.getOwnPropertyDescriptor taken at load: nothing for an accessor
+// (its getter is not called), a missing property, or an object that is not
+// ordinary. A failure of the engine is dropped, leaving nothing.
+std::optional<napi_value> ownDataProperty(napi_env env, napi_value object,
+                                          const char* key) {
+  if (!ordinaryObject(env, object)) return std::nullopt;
+  auto getOwn = intrinsicOf(env, Intrinsic::GetOwnPropertyDescriptor);
+  if (!getOwn) return std::nullopt;
+  napi_value args[2] = {object, nullptr};
+  napi_value receiver;
+  napi_value descriptor;
+  if (napi_create_string_utf8(env, key, NAPI_AUTO_LENGTH, &args[1]) !=
+          napi_ok ||
+      napi_get_undefined(env, &receiver) != napi_ok) {
+    return std::nullopt;
   }
-}
-
-// A description is cut after this many code points.
-constexpr size_t kDescriptionLimit = 200;
-
-// `description` cut after kDescriptionLimit code points, with an ellipsis.
-std::string limitDescription(std::string description) {
-  size_t codePoints = 0;
-  for (size_t i = 0; i < description.size(); ++i) {
-    // Count lead bytes only: the text is UTF-8 from a JavaScript string.
-    if ((static_cast<unsigned char>(description[i]) & 0xC0) == 0x80) continue;
-    if (codePoints == kDescriptionLimit) {
-      description.resize(i);
-      description += "\u2026";
-      break;
-    }
-    ++codePoints;
+  if (napi_call_function(env, receiver, *getOwn, 2, args, &descriptor) !=
+      napi_ok) {
+    napi_value ignored;
+    napi_get_and_clear_last_exception(env, &ignored);
+    return std::nullopt;
   }
-  return description;
+  // The descriptor is a fresh ordinary object: its own `value`, when there
+  // is one, is a data property.
+  napi_valuetype type;
+  napi_value valueKey;
+  bool has = false;
+  napi_value value;
+  if (napi_typeof(env, descriptor, &type) != napi_ok || type != napi_object ||
+      napi_create_string_utf8(env, "value", NAPI_AUTO_LENGTH, &valueKey) !=
+          napi_ok ||
+      napi_has_own_property(env, descriptor, valueKey, &has) != napi_ok ||
+      !has || napi_get_property(env, descriptor, valueKey, &value) != napi_ok) {
+    return std::nullopt;
+  }
+  return value;
 }
 
+// The own data property `name` of `function` when it is a string, else "".
+std::string functionName(napi_env env, napi_value function) {
+  auto name = ownDataProperty(env, function, "name");
+  napi_valuetype type;
+  if (!name || napi_typeof(env, *name, &type) != napi_ok ||
+      type != napi_string) {
+    return {};
+  }
+  auto text = readKnownString(env, *name, "");
+  return text ? std::move(*text) : std::string();
+}
+
+// The name of the constructor of `object`, its prototype's own data
+// property `constructor`; "" when that is Object or is not a function.
+std::string constructorName(napi_env env, napi_value object) {
+  napi_value prototype;
+  napi_valuetype type;
+  if (napi_get_prototype(env, object, &prototype) != napi_ok ||
+      napi_typeof(env, prototype, &type) != napi_ok || type != napi_object) {
+    return {};
+  }
+  auto constructor = ownDataProperty(env, prototype, "constructor");
+  if (!constructor || napi_typeof(env, *constructor, &type) != napi_ok ||
+      type != napi_function) {
+    return {};
+  }
+  auto objectConstructor = intrinsicOf(env, Intrinsic::Object);
+  bool isObject = false;
+  if (objectConstructor &&
+      napi_strict_equals(env, *constructor, *objectConstructor, &isObject) ==
+          napi_ok &&
+      isObject) {
+    return {};
+  }
+  return functionName(env, *constructor);
+}
+
+// The description before it is written for a message.
 Result<std::string> describeKind(napi_env env, napi_value value) {
   napi_valuetype type;
   const napi_status status = napi_typeof(env, value, &type);
@@ -139,16 +147,23 @@ Result<std::string> describeKind(napi_env env, napi_value value) {
   switch (type) {
     case napi_boolean:
     case napi_number: {
+      // A primitive's string form runs no JavaScript.
       napi_value coerced;
-      const napi_status s = napi_coerce_to_string(env, value, &coerced);
-      constexpr const char* kReason = "Failed to convert a value to a string";
-      if (s != napi_ok) return platform::Err(takeException(env, s, kReason));
-      return readKnownString(env, coerced, kReason);
+      if (napi_coerce_to_string(env, value, &coerced) != napi_ok) {
+        napi_value ignored;
+        napi_get_and_clear_last_exception(env, &ignored);
+        return std::string(type == napi_number ? "Number" : "Boolean");
+      }
+      auto text = readKnownString(env, coerced, "");
+      if (text) return text;
+      return std::string(type == napi_number ? "Number" : "Boolean");
     }
-    case napi_object:
-      return describeObject(env, value);
+    case napi_object: {
+      const std::string name = constructorName(env, value);
+      return name.empty() ? std::string("Object") : "Object " + name;
+    }
     case napi_function:
-      return describeFunction(env, value);
+      return "function " + functionName(env, value) + "(..) ";
     case napi_undefined:
       return std::string("Undefined");
     case napi_null:
@@ -169,81 +184,142 @@ Result<std::string> describeKind(napi_env env, napi_value value) {
 Result<std::string> describeValue(napi_env env, napi_value value) {
   auto description = describeKind(env, value);
   if (!description) return description;
-  return limitDescription(std::move(*description));
+  return platform::unicode::textForMessage(*description);
 }
 
 namespace {
 
-// The bytes of `value` when it is a TypedArray (Buffer included), a
-// DataView or an ArrayBuffer, or nothing for any other value.
-Result<std::optional<std::string_view>> readBytes(napi_env env,
-                                                  napi_value value) {
-  constexpr const char* kReason = "Failed to read the bytes of the document";
-  auto view = [](void* data, size_t length) {
-    // A detached buffer has no data and length 0.
-    return std::optional<std::string_view>(
-        data == nullptr
-            ? std::string_view()
-            : std::string_view(static_cast<const char*>(data), length));
-  };
+// Fails like a conversion of `value` to a string, after the read that
+// failed with `status`.
+template <typename T>
+Result<T> conversionError(napi_env env, napi_value value, napi_status status,
+                          const char* before, const char* after) {
+  auto description = describeValue(env, value);
+  if (!description) return platform::Err(std::move(description).error());
+  return platform::Err(BindingError(status, before + *description + after));
+}
+
+constexpr const char* kBytesReason = "Failed to read the bytes of the document";
+
+// The byte document kinds, by the Node-API checks that tell them apart.
+enum class ByteSource { None, TypedArray, DataView, ArrayBuffer };
+
+Result<ByteSource> byteSourceOf(napi_env env, napi_value value) {
   bool is = false;
   napi_status status = napi_is_typedarray(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    napi_typedarray_type type;
-    size_t elements = 0;
-    void* data = nullptr;
-    // The data pointer already includes the view's byte offset.
-    status = napi_get_typedarray_info(env, value, &type, &elements, &data,
-                                      nullptr, nullptr);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, elements * elementSize(type));
+  if (status == napi_ok && is) return ByteSource::TypedArray;
+  if (status == napi_ok) status = napi_is_dataview(env, value, &is);
+  if (status == napi_ok && is) return ByteSource::DataView;
+  if (status == napi_ok) status = napi_is_arraybuffer(env, value, &is);
+  if (status == napi_ok && is) return ByteSource::ArrayBuffer;
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, kBytesReason));
   }
-  status = napi_is_dataview(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    size_t length = 0;
-    void* data = nullptr;
-    status =
-        napi_get_dataview_info(env, value, &length, &data, nullptr, nullptr);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, length);
+  return ByteSource::None;
+}
+
+// Where the bytes of a byte document are now, and whether they live in a
+// SharedArrayBuffer.
+struct ByteView {
+  std::string_view bytes;
+  bool shared = false;
+};
+
+// The view's own bytes: the data pointers Node-API gives already include
+// the view's byte offset, and a detached buffer gives no data and length 0.
+// A view's buffer is an ArrayBuffer or, when not, a SharedArrayBuffer.
+Result<ByteView> viewBytes(napi_env env, napi_value value, ByteSource source) {
+  void* data = nullptr;
+  size_t length = 0;
+  napi_value buffer = nullptr;
+  napi_status status = napi_ok;
+  switch (source) {
+    case ByteSource::TypedArray: {
+      napi_typedarray_type type = napi_uint8_array;
+      size_t elements = 0;
+      status = napi_get_typedarray_info(env, value, &type, &elements, &data,
+                                        &buffer, nullptr);
+      if (status != napi_ok) break;
+      const auto size = typedArrayElementSize(type);
+      if (!size) {
+        return platform::Err(BindingError(
+            napi_invalid_arg,
+            "Failed to read the bytes of the document: a TypedArray of a "
+            "kind this addon does not know"));
+      }
+      length = elements * *size;
+      break;
+    }
+    case ByteSource::DataView:
+      status =
+          napi_get_dataview_info(env, value, &length, &data, &buffer, nullptr);
+      break;
+    case ByteSource::ArrayBuffer:
+      status = napi_get_arraybuffer_info(env, value, &data, &length);
+      break;
+    case ByteSource::None:
+      break;
   }
-  status = napi_is_arraybuffer(env, value, &is);
-  if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-  if (is) {
-    size_t length = 0;
-    void* data = nullptr;
-    status = napi_get_arraybuffer_info(env, value, &data, &length);
-    if (status != napi_ok) return platform::Err(BindingError(status, kReason));
-    return view(data, length);
+  bool plain = true;
+  if (status == napi_ok && buffer != nullptr) {
+    status = napi_is_arraybuffer(env, buffer, &plain);
   }
-  return std::optional<std::string_view>();
+  if (status != napi_ok)
+    return platform::Err(BindingError(status, kBytesReason));
+  if (data == nullptr) return ByteView{};
+  return ByteView{std::string_view(static_cast<const char*>(data), length),
+                  !plain};
 }
 
 }  // namespace
 
-Result<Document> readDocument(napi_env env, napi_value value) {
+Result<DocumentKind> checkDocument(napi_env env, napi_value value) {
   napi_valuetype type;
   const napi_status status = napi_typeof(env, value, &type);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to read the type of the document"));
   }
+  if (type == napi_string) return DocumentKind::Text;
   if (type == napi_object) {
-    auto bytes = readBytes(env, value);
-    if (!bytes) return platform::Err(std::move(bytes).error());
-    if (*bytes) {
-      Document document;
-      document.isBytes = true;
-      document.bytes = **bytes;
-      return document;
+    auto source = byteSourceOf(env, value);
+    if (!source) return platform::Err(std::move(source).error());
+    if (*source != ByteSource::None) {
+      // The kind of a TypedArray is checked here, so that its error comes
+      // before those of the other arguments.
+      if (auto bytes = viewBytes(env, value, *source); !bytes) {
+        return platform::Err(std::move(bytes).error());
+      }
+      return DocumentKind::Bytes;
     }
   }
-  auto text = readUtf8Text(env, value);
-  if (!text) return platform::Err(std::move(text).error());
+  return conversionError<DocumentKind>(env, value, napi_string_expected,
+                                       "Failed to convert JavaScript value `",
+                                       "` into a string");
+}
+
+Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
+                              ByteCopy copy) {
   Document document;
-  document.text = std::move(*text);
+  if (kind == DocumentKind::Text) {
+    auto text = readUtf8Text(env, value);
+    if (!text) return platform::Err(std::move(text).error());
+    document.text = std::move(*text);
+    return document;
+  }
+  auto source = byteSourceOf(env, value);
+  if (!source) return platform::Err(std::move(source).error());
+  auto view = viewBytes(env, value, *source);
+  if (!view) return platform::Err(std::move(view).error());
+  document.isBytes = true;
+  document.bytes = view->bytes;
+  if (copy == ByteCopy::Always || view->shared) {
+    document.copy = std::make_unique_for_overwrite<char[]>(view->bytes.size());
+    if (!view->bytes.empty()) {
+      std::memcpy(document.copy.get(), view->bytes.data(), view->bytes.size());
+    }
+    document.bytes = std::string_view(document.copy.get(), view->bytes.size());
+  }
   return document;
 }
 

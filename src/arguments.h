@@ -33,21 +33,45 @@ struct Utf8Text {
 // As readString, into such a buffer.
 Result<Utf8Text> readUtf8Text(napi_env env, napi_value value);
 
-// The document argument: the UTF-8 text of a string, owned, or the bytes of
-// a Buffer, any TypedArray, a DataView or an ArrayBuffer, borrowed from the
-// JavaScript value without a copy (the view's own offset and length, not
-// its whole buffer).
-struct Document {
-  bool isBytes = false;
-  Utf8Text text;           // when !isBytes
-  std::string_view bytes;  // when isBytes
+// What the document argument is, found without reading it: text (a
+// string) or bytes (a Buffer, any TypedArray, a DataView or an
+// ArrayBuffer). Runs no JavaScript. Any other value fails as `readString`
+// does ("StringExpected"); a TypedArray of a kind this addon does not know
+// fails with "InvalidArg", since the length of its bytes is not known.
+enum class DocumentKind { Text, Bytes };
+Result<DocumentKind> checkDocument(napi_env env, napi_value value);
+
+// Whether the bytes of a byte document are borrowed or copied.
+enum class ByteCopy {
+  // Borrowed, except from a SharedArrayBuffer: another thread may write it
+  // while the parser reads, and the parser checks bytes once (their
+  // encoding, the extent of a token) and then trusts them.
+  SharedOnly,
+  // Always copied, for work that reads them after the call has returned.
+  Always,
 };
 
-// Reads `value` as a document. A value that is neither a string nor bytes
-// fails as `readString` does. The borrowed bytes are valid while `value` is
-// reachable and its buffer is not detached or resized: during the call that
-// read them, or, for work done later, while a reference to `value` is held.
-Result<Document> readDocument(napi_env env, napi_value value);
+// The document: the UTF-8 text of a string, owned, or the bytes of a byte
+// document (the view's own offset and length, not its whole buffer).
+struct Document {
+  bool isBytes = false;
+  Utf8Text text;                 // when !isBytes
+  std::string_view bytes;        // when isBytes: borrowed, or `copy`
+  std::unique_ptr<char[]> copy;  // the copied bytes, when copied
+  void release() {
+    text.release();
+    copy.reset();
+    bytes = {};
+  }
+};
+
+// Reads `value`, of the kind `checkDocument` found. Runs no JavaScript. A
+// borrowed view is valid only until JavaScript runs again: a getter, a
+// finalizer or any caller code could resize, detach or transfer the buffer.
+// So the caller reads every other argument first and runs no JavaScript
+// between this call and the end of the reading of the bytes.
+Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
+                              ByteCopy copy);
 
 // The options argument of `parse`.
 struct ParseOptions {
@@ -69,12 +93,16 @@ Result<std::optional<std::string>> readOptionalString(napi_env env,
                                                       napi_value value);
 
 // How an error message names `value`: numbers and booleans as their string
-// form, objects as "Object " and their JSON text, functions as "function ",
-// their name and "(..) ", other kinds by a fixed word ("Undefined", "Null",
-// "String", "Symbol", "External", "Unknown"). A description longer than 200
-// code points is cut after the 200th and ends with an ellipsis (U+2026), so
-// that a large value never makes a large message. When JSON.stringify
-// throws, the error carries its exception.
+// form; objects as "Object", followed by a blank and the name of their
+// constructor unless that is Object or not known; functions as "function ",
+// their name and "(..) "; other kinds by a fixed word ("Undefined", "Null",
+// "String", "Symbol", "External", "Unknown"). Names are read from own data
+// properties through the built-ins taken at load, and not at all from a
+// Proxy, so describing a value runs none of the caller's code (no getter,
+// no trap, no toJSON) and never throws. The text is written for a message
+// as platform::unicode::textForMessage does: control characters escaped,
+// cut after 200 characters of the escaped text. Fails only when the engine
+// cannot tell the value's type.
 Result<std::string> describeValue(napi_env env, napi_value value);
 
 }  // namespace binding

@@ -14,49 +14,17 @@
 #include "src/abort_signal.h"
 #include "src/arguments.h"
 #include "src/binding_error.h"
+#include "src/instance_data.h"
 #include "src/models/convert.h"
 #include "src/models/feed_type.h"
 
 namespace binding {
 namespace {
 
-// What one JavaScript environment keeps for the addon: a reference to its
-// compiled result builder. Environments (the main thread, each worker) never
-// share it.
-struct InstanceData {
-  napi_ref builder = nullptr;
-};
-
-void deleteInstanceData(napi_env env, void* data, void* /*hint*/) {
-  auto* instance = static_cast<InstanceData*>(data);
-  if (instance->builder != nullptr) {
-    napi_delete_reference(env, instance->builder);
-  }
-  delete instance;
-}
-
-Result<napi_value> builderOf(napi_env env) {
-  void* data = nullptr;
-  napi_status status = napi_get_instance_data(env, &data);
-  if (status != napi_ok || data == nullptr) {
-    return platform::Err(
-        BindingError(status == napi_ok ? napi_generic_failure : status,
-                     "Failed to find the feed object builder"));
-  }
-  napi_value builder;
-  status = napi_get_reference_value(
-      env, static_cast<InstanceData*>(data)->builder, &builder);
-  if (status != napi_ok || builder == nullptr) {
-    return platform::Err(
-        BindingError(status == napi_ok ? napi_generic_failure : status,
-                     "Failed to find the feed object builder"));
-  }
-  return builder;
-}
-
 // The arguments of parse and parseAsync as read on the JavaScript thread.
 // A string document is copied into memory of the call's own; the bytes of a
-// byte document are borrowed from the JavaScript value.
+// byte document are borrowed from the JavaScript value or copied (see
+// ByteCopy).
 struct ParseInput {
   Document document;
   std::optional<std::string> source;
@@ -82,17 +50,52 @@ Result<CallArguments> readCallArguments(napi_env env, napi_callback_info info) {
   return CallArguments{argv[0], argv[1], argv[2]};
 }
 
-// Reads the document, then the source, then the options: with several
-// wrong, the error is about the first.
-Result<ParseInput> prepareInput(napi_env env, const CallArguments& args) {
-  auto document = readDocument(env, args.content);
-  if (!document) return platform::Err(std::move(document).error());
+// The arguments up to the document's bytes: the document's kind, the
+// source and the options (and for parseAsync the signal, checked). Every
+// piece of caller code that a call can run (getters of the options and of
+// the signal) runs while these are read, before the bytes are taken.
+struct CheckedArguments {
+  DocumentKind kind = DocumentKind::Text;
+  std::optional<std::string> source;
+  ParseOptions options;
+  std::optional<napi_value> signal;
+};
+
+// Checks the document, then reads the source, then the options, then (when
+// `withSignal`) the signal: with several wrong, the error is about the
+// first.
+Result<CheckedArguments> checkArguments(napi_env env, const CallArguments& args,
+                                        bool withSignal) {
+  auto kind = checkDocument(env, args.content);
+  if (!kind) return platform::Err(std::move(kind).error());
   auto source = readOptionalString(env, args.source);
   if (!source) return platform::Err(std::move(source).error());
   auto options = readParseOptions(env, args.options);
   if (!options) return platform::Err(std::move(options).error());
-  return ParseInput{std::move(*document), std::move(*source),
-                    std::move(*options)};
+  CheckedArguments checked{*kind, std::move(*source), std::move(*options), {}};
+  if (withSignal) {
+    auto signal = readAbortSignal(env, args.options);
+    if (!signal) return platform::Err(std::move(signal).error());
+    if (*signal) {
+      if (auto going = checkNotAborted(env, **signal); !going) {
+        return platform::Err(std::move(going).error());
+      }
+    }
+    checked.signal = *signal;
+  }
+  return checked;
+}
+
+// Takes the document as the last step of reading the arguments. Between
+// this and the end of the reading of borrowed bytes no JavaScript may run:
+// a getter that resized, detached or transferred the buffer would leave the
+// parser reading freed memory.
+Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
+                             CheckedArguments&& checked, ByteCopy copy) {
+  auto document = readDocument(env, args.content, checked.kind, copy);
+  if (!document) return platform::Err(std::move(document).error());
+  return ParseInput{std::move(*document), std::move(checked.source),
+                    std::move(checked.options)};
 }
 
 // The reading of the document and its flattening for the builder, the part
@@ -110,7 +113,7 @@ Result<models::EncodedFeed> readFeed(ParseInput& input) {
                                                    contentType, &encoder)
                     : feed::parser::parseFeedText(input.document.text.view(),
                                                   source, &encoder);
-  input.document.text.release();
+  input.document.release();
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
@@ -151,7 +154,9 @@ Result<T> failingOnOutOfMemory(Step&& step) {
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
   auto args = readCallArguments(env, info);
   if (!args) return platform::Err(std::move(args).error());
-  auto input = prepareInput(env, *args);
+  auto checked = checkArguments(env, *args, false);
+  if (!checked) return platform::Err(std::move(checked).error());
+  auto input = takeInput(env, *args, std::move(*checked), ByteCopy::SharedOnly);
   if (!input) return platform::Err(std::move(input).error());
   auto encoded = readFeed(*input);
   if (!encoded) return platform::Err(std::move(encoded).error());
@@ -170,16 +175,14 @@ napi_value parseCallback(napi_env env, napi_callback_info info) {
 
 // One parseAsync call in flight: what the pool thread reads and what the
 // JavaScript thread settles the promise with. The bytes of a byte document
-// are copied into `bytes`, which `input` then views: a Buffer or
-// ArrayBuffer could otherwise be changed, transferred to another thread or
-// detached while the pool thread reads it. The job is never moved once
-// made, so the view stays valid.
+// are a copy of the call's own (ByteCopy::Always): a Buffer or ArrayBuffer
+// could otherwise be changed, transferred to another thread or detached
+// while the pool thread reads it.
 struct AsyncParse {
   napi_deferred deferred = nullptr;
   napi_async_work work = nullptr;
   napi_ref signal = nullptr;
   ParseInput input;
-  std::string bytes;
   Result<models::EncodedFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
@@ -205,11 +208,7 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
   job->feed = failingOnOutOfMemory<models::EncodedFeed>(
-      [job]() -> Result<models::EncodedFeed> {
-        auto encoded = readFeed(job->input);
-        std::string().swap(job->bytes);
-        return encoded;
-      });
+      [job]() -> Result<models::EncodedFeed> { return readFeed(job->input); });
 }
 
 // Skips the conversion when the signal fired while the feed was read.
@@ -293,21 +292,16 @@ Status startAsyncParse(napi_env env, napi_callback_info info,
                        napi_deferred deferred) {
   auto args = readCallArguments(env, info);
   if (!args) return platform::Err(std::move(args).error());
-  auto input = prepareInput(env, *args);
+  auto checked = checkArguments(env, *args, true);
+  if (!checked) return platform::Err(std::move(checked).error());
+  const std::optional<napi_value> signal = checked->signal;
+  // The bytes are copied at once, as the last JavaScript-facing read.
+  auto input = takeInput(env, *args, std::move(*checked), ByteCopy::Always);
   if (!input) return platform::Err(std::move(input).error());
-  auto signal = readAbortSignal(env, args->options);
-  if (!signal) return platform::Err(std::move(signal).error());
-  if (*signal) {
-    if (auto going = checkNotAborted(env, **signal); !going) return going;
-  }
   auto job = std::make_unique<AsyncParse>();
   job->deferred = deferred;
   job->input = std::move(*input);
-  if (job->input.document.isBytes) {
-    job->bytes.assign(job->input.document.bytes);
-    job->input.document.bytes = job->bytes;
-  }
-  return queueAsyncParse(env, std::move(job), *signal);
+  return queueAsyncParse(env, std::move(job), signal);
 }
 
 napi_value parseAsyncCallback(napi_env env, napi_callback_info info) {
@@ -338,24 +332,13 @@ Result<napi_value> init(napi_env env, napi_value exports) {
 
   auto builder = models::compileBuilder(env);
   if (!builder) return builder;
-  auto* instance = new InstanceData();
-  napi_status status =
-      napi_create_reference(env, *builder, 1, &instance->builder);
-  if (status == napi_ok) {
-    status = napi_set_instance_data(env, instance, deleteInstanceData, nullptr);
-  }
-  if (status != napi_ok) {
-    if (instance->builder != nullptr) {
-      napi_delete_reference(env, instance->builder);
-    }
-    delete instance;
-    return platform::Err(
-        BindingError(status, "Failed to keep the feed object builder"));
+  if (auto kept = createInstanceData(env, *builder); !kept) {
+    return platform::Err(std::move(kept).error());
   }
 
   napi_value parseFunction;
-  status = napi_create_function(env, "parse", 5, parseCallback, nullptr,
-                                &parseFunction);
+  napi_status status = napi_create_function(env, "parse", 5, parseCallback,
+                                            nullptr, &parseFunction);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to register function `parse`"));

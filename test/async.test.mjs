@@ -120,26 +120,35 @@ test('parseAsync rejects with the same errors as parse, never throwing', async (
   }
 });
 
-test('an exception raised while an argument is described rejects unchanged', async () => {
+test('a value that cannot be described safely rejects as parse throws', async () => {
+  // A cyclic object, a throwing toJSON and a Proxy are described without
+  // running any of their code.
   const cyclic = {};
   cyclic.self = cyclic;
-  let thrown;
-  try {
-    parse(cyclic);
-  } catch (error) {
-    thrown = error;
+  const values = [cyclic, { toJSON() { throw new Error('toJSON'); } },
+    new Proxy({}, { getPrototypeOf() { throw new Error('trap'); } })];
+  for (const value of values) {
+    let thrown;
+    try {
+      parse(value);
+    } catch (error) {
+      thrown = error;
+    }
+    assert.equal(thrown.code, 'StringExpected');
+    assert.equal(thrown.message, 'Failed to convert JavaScript value `Object` into a string');
+    await assert.rejects(parseAsync(value), (error) => {
+      assert.equal(error.constructor, Error);
+      assert.equal(error.code, thrown.code);
+      assert.equal(error.message, thrown.message);
+      return true;
+    });
   }
-  assert.ok(thrown instanceof TypeError);
-  await assert.rejects(parseAsync(cyclic), (error) => {
-    assert.equal(error.constructor, TypeError);
-    assert.equal(error.message, thrown.message);
-    return true;
-  });
 });
 
 test('options: absent, empty and a signal that never fires all parse', async () => {
   const expected = parse(jsonFeed);
-  for (const options of [undefined, null, {}, { signal: undefined }, { signal: new AbortController().signal }]) {
+  for (const options of [undefined, null, {}, { signal: undefined }, { signal: null },
+    { signal: new AbortController().signal }]) {
     assertSame(await parseAsync(jsonFeed, undefined, options), expected, String(options));
   }
 });
@@ -150,11 +159,26 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
     ['abc', 'ObjectExpected', 'Failed to convert JavaScript value `String` into an options object'],
     [{ contentType: 7 }, 'StringExpected',
       'Failed to convert JavaScript value `7` into a string for `contentType` of the options'],
-    [{ signal: null }, 'InvalidArg', 'Failed to read `signal` of the options: `Null` is not an AbortSignal'],
-    [{ signal: { a: 1 } }, 'InvalidArg',
-      'Failed to read `signal` of the options: `Object {"a":1}` is not an AbortSignal'],
-    [{ signal: true }, 'InvalidArg', 'Failed to read `signal` of the options: `true` is not an AbortSignal'],
   ];
+  // Only an AbortSignal is a signal: look-alikes are refused with one message.
+  const notASignal = (description) => `Failed to read \`signal\` of the options: \`${description}\` is not an AbortSignal`;
+  const lookAlike = new EventTarget();
+  Object.defineProperty(lookAlike, 'aborted', { value: false });
+  for (const [signal, description] of [
+    [{ a: 1 }, 'Object'],
+    [{}, 'Object'],
+    [{ aborted: false }, 'Object'],
+    [{ aborted: true, reason: 'r' }, 'Object'],
+    [Object.create(AbortSignal.prototype), 'Object AbortSignal'],
+    [lookAlike, 'Object EventTarget'],
+    [new AbortController(), 'Object AbortController'],
+    [true, 'true'],
+    [5, '5'],
+    ['signal', 'String'],
+    [() => {}, 'function (..) '],
+  ]) {
+    cases.push([{ signal }, 'InvalidArg', notASignal(description)]);
+  }
   for (const [options, code, message] of cases) {
     await assert.rejects(parseAsync(jsonFeed, null, options), { name: 'Error', code, message });
   }
@@ -162,6 +186,20 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
   await assert.rejects(parseAsync(1, null, 5), { code: 'StringExpected' });
   const boom = new Error('boom');
   await assert.rejects(parseAsync(jsonFeed, null, { get signal() { throw boom; } }), (error) => error === boom);
+});
+
+test('a Proxy of a signal is a signal, and what its trap throws later rejects the call', async () => {
+  const boom = new Error('trap');
+  let armed = false;
+  const signal = new Proxy(new AbortController().signal, {
+    get(target, key) {
+      if (armed) throw boom;
+      return Reflect.get(target, key);
+    },
+  });
+  const pending = parseAsync(jsonFeed, null, { signal });
+  armed = true;
+  await assert.rejects(pending, (error) => error === boom);
 });
 
 function assertAbortError(error, reason) {

@@ -172,3 +172,16 @@ test('failures end the parse with the reader message', () => {
     assert.throws(() => parse(text), { code: 'GenericFailure', message }, text);
   }
 });
+
+test('ids, dates and names split by CDATA sections and comments read whole', () => {
+  const entry = (children) => parse(`<feed xmlns="http://www.w3.org/2005/Atom"><entry>${children}</entry></feed>`).entries[0];
+  const cases = [
+    // [read, children, expected]
+    [(e) => e.id, '<id>tag:x,2026:<![CDATA[1]]></id>', 'tag:x,2026:1'],
+    [(e) => e.id, '<id>\n  <![CDATA[tag:x,2026:2]]>\n</id>', 'tag:x,2026:2'],
+    [(e) => e.id, '<id> tag:x<!-- c -->,2026:3 </id>', ' tag:x,2026:3 '],
+    [(e) => e.updated, '<updated>2026-12-01T09:00<![CDATA[:00Z]]></updated>', new Date('2026-12-01T09:00:00Z')],
+    [(e) => e.authors, '<author><name>A<![CDATA[da]]></name><email>\n<![CDATA[a@x]]>\n</email></author>', [{ name: 'Ada', email: 'a@x' }]],
+  ];
+  for (const [read, children, expected] of cases) assert.deepEqual(read(entry(children)), expected, children);
+});

@@ -71,17 +71,21 @@ test('a content that is not a string throws StringExpected naming the value', ()
     [[false], 'false'],
     [[Symbol('s')], 'Symbol'],
     [[10n], 'Unknown'],
-    [[[1, 2]], 'Object [1,2]'],
-    [[{ a: 'b', n: [null] }], 'Object {"a":"b","n":[null]}'],
-    [[new Date(0)], 'Object "1970-01-01T00:00:00.000Z"'],
-    [[{ toJSON: () => undefined }], 'Object undefined'],
-    [[new String('boxed')], 'Object "boxed"'],
+    // An object is named by its constructor, unless that is Object.
+    [[[1, 2]], 'Object Array'],
+    [[{ a: 'b', n: [null] }], 'Object'],
+    [[Object.create(null)], 'Object'],
+    [[new Date(0)], 'Object Date'],
+    [[{ toJSON: () => 'json' }], 'Object'],
+    [[new String('boxed')], 'Object String'],
+    [[new Map()], 'Object Map'],
+    [[new (class Loom {})()], 'Object Loom'],
     [[function foo() {}], 'function foo(..) '],
     [[() => 1], 'function (..) '],
     [[class Loom {}], 'function Loom(..) '],
     // The content is read first: with both arguments wrong, it is named.
     [[1, 2], '1'],
-    [[{}, doc], 'Object {}'],
+    [[{}, doc], 'Object'],
   ];
   for (const [args, description] of cases) {
     assert.throws(() => parse(...args), notAString(description), `parse(${String(args.length)} args) -> ${description}`);
@@ -92,8 +96,8 @@ test('a present source that is not a string throws StringExpected naming it', ()
   const cases = [
     [5, '5'],
     [false, 'false'],
-    [{}, 'Object {}'],
-    [['https://example.org/'], 'Object ["https://example.org/"]'],
+    [{}, 'Object'],
+    [['https://example.org/'], 'Object Array'],
     [Symbol.iterator, 'Symbol'],
     [0n, 'Unknown'],
     [parse, 'function parse(..) '],
@@ -103,27 +107,85 @@ test('a present source that is not a string throws StringExpected naming it', ()
   }
 });
 
-test('an exception of JSON.stringify is thrown again unchanged', () => {
-  const thrown = new RangeError('no JSON for you');
-  const poisoned = { toJSON() { throw thrown; } };
-  assert.throws(() => parse(poisoned), (error) => error === thrown);
-  assert.throws(() => parse(doc, poisoned), (error) => error === thrown);
-
+test('describing a wrong value runs none of its code and never throws', () => {
+  // Every hook a description could run records itself and throws.
+  const ran = [];
+  const hook = (name) => () => { ran.push(name); throw new Error(name); };
+  const traps = {};
+  for (const trap of ['get', 'has', 'ownKeys', 'getPrototypeOf', 'getOwnPropertyDescriptor', 'apply']) {
+    traps[trap] = hook(trap);
+  }
   const cyclic = { name: 'loop' };
   cyclic.self = cyclic;
-  assert.throws(() => parse(cyclic), (error) => {
-    assert.ok(error instanceof TypeError);
-    assert.match(error.message, /circular/);
-    assert.equal(error.code, undefined);
-    return true;
-  });
+  const namedByGetter = () => {};
+  Object.defineProperty(namedByGetter, 'name', { get: hook('name getter') });
+  class Tagged { get [Symbol.toStringTag]() { return hook('toStringTag')(); } }
+  const constructorGetter = Object.create({ get constructor() { return hook('constructor getter')(); } });
+  const behindProxy = Object.create(new Proxy({}, traps));
+  const cases = [
+    [{ toJSON: hook('toJSON') }, 'Object'],
+    [cyclic, 'Object'],
+    [new Proxy({}, traps), 'Object'],
+    [new Proxy([], traps), 'Object'],
+    [new Proxy(function named() {}, traps), 'function (..) '],
+    [namedByGetter, 'function (..) '],
+    [new Tagged(), 'Object Tagged'],
+    [constructorGetter, 'Object'],
+    [behindProxy, 'Object'],
+  ];
+  for (const [value, description] of cases) {
+    assert.throws(() => parse(value), notAString(description), description);
+    assert.throws(() => parse(doc, value), notAString(description), description);
+  }
+  // The built-ins were taken when the addon was loaded.
+  const saved = [Reflect.getOwnPropertyDescriptor, Object.getOwnPropertyDescriptor];
+  try {
+    Reflect.getOwnPropertyDescriptor = hook('Reflect.getOwnPropertyDescriptor');
+    Object.getOwnPropertyDescriptor = hook('Object.getOwnPropertyDescriptor');
+    assert.throws(() => parse(new (class Loom {})()), notAString('Object Loom'));
+  } finally {
+    [Reflect.getOwnPropertyDescriptor, Object.getOwnPropertyDescriptor] = saved;
+  }
+  assert.deepEqual(ran, []);
 });
 
-test('a function whose name getter throws passes that exception on', () => {
-  const thrown = new Error('nameless');
-  const fn = () => {};
-  Object.defineProperty(fn, 'name', { get() { throw thrown; } });
-  assert.throws(() => parse(fn), (error) => error === thrown);
+test('names in a description are escaped, and cut after 200 escaped characters', () => {
+  const named = (name) => Object.defineProperty(class {}, 'name', { value: name });
+  const escapes = (n) => '\\u001b'.repeat(n);
+  const cases = [
+    [named('a\u001b[31mb\u0007\n'), 'function a\\u001b[31mb\\u0007\\u000a(..) '],
+    [named('\u007f\u0000'), 'function \\u007f\\u0000(..) '],
+    [new (named('Tab\there'))(), 'Object Tab\\u0009here'],
+    // "function " and 191 letters make the 200 characters.
+    [named('x'.repeat(300)), `function ${'x'.repeat(191)}\u2026`],
+    [named('x'.repeat(186)), `function ${'x'.repeat(186)}(..) `],
+    // An escape is six characters and is never cut in two.
+    [new (named('\u001b'.repeat(200)))(), `Object ${escapes(32)}\u2026`],
+    [named('\u001b'.repeat(200)), `function ${escapes(31)}\u2026`],
+  ];
+  for (const [value, description] of cases) {
+    assert.throws(() => parse(value), notAString(description), JSON.stringify(description));
+  }
+});
+
+test('an argument error stays under 600 characters whatever the value', () => {
+  const huge = Object.defineProperty(class {}, 'name', { value: '\u001b\n'.repeat(5000) });
+  const calls = [
+    () => parse(huge),
+    () => parse(new huge()),
+    () => parse(doc, huge),
+    () => parse(doc, null, huge),
+    () => parse(doc, null, { contentType: huge }),
+    () => parse(doc, null, { contentType: new huge() }),
+  ];
+  for (const call of calls) {
+    assert.throws(call, (error) => {
+      assert.match(error.code, /^(StringExpected|ObjectExpected)$/);
+      assert.ok(error.message.length < 600, error.message.length);
+      assert.doesNotMatch(error.message, /[\u0000-\u001f\u007f]/);
+      return true;
+    });
+  }
 });
 
 test('a document the parser rejects throws GenericFailure with its message', () => {
@@ -223,5 +285,21 @@ test('feedType is the FeedType member of the format read', () => {
     const feed = parse(text);
     assert.equal(feed.feedType, FeedType[member], member);
     assert.equal(feed.feedType, member, member);
+  }
+});
+
+test('a read-only property of Object.prototype does not stop parse', {
+  todo: 'the result builder assigns the properties of the objects it makes',
+}, () => {
+  const rss = '<rss version="2.0"><channel><title>a</title><link>https://example.org/</link>'
+    + '<item><title>x</title><link>https://example.org/x</link></item></channel></rss>';
+  const expected = parse(rss, 'https://example.org/');
+  Object.defineProperty(Object.prototype, 'links', { value: 'read-only', writable: false, configurable: true });
+  try {
+    const feed = parse(rss, 'https://example.org/');
+    assert.deepEqual(Object.getOwnPropertyDescriptor(feed, 'links').value, expected.links);
+    assert.deepEqual(Object.getOwnPropertyDescriptor(feed.entries[0], 'links').value, expected.entries[0].links);
+  } finally {
+    delete Object.prototype.links;
   }
 });

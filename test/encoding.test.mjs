@@ -325,24 +325,26 @@ describe('wrong arguments', () => {
   });
 
   test('a value that is neither a string nor bytes is cut after 200 characters', () => {
+    // Its description is its kind and its constructor's name, never its
+    // contents, so only a long name needs the cut.
+    const named = (name) => Object.defineProperty(class {}, 'name', { value: name });
     const rows = [
-      [{ a: 1 }, 'Object {"a":1}'],
-      [new Array(96).fill(1), `Object [${new Array(96).fill(1).join(',')}]`],
-      [new Array(97).fill(1), `Object [${new Array(96).fill(1).join(',')},\u2026`],
-      [new Array(5000).fill(1), `Object [${new Array(96).fill(1).join(',')},\u2026`],
-      // Characters, not UTF-16 units or bytes: 98 emoji after 'Object ["'.
-      [['\u{1f600}'.repeat(300)], `Object ["${'\u{1f600}'.repeat(191)}\u2026`],
-      [new Set([1]), 'Object {}'],
+      [{ a: 1 }, 'Object'],
+      [new Array(5000).fill(1), 'Object Array'],
+      [new (named('N'.repeat(193)))(), `Object ${'N'.repeat(193)}`],
+      [new (named('N'.repeat(194)))(), `Object ${'N'.repeat(193)}\u2026`],
+      // Characters, not UTF-16 units or bytes: 193 emoji after 'Object '.
+      [new (named('\u{1f600}'.repeat(300)))(), `Object ${'\u{1f600}'.repeat(193)}\u2026`],
+      [new Set([1]), 'Object Set'],
     ];
     for (const [value, description] of rows) {
       assert.throws(() => parse(value), notAString(description));
     }
-    assert.equal(`Object [${new Array(96).fill(1).join(',')}]`.length, 200);
   });
 
   test('a source that is not a string is cut the same way', () => {
-    const long = `Object ["${'x'.repeat(191)}\u2026`;
-    assert.throws(() => parse('{}', ['x'.repeat(1000)]), notAString(long));
+    const long = Object.defineProperty(function () {}, 'name', { value: 'x'.repeat(1000) });
+    assert.throws(() => parse('{}', long), notAString(`function ${'x'.repeat(191)}\u2026`));
   });
 
   test('options that are not an object, or a contentType that is not a string', () => {
@@ -353,7 +355,7 @@ describe('wrong arguments', () => {
       [{ contentType: 5 }, 'StringExpected',
         'Failed to convert JavaScript value `5` into a string for `contentType` of the options'],
       [{ contentType: ['text/xml'] }, 'StringExpected',
-        'Failed to convert JavaScript value `Object ["text/xml"]` into a string for `contentType` of the options'],
+        'Failed to convert JavaScript value `Object Array` into a string for `contentType` of the options'],
     ];
     for (const [options, code, message] of rows) {
       assert.throws(() => parse(Buffer.from('{}'), null, options), { code, message });

@@ -144,6 +144,32 @@ test('messages quote at most 200 characters of the document, with controls escap
   }
 });
 
+test('a message stays under 600 characters however many controls the document quotes', () => {
+  // The cut counts the escaped text: 33 six-character escapes, then the ellipsis.
+  const esc = '\u001b'.repeat(300);
+  const shown = `${'\\u001b'.repeat(33)}\u2026`;
+  const rows = [
+    [`<feed xmlns="${ATOM}"><${esc}></${esc}x></feed>`,
+      `unable to parse XML: Parser error: Expecting </${shown}> found </${shown}>`],
+    [atomEntry(`<media:title type="${'\u0001'.repeat(300)}">x</media:title>`),
+      `unable to parse feed: unsupported content type ${'\\u0001'.repeat(33)}\u2026`],
+    [`{"version":"${'\\u001b'.repeat(300)}","title":"t","items":[]}`,
+      `unsupported version: ${shown}`],
+    // A JSON string quotes a control in its own form, \u{1b}.
+    [`{"version":"https://jsonfeed.org/version/1.1","title":"t","items":"${'\\u001b'.repeat(300)}"}`,
+      `unable to parse JSON: invalid type: string "${'\\u{1b}'.repeat(33)}\u2026", expected a sequence`
+      + ' at line 1 column 1868'],
+  ];
+  for (const [doc, message] of rows) {
+    assert.throws(() => parse(doc), (error) => {
+      assert.equal(error.code, 'GenericFailure');
+      assert.equal(error.message, message);
+      assert.ok(error.message.length < 600, String(error.message.length));
+      return true;
+    }, JSON.stringify(doc.slice(0, 80)));
+  }
+});
+
 test('running out of memory is a JavaScript error, not an abort', (t) => {
   // A child process with its address space limited: the document below
   // needs more than the limit allows, and the process must live to report.

@@ -64,3 +64,46 @@ test('other item ids and wrongly typed 1.1 members fail the parse', () => {
     assert.throws(() => parse(text), { code: 'GenericFailure', message: `unable to parse JSON: ${message}` }, text);
   }
 });
+
+test('item dates in the forms JSON Feeds write', () => {
+  const cases = [
+    // [text, instant]
+    ['2022-07-26T13:01:01Z', '2022-07-26T13:01:01Z'],
+    ['2022-07-26T13:01:01+0200', '2022-07-26T11:01:01Z'],
+    // Without an offset a date-time is UTC; minutes alone are enough.
+    ['2022-07-26 13:01:01', '2022-07-26T13:01:01Z'],
+    ['2018-01-06T08:00', '2018-01-06T08:00:00Z'],
+    ['2018-01-06T08:00-05:00', '2018-01-06T13:00:00Z'],
+    ['2018-01-06', '2018-01-06T00:00:00Z'],
+    ['2018-01', '2018-01-01T00:00:00Z'],
+    ['2018-01-06T08', undefined],
+    ['06/01/2018 08:00', undefined],
+  ];
+  const items = cases.map(([date], i) => `{"id":"${i}","date_published":"${date}","date_modified":"${date}"}`);
+  const feed = parse(feedOf(items.join(',')));
+  cases.forEach(([date, instant], i) => {
+    const { published, updated } = feed.entries[i];
+    assert.deepEqual([published, updated], instant ? [new Date(instant), new Date(instant)] : [undefined, undefined], date);
+  });
+});
+
+test('links are serialised as URLs when they are absolute, never resolved against the source', () => {
+  const cases = [
+    // [written, href]
+    ['https://a.example', 'https://a.example/'],
+    ['HTTPS://A.example:443/x/../y', 'https://a.example/y'],
+    [' https://a.example/ ', 'https://a.example/'],
+    ['/relative/path', '/relative/path'],
+    ['not a url', 'not a url'],
+  ];
+  for (const [written, href] of cases) {
+    const url = JSON.stringify(written);
+    const feed = parse(feedOf(`{"id":"1","url":${url},"external_url":${url},"attachments":[{"url":${url},"mime_type":"a/b"}]}`,
+      `"home_page_url":${url},"feed_url":${url},`), 'https://source.example/feed.json');
+    assert.deepEqual(feed.links, [{ href }, { href }], written);
+    assert.deepEqual(feed.entries[0].links, [{ href }, { href }, { href, mediaType: 'a/b' }], written);
+  }
+  // Images and author URLs are not links: they stay as written.
+  const feed = parse(feedOf('', '"icon":"HTTPS://A.example/i.png","authors":[{"name":"a","url":"HTTPS://A.example"}],'));
+  assert.deepEqual([feed.logo, feed.authors], [{ uri: 'HTTPS://A.example/i.png' }, [{ name: 'a', uri: 'HTTPS://A.example' }]]);
+});

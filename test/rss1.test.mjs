@@ -98,3 +98,44 @@ test('RSS 1.0 rules', () => {
   assert.throws(() => rdf('<item><link>l</link><content:encoded>a</b></content:encoded></item>'),
     { message: 'unable to parse XML: Parser error: Expecting </content:encoded> found </b>' });
 });
+
+test('text split by CDATA sections and comments reads whole', () => {
+  const item = (xml) => rdf(`<item><link>https://x.example/</link>${xml}</item>`).entries[0];
+  const channel = (xml) => rdf(`<channel>${xml}</channel>`);
+  const cases = [
+    // [read, children, expected]
+    [(x) => item(x).title, '<title>\n  <![CDATA[Wheat]]>\n</title>', plain('Wheat')],
+    [(x) => item(x).title, '<title>He<![CDATA[llo]]> <!-- c -->world</title>', plain('Hello world')],
+    [(x) => item(x).title, '<title>a<!-- c -->b<b>c</b>d</title>', plain('ab')],
+    [(x) => item(x).summary, '<description> <![CDATA[<p>x</p>]]> </description>', plain('<p>x</p>')],
+    [(x) => item(x).summary, '<dc:description>d<![CDATA[c]]></dc:description>', plain('dc')],
+    [(x) => item(x).rights, '<dc:rights>CC<![CDATA[ BY]]></dc:rights>', plain('CC BY')],
+    [(x) => item(x).authors, '<dc:creator>\n<![CDATA[Ada]]>\n</dc:creator>', [{ name: 'Ada' }]],
+    [(x) => item(x).published, '<dc:date>2026-12-01<![CDATA[T09:00:00Z]]></dc:date>', new Date('2026-12-01T09:00:00Z')],
+    [(x) => rdf(`<item>${x}</item>`).entries[0].links, '<link>https://x.example/<![CDATA[1]]></link>', [{ href: 'https://x.example/1' }]],
+    [(x) => channel(x).title, '<title> <![CDATA[Loom]]><![CDATA[ Notes]]> </title>', plain('Loom Notes')],
+    [(x) => channel(x).description, '<description><!-- c -->Notes</description>', plain('Notes')],
+    [(x) => channel(x).links, '<link><![CDATA[https://x.example/]]>a</link>', [{ href: 'https://x.example/a' }]],
+    [(x) => channel(x).language, '<dc:language>e<![CDATA[n]]></dc:language>', 'en'],
+  ];
+  for (const [read, children, expected] of cases) assert.deepEqual(read(children), expected, children);
+});
+
+test('dc:date in W3C-DTF, to the year', () => {
+  const cases = [
+    // [text, instant]
+    ['2022-01-01T12:00+00:00', '2022-01-01T12:00:00Z'],
+    ['2022-01-01T12:00:30.5-01:00', '2022-01-01T13:00:30.500Z'],
+    ['2022-01-01T12:00', '2022-01-01T12:00:00Z'],
+    ['2022-01-01', '2022-01-01T00:00:00Z'],
+    ['2022-01', '2022-01-01T00:00:00Z'],
+    ['2022', '2022-01-01T00:00:00Z'],
+    ['Sat, 01 Jan 2022 12:00:00 GMT', '2022-01-01T12:00:00Z'],
+    ['2022-1-1', undefined],
+  ];
+  for (const [text, instant] of cases) {
+    const feed = rdf(`<channel><dc:date>${text}</dc:date></channel><item><link>l</link><dc:date>${text}</dc:date></item>`);
+    const expected = instant && new Date(instant);
+    assert.deepEqual([feed.published, feed.entries[0].published], [expected, expected], text);
+  }
+});

@@ -105,7 +105,7 @@ test('a news feed is read field by field', () => {
     ],
     categories: [{ term: 'Crafts', scheme: 'https://news.example.org/sections' }],
     contributors: [
-      { name: 'managingEditor', email: 'editor@news.example.org (Ada Weaver)' },
+      { name: 'Ada Weaver', email: 'editor@news.example.org' },
       { name: 'webMaster', email: 'web@news.example.org' },
     ],
     generator: { content: 'LoomPress 4.2' },
@@ -126,7 +126,7 @@ test('a news feed is read field by field', () => {
         id: 'https://news.example.org/2026/12/mill',
         title: plain('New jacquard mill opens'),
         updated,
-        authors: [{ name: 'author', email: 'reporter@news.example.org (Joe Shuttle)' }],
+        authors: [{ name: 'Joe Shuttle', email: 'reporter@news.example.org' }],
         links: [{ href: 'https://news.example.org/2026/12/mill' }],
         summary: html('<p>The mill <b>opens</b> on Monday.</p>'),
         categories: [{ term: 'Industry' }, { term: 'mills', scheme: 'https://news.example.org/tags' }],
@@ -208,6 +208,7 @@ test('a podcast feed is read field by field', () => {
       entry({
         id: 'pod-ep-2',
         title: plain('Episode 2: Heddles'),
+        authors: [{ name: 'Ada Weaver' }],
         published: new Date('2026-12-11T10:00:00Z'),
         media: [mediaObject({
           title: plain('Heddles'),
@@ -338,7 +339,7 @@ test('item rules: guid, authors, dates, links', () => {
   assert.equal(item('<guid>a</guid><guid isPermaLink="false"> b </guid>').id, 'b');
   assert.equal(item('<guid>a</guid><guid></guid>').id, 'a');
   assert.deepEqual(item('<author>a@b (A)</author><dc:creator><b>B</b></dc:creator>').authors,
-    [{ name: 'author', email: 'a@b (A)' }, { name: '<b>B</b>' }]);
+    [{ name: 'A', email: 'a@b' }, { name: '<b>B</b>' }]);
   assert.deepEqual(item('<pubDate>Tue, 10 Oct 2023 10:00:00 GMT</pubDate><dc:date>2023-10-11T00:00:00Z</dc:date>').published,
     new Date('2023-10-11T00:00:00Z'));
   assert.equal('published' in item('<pubDate>Tue, 10 Oct 2023 10:00:00 GMT</pubDate><dc:date>later</dc:date>'), false);
@@ -347,12 +348,129 @@ test('item rules: guid, authors, dates, links', () => {
   assert.deepEqual(item('<category> </category>').categories, [{ term: '' }]);
 });
 
+test('author, managingEditor and webMaster: a name beside an address', () => {
+  const cases = [
+    // [text, person]
+    ['writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['writer@example.com(Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['  writer@example.com   ( Jo Writer )  ', { name: 'Jo Writer', email: 'writer@example.com' }],
+    ['mailto:writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['MAILTO:writer@example.com (Writer)', { name: 'Writer', email: 'writer@example.com' }],
+    ['writer@example.com (Writer (Sports desk))', { name: 'Writer (Sports desk)', email: 'writer@example.com' }],
+    ['Lo&amp;#239;c@example.com (Lo&amp;#239;c)', { name: 'Lo&#239;c', email: 'Lo&#239;c@example.com' }],
+    ['Example editor &lt;editor@example.com&gt;', { name: 'Example editor', email: 'editor@example.com' }],
+    ['"Editor, Example" &lt;editor@example.com&gt;', { name: 'Editor, Example', email: 'editor@example.com' }],
+    ['Editor&lt;mailto:editor@example.com&gt;', { name: 'Editor', email: 'editor@example.com' }],
+    // Anything else keeps the element's name as the name, the text as the email.
+    ['writer@example.com', { name: 'R', email: 'writer@example.com' }],
+    ['Example editor (editor@example.com)', { name: 'R', email: 'Example editor (editor@example.com)' }],
+    ['John Doe (Staff)', { name: 'R', email: 'John Doe (Staff)' }],
+    ['writer@example.com ()', { name: 'R', email: 'writer@example.com ()' }],
+    ['&lt;editor@example.com&gt;', { name: 'R', email: '<editor@example.com>' }],
+    ['writer at example.com (Writer)', { name: 'R', email: 'writer at example.com (Writer)' }],
+    ['writer@example.com (Writer) extra', { name: 'R', email: 'writer@example.com (Writer) extra' }],
+    ['mailto:user%40example.com%20%28name%29', { name: 'R', email: 'mailto:user%40example.com%20%28name%29' }],
+  ];
+  for (const [text, person] of cases) {
+    const expect = (role) => (person.name === 'R' ? { ...person, name: role } : person);
+    assert.deepEqual(item(`<author>${text}</author>`).authors, [expect('author')], text);
+    assert.deepEqual(channel(`<managingEditor>${text}</managingEditor><webMaster>${text}</webMaster>`).contributors,
+      [expect('managingEditor'), expect('webMaster')], text);
+  }
+  assert.deepEqual(item('<author>a@b (A)</author>', { version: '0.92' }).authors, [{ name: 'A', email: 'a@b' }]);
+});
+
+test('an item without a link is reached through its permalink guid', () => {
+  const cases = [
+    // [children, links]
+    ['<guid>https://news.example.org/a/1</guid>', [{ href: 'https://news.example.org/a/1' }]],
+    ['<guid isPermaLink="true"> http://News.Example.org/a b </guid>', [{ href: 'http://news.example.org/a%20b' }]],
+    ['<guid>https://h.example/1</guid><guid>https://h.example/2</guid>', [{ href: 'https://h.example/2' }]],
+    ['<guid>https://h.example/1</guid><guid></guid>', [{ href: 'https://h.example/1' }]],
+    // A link of its own wins, wherever it stands.
+    ['<guid>https://h.example/g</guid><link>https://h.example/l</link>', [{ href: 'https://h.example/l' }]],
+    ['<link>/l</link><guid>https://h.example/g</guid>', [{ href: 'https://news.example.org/l' }]],
+    ['<guid>https://h.example/g</guid><link></link>', [{ href: 'https://h.example/g' }]],
+    // Not a permalink, not absolute, not the web: no link.
+    ['<guid isPermaLink="false">https://h.example/g</guid>', []],
+    ['<guid isPermaLink="TRUE">https://h.example/g</guid>', []],
+    ['<guid>https://h.example/g</guid><guid isPermaLink="false">https://h.example/h</guid>', []],
+    ['<guid>/a/1</guid>', []],
+    ['<guid>tag:news.example.org,2026:1</guid>', []],
+    ['<guid>urn:uuid:0f4e0dd2-7d5c-4a4b-9a7c-3c3f7e6b2b11</guid>', []],
+    ['<guid>mailto:a@b.example</guid>', []],
+    ['<guid>https://[x/</guid>', []],
+    ['<guid><![CDATA[https://h.example/c]]></guid>', [{ href: 'https://h.example/c' }]],
+  ];
+  for (const [children, links] of cases) assert.deepEqual(item(children).links, links, children);
+  // The id stays the guid as written (trimmed).
+  assert.equal(item('<guid isPermaLink="true"> http://News.Example.org/a b </guid>').id, 'http://News.Example.org/a b');
+  assert.deepEqual(item('<guid>https://h.example/1</guid>', { version: '0.92' }).links, [{ href: 'https://h.example/1' }]);
+});
+
+test('text split by CDATA sections and comments reads whole', () => {
+  const cases = [
+    // [read, children, expected]
+    [(x) => item(x).links, '<link>https://h.example/<![CDATA[1]]></link>', [{ href: 'https://h.example/1' }]],
+    [(x) => item(x).id, '<guid>\n <![CDATA[g-1]]>\n</guid>', 'g-1'],
+    [(x) => item(x).published, '<pubDate>Tue, 10 Oct 2023 <!-- c -->10:00:00 GMT</pubDate>', new Date('2023-10-10T10:00:00Z')],
+    [(x) => item(x).authors, '<author><![CDATA[a@b]]> (A)</author>', [{ name: 'A', email: 'a@b' }]],
+    [(x) => channel(x).links, '<link>https://h.example/<![CDATA[c]]></link>', [{ href: 'https://h.example/c' }]],
+    [(x) => channel(x).ttl, '<ttl>6<![CDATA[0]]></ttl>', 60],
+    [(x) => channel(x).generator, '<generator>Gen <![CDATA[1]]></generator>', { content: 'Gen 1' }],
+  ];
+  for (const [read, children, expected] of cases) assert.deepEqual(read(children), expected, children);
+});
+
+test('pubDate and dc:date in the variants feeds write', () => {
+  const cases = [
+    // [text, instant]
+    ['Tue, 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['Tue 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['Wed 5 Jan 2011 01:30:00 -0500', '2011-01-05T06:30:00Z'],
+    ['Tue , 11 Jan 2011 01:30:00 GMT', '2011-01-11T01:30:00Z'],
+    ['2011-01-11T01:30+00:00', '2011-01-11T01:30:00Z'],
+    ['2011-01-11 01:30:00', '2011-01-11T01:30:00Z'],
+    ['2011-01-11 01:30:00.0', '2011-01-11T01:30:00Z'],
+    ['2011-01', '2011-01-01T00:00:00Z'],
+    ['Sun Jan  9 16:29:06 PST 2011', undefined],
+  ];
+  for (const [text, instant] of cases) {
+    const expected = instant && new Date(instant);
+    assert.deepEqual(item(`<pubDate>${text}</pubDate>`).published, expected, text);
+    assert.deepEqual(item(`<dc:date>${text}</dc:date>`).published, expected, text);
+  }
+});
+
+test('module namespaces are known in the spellings generators write', () => {
+  const cases = [
+    // [prefix, namespace URI, element]
+    ['content', 'http://purl.org/rss/1.0/modules/content', '<content:encoded>c</content:encoded>'],
+    ['dc', 'http://purl.org/dc/elements/1.1', '<dc:creator>Ada</dc:creator>'],
+    ['media', 'http://search.yahoo.com/mrss', '<media:title>m</media:title>'],
+    ['itunes', 'http://www.itunes.com/DTDs/Podcast-1.0.dtd', '<itunes:author>Ada</itunes:author>'],
+    ['itunes', 'HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD', '<itunes:author>Ada</itunes:author>'],
+  ];
+  const read = (prefix, uri, element) => {
+    const { entries: [e] } = parse(`<rss version="2.0" xmlns:${prefix}="${uri}"><channel><item>${element}</item></channel></rss>`);
+    return { content: e.content?.body, authors: e.authors, media: e.media.map((m) => m.title?.content) };
+  };
+  for (const [prefix, uri, element] of cases) {
+    const canonical = NS.match(new RegExp(`xmlns:${prefix}="([^"]*)"`))[1];
+    assert.deepEqual(read(prefix, uri, element), read(prefix, canonical, element), uri);
+    assert.notDeepEqual(read(prefix, 'https://example.com/other', element), read(prefix, canonical, element), uri);
+  }
+});
+
 test('content:encoded replaces content; an empty one clears it', () => {
   assert.deepEqual(item('<content:encoded> <p>x</p> </content:encoded>').content,
     { body: ' <p>x</p> ', contentType: 'text/html', src: { href: 'https://news.example.org/rss.xml' } });
   assert.equal('content' in item('<content:encoded>a</content:encoded><content:encoded></content:encoded>'), false);
   assert.deepEqual(parse(`<rss version="2.0" ${NS}><channel><item><content:encoded>b</content:encoded></item></channel></rss>`)
     .entries[0].content, { body: 'b', contentType: 'text/html' }, 'no base URL, no src');
+  // src is the base URL the body's relative links resolve against, an xml:base included.
+  assert.deepEqual(item('<content:encoded xml:base="/posts/7/">&lt;a href="p.html"&gt;</content:encoded>').content,
+    { body: '<a href="p.html">', contentType: 'text/html', src: { href: 'https://news.example.org/posts/7/' } });
   const both = item('<description>s</description><content:encoded>c</content:encoded>');
   assert.deepEqual([both.summary, both.content.body], [html('s'), 'c']);
 });
@@ -401,6 +519,22 @@ test('iTunes channel rules', () => {
   assert.deepEqual(rating('<itunes:explicit>True</itunes:explicit><itunes:explicit>true</itunes:explicit>'), { urn: 'itunes', value: 'True' });
   assert.deepEqual(rating('<itunes:explicit>no</itunes:explicit><itunes:explicit>TRUE</itunes:explicit>'), { urn: 'itunes', value: 'TRUE' });
   assert.throws(() => feed('<itunes:owner><itunes:name>x</itunes:owner>'), { message: /^unable to parse XML: Parser error: Expecting <\/itunes:name>/ });
+});
+
+test('an episode without an author or dc:creator takes its itunes:author', () => {
+  const cases = [
+    // [children, authors]
+    ['<itunes:author> Ada Weaver </itunes:author>', [{ name: 'Ada Weaver' }]],
+    ['<itunes:author>A</itunes:author><itunes:author>B</itunes:author>', [{ name: 'A' }, { name: 'B' }]],
+    ['<itunes:author>   </itunes:author><itunes:author/>', []],
+    ['<itunes:author>I</itunes:author><author>a@b (A)</author>', [{ name: 'A', email: 'a@b' }]],
+    ['<dc:creator>C</dc:creator><itunes:author>I</itunes:author>', [{ name: 'C' }]],
+    ['<author></author><itunes:author>I</itunes:author>', [{ name: 'I' }]],
+  ];
+  for (const [children, authors] of cases) assert.deepEqual(item(children).authors, authors, children);
+  // The credit of an episode that has other media stays as written.
+  const episode = item('<itunes:author> A </itunes:author><enclosure url="https://h/e.mp3"/>');
+  assert.deepEqual([episode.authors, episode.media[0].credits], [[{ name: 'A' }], [{ entity: ' A ' }]]);
 });
 
 test('iTunes item rules', () => {

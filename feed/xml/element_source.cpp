@@ -33,33 +33,67 @@ namespace px = platform::xml;
 #define FEED_ASSERT(condition) void(sizeof(condition))
 #endif
 
-// The namespace URIs the readers recognise, compared whole and exactly.
+// How a namespace URI of the table below may be spelled besides exactly.
+enum class Spelling : uint8_t {
+  Exact,
+  // With or without the final '/': generators drop it from the content
+  // module, Dublin Core and Media RSS URIs.
+  OptionalSlash,
+  // In any ASCII letter case: many podcast generators write
+  // "http://www.itunes.com/DTDs/Podcast-1.0.dtd".
+  AnyCase,
+};
+
+struct NamespaceSpelling {
+  std::string_view uri;
+  XmlNs ns;
+  Spelling spelling;
+};
+
+// The namespace URIs the readers recognise, with the variant spellings that
+// real feeds write. Any other URI, other schemes (https) included, is
+// XmlNs::Other.
+constexpr NamespaceSpelling kNamespaceSpellings[] = {
+    {"http://www.w3.org/2005/Atom", XmlNs::Atom, Spelling::Exact},
+    {"http://purl.org/rss/1.0/", XmlNs::Rss10, Spelling::Exact},
+    {"http://purl.org/rss/1.0/modules/content/", XmlNs::ContentModule,
+     Spelling::OptionalSlash},
+    {"http://purl.org/dc/elements/1.1/", XmlNs::DublinCore,
+     Spelling::OptionalSlash},
+    {"http://search.yahoo.com/mrss/", XmlNs::MediaRss, Spelling::OptionalSlash},
+    {"http://www.itunes.com/dtds/podcast-1.0.dtd", XmlNs::ITunes,
+     Spelling::AnyCase},
+};
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool matchesSpelling(std::string_view uri, const NamespaceSpelling& row) {
+  switch (row.spelling) {
+    case Spelling::Exact:
+      return uri == row.uri;
+    case Spelling::OptionalSlash:
+      return uri == row.uri || uri == row.uri.substr(0, row.uri.size() - 1);
+    case Spelling::AnyCase:
+      return equalsIgnoringAsciiCase(uri, row.uri);
+  }
+  return false;
+}
+
 XmlNs classifyUri(std::string_view uri) {
-  switch (uri.size()) {
-    case 24:
-      if (uri == "http://purl.org/rss/1.0/") return XmlNs::Rss10;
-      break;
-    case 27:
-      if (uri == "http://www.w3.org/2005/Atom") return XmlNs::Atom;
-      break;
-    case 29:
-      if (uri == "http://search.yahoo.com/mrss/") return XmlNs::MediaRss;
-      break;
-    case 32:
-      if (uri == "http://purl.org/dc/elements/1.1/") return XmlNs::DublinCore;
-      break;
-    case 40:
-      if (uri == "http://purl.org/rss/1.0/modules/content/") {
-        return XmlNs::ContentModule;
-      }
-      break;
-    case 42:
-      if (uri == "http://www.itunes.com/dtds/podcast-1.0.dtd") {
-        return XmlNs::ITunes;
-      }
-      break;
-    default:
-      break;
+  // Each row first compares a length, so a URI that is none of them costs a
+  // few integer comparisons.
+  for (const NamespaceSpelling& row : kNamespaceSpellings) {
+    if (matchesSpelling(uri, row)) return row.ns;
   }
   return XmlNs::Other;
 }
@@ -86,6 +120,7 @@ struct Event {
   std::vector<px::RawAttribute> attributes;  // Start: the well-formed ones
   std::string_view text;  // Text: into the input or `textBuffer`
   std::string textBuffer;
+  bool cdata = false;  // Text: from a CDATA section
   std::optional<XmlError> error;
 };
 
@@ -131,6 +166,7 @@ struct ElementSource::State {
   // The attribute value last decoded, in storage that lasts for the parse.
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
+  std::string_view joinText(const Event& first);
 
   px::Tokenizer tokenizer;
   Event slots[2];
@@ -159,6 +195,8 @@ struct ElementSource::State {
   std::string_view attributeNameView;
   std::string_view attributeValueView;
   std::string attributeValue;
+  // The text of an element made of several chunks, joined.
+  std::string joinedText;
 };
 
 std::string_view ElementSource::State::keptValue() {
@@ -220,7 +258,8 @@ void ElementSource::State::fill(Event& event) {
               XmlError::parser(px::PullError::malformedInput().message());
           return;
         }
-        if (token.kind == px::TokenKind::CData) {
+        event.cdata = token.kind == px::TokenKind::CData;
+        if (event.cdata) {
           event.text = *decoded;
         } else {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
@@ -417,7 +456,44 @@ std::optional<std::string_view> Element::text() {
   // The cursor is right after this start tag.
   FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
   if (state.lookahead().kind != EventKind::Text) return std::nullopt;
-  return state.take().text;
+  const Event& first = state.take();
+  // One chunk, the common case: a view, nothing copied.
+  if (state.lookahead().kind != EventKind::Text) return first.text;
+  return state.joinText(first);
+}
+
+namespace {
+
+bool isXmlWhiteSpace(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+// Text split by CDATA sections and comments is still one text to a feed
+// reader: "He<![CDATA[llo]]>" is "Hello". White space that only lays out a
+// CDATA section ("<title>\n  <![CDATA[Wheat]]>\n</title>") is not part of
+// it: text chunks of white space only before the first and after the last
+// other chunk are left out when there is a CDATA section.
+std::string_view ElementSource::State::joinText(const Event& first) {
+  joinedText.clear();
+  bool sawCData = false;
+  size_t begin = 0;  // the end of the leading blank chunks
+  size_t end = 0;    // the end of the last chunk that is not blank
+  const Event* chunk = &first;
+  for (;;) {
+    joinedText.append(chunk->text);
+    sawCData = sawCData || chunk->cdata;
+    if (chunk->cdata || !isXmlWhiteSpace(chunk->text)) {
+      end = joinedText.size();
+    } else if (end == 0) {
+      begin = joinedText.size();
+    }
+    if (lookahead().kind != EventKind::Text) break;
+    chunk = &take();
+  }
+  std::string_view joined = joinedText;
+  return sawCData ? joined.substr(begin, end - begin) : joined;
 }
 
 namespace {

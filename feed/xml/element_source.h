@@ -17,8 +17,10 @@
 
 namespace feed::xml {
 
-// The namespaces the feed readers recognise; a namespace URI is compared
-// whole and exactly with each listed one. Numeric order is fixed.
+// The namespaces the feed readers recognise. A namespace URI is compared
+// whole with each listed one, exactly for Atom and RSS 1.0; the content
+// module, Dublin Core and Media RSS URIs also without their final '/', and
+// the iTunes URI in any ASCII letter case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
   Rss10,          // http://purl.org/rss/1.0/
@@ -127,7 +129,11 @@ class Element {
 
   ChildIterator children();
 
-  // The text chunk right after the start tag, untrimmed, or nothing (and
+  // The text right after the start tag, untrimmed, up to the first child
+  // element or the end tag: its text and CDATA sections joined, comments
+  // between them skipped; when one of them is a CDATA section, chunks of XML
+  // white space only at either end are left out ("\n <![CDATA[a]]>\n" is
+  // "a"). Nothing (and
   // nothing consumed) when the next event is not text. The view stays valid
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();

@@ -137,7 +137,31 @@ TEST(ElementSource, NamespaceClasses) {
        "r@media[xmlns=http://search.yahoo.com/mrss/]()"},
       {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"/>",
        "r@itunes[xmlns=http://www.itunes.com/dtds/podcast-1.0.dtd]()"},
-      // Compared exactly: a trailing slash, another scheme or case differ.
+      // The variant spellings that real feeds write.
+      {"<r xmlns=\"http://purl.org/rss/1.0/modules/content\"/>",
+       "r@content[xmlns=http://purl.org/rss/1.0/modules/content]()"},
+      {"<r xmlns=\"http://purl.org/dc/elements/1.1\"/>",
+       "r@dc[xmlns=http://purl.org/dc/elements/1.1]()"},
+      {"<r xmlns=\"http://search.yahoo.com/mrss\"/>",
+       "r@media[xmlns=http://search.yahoo.com/mrss]()"},
+      {"<r xmlns=\"http://www.itunes.com/DTDs/Podcast-1.0.dtd\"/>",
+       "r@itunes[xmlns=http://www.itunes.com/DTDs/Podcast-1.0.dtd]()"},
+      {"<r xmlns=\"HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD\"/>",
+       "r@itunes[xmlns=HTTP://WWW.ITUNES.COM/DTDS/PODCAST-1.0.DTD]()"},
+      // Only those: two slashes, a second letter case elsewhere, the iTunes
+      // URI with its slash or one byte off stay other.
+      {"<r xmlns=\"http://search.yahoo.com/mrss//\"/>",
+       "r@other[xmlns=http://search.yahoo.com/mrss//]()"},
+      {"<r xmlns=\"http://purl.org/DC/elements/1.1/\"/>",
+       "r@other[xmlns=http://purl.org/DC/elements/1.1/]()"},
+      {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1.0.dtd/\"/>",
+       "r@other[xmlns=http://www.itunes.com/dtds/podcast-1.0.dtd/]()"},
+      {"<r xmlns=\"http://www.itunes.com/dtds/podcast-1_0.dtd\"/>",
+       "r@other[xmlns=http://www.itunes.com/dtds/podcast-1_0.dtd]()"},
+      {"<r xmlns=\"http://purl.org/rss/1.0/modules/content/x\"/>",
+       "r@other[xmlns=http://purl.org/rss/1.0/modules/content/x]()"},
+      // Atom and RSS 1.0 are compared exactly: a trailing slash, another
+      // scheme or case differ.
       {"<r xmlns=\"http://www.w3.org/2005/Atom/\"/>",
        "r@other[xmlns=http://www.w3.org/2005/Atom/]()"},
       {"<r xmlns=\"https://www.w3.org/2005/Atom\"/>",
@@ -248,7 +272,21 @@ TEST(ElementSource, Text) {
       {"<r><t>  A &amp; B </t></r>", "[  A & B ]"},
       {"<r><t></t></r>", "none"},
       {"<r><t/><n/></r>", "none n"},
-      {"<r><t>x<![CDATA[y]]></t><n/></r>", "[x] n"},
+      // Text, CDATA sections and comments up to a child or the end tag are
+      // one text; white space beside CDATA only lays it out.
+      {"<r><t>x<![CDATA[y]]></t><n/></r>", "[xy] n"},
+      {"<r><t>He<![CDATA[llo]]> <!-- c --> world</t></r>", "[Hello  world]"},
+      {"<r><t>\n <![CDATA[Wheat]]>\n</t></r>", "[Wheat]"},
+      {"<r><t> <![CDATA[ a ]]> <![CDATA[b]]> </t></r>", "[ a  b]"},
+      {"<r><t><![CDATA[a]]> <!-- c -->\n<![CDATA[b]]></t></r>", "[a \nb]"},
+      {"<r><t> <![CDATA[ ]]> </t></r>", "[ ]"},
+      {"<r><t>a <!-- c --> b</t></r>", "[a  b]"},
+      {"<r><t> <!-- c --> </t></r>", "[  ]"},
+      {"<r><t>a &amp; <![CDATA[&amp;]]>b</t></r>", "[a & &amp;b]"},
+      {"<r><t>x<![CDATA[y]]><b>z</b>w</t><n/></r>", "[xy] n"},
+      {"<r><t>x<![CDATA[y]]>&bad;</t></r>",
+       "[xy] ERR:Parser error: Error while escaping character at range "
+       "1..4: Unrecognized escape symbol: \"bad\""},
       {"<r><t><![CDATA[a &amp; b]]></t></r>", "[a &amp; b]"},
       {"<r><t><![CDATA[]]>x</t></r>", "[x]"},
       {"<r><t><!-- c -->x</t></r>", "[x]"},
@@ -270,12 +308,12 @@ TEST(ElementSource, Text) {
 TEST(ElementSource, TextViewOutlivesTheNextLookahead) {
   // The lookahead after the text is another text that needs a buffer of
   // its own; the first view must survive it.
-  Doc doc = openDoc("<r><t>a&amp;b<![CDATA[c&amp;d]]></t></r>");
+  Doc doc = openDoc("<r><t>a&amp;b<![CDATA[c&amp;d]]>e&lt;f</t></r>");
   auto root = doc.source->root();
   auto t = (*root)->children().next();
   auto value = (*t)->text();
   ASSERT_TRUE(value);
-  EXPECT_EQ(*value, "a&b");
+  EXPECT_EQ(*value, "a&bc&amp;de<f");
 }
 
 // The first child's inner markup in brackets.

@@ -71,6 +71,16 @@ std::optional<Instant> toUtcInstant(const CivilTime& local,
 // for a date or time that does not exist.
 std::optional<Instant> parseRfc3339(std::string_view text);
 
+// W3C-DTF, the ISO 8601 profile that Dublin Core dates use: "YYYY",
+// "YYYY-MM", "YYYY-MM-DD" (each the start of that period, in UTC), or
+// "YYYY-MM-DD", "T", "hh:mm", optionally ":ss" with an optional "." and one
+// or more fraction digits (past the ninth dropped), then the offset as in
+// parseRfc3339. Read as feeds write it: "t" or a space may stand for "T",
+// and a time without an offset is UTC. Only ASCII digits count; nothing may
+// precede or follow. Nothing for any other text or for a date or time that
+// does not exist.
+std::optional<Instant> parseW3cDtf(std::string_view text);
+
 // The RFC 3339 text of `instant` in UTC: "YYYY-MM-DDThh:mm:ss" plus "." and
 // up to nine fraction digits (trailing zeros dropped, none when zero), then
 // "Z". Nothing when the year falls outside 0000 to 9999.

@@ -1,4 +1,4 @@
-// Tests for the calendar arithmetic and the RFC 3339, RFC 2822 and
+// Tests for the calendar arithmetic and the RFC 3339, W3C-DTF, RFC 2822 and
 // fixed-format date-time parsers. Expected instants were computed with
 // Python's calendar.timegm, independently of this code.
 #include "platform/datetime/datetime.h"
@@ -226,6 +226,66 @@ TEST(Rfc3339, EveryPrefixOfAValidTextIsRefused) {
       return parseRfc3339(s);
     })) << n;
   }
+}
+
+TEST(W3cDtf, ParsesEveryPrecision) {
+  constexpr int64_t kOct5 = 1696500000;  // 2023-10-05T10:00:00Z
+  const Case kCases[] = {
+      {"2023", at(1672531200)},
+      {"2023-10", at(1696118400)},
+      {"2023-10-05", at(1696464000)},
+      {"2023-10-05T10:00Z", at(kOct5)},
+      {"2023-10-05T10:00+01:00", at(1696496400)},
+      {"2023-10-05T10:00:00-05:30", at(1696519800)},
+      {"2023-10-05T10:00:00.25Z", at(kOct5, 250000000)},
+      {"2023-10-05T10:00:00.1234567899Z", at(kOct5, 123456789)},
+      {"2023-10-05T10:00:00\xE2\x88\x92"
+       "05:30",
+       at(1696519800)},
+      // As feeds write it: a space or "t" for "T", no offset for UTC.
+      {"2023-10-05 10:00:00", at(kOct5)},
+      {"2023-10-05t10:00", at(kOct5)},
+      {"2023-10-05T10:00", at(kOct5)},
+      {"2023-10-05 10:00:00.5", at(kOct5, 500000000)},
+      {"2016-12-31T23:59:60", at(1483228800)},
+      // Dates and times that do not exist.
+      {"2023-13", kNone},
+      {"2023-00", kNone},
+      {"2023-02-29", kNone},
+      {"2023-10-05T24:00", kNone},
+      {"2023-10-05T10:60", kNone},
+      {"2023-10-05T10:00+24:00", kNone},
+      // Forms outside the grammar.
+      {"", kNone},
+      {"202", kNone},
+      {"20231", kNone},
+      {"2023-", kNone},
+      {"2023-1", kNone},
+      {"2023-10-", kNone},
+      {"2023-10-5", kNone},
+      {"20231005", kNone},
+      {"2023-10-05T", kNone},
+      {"2023-10-05T10", kNone},
+      {"2023-10-05T10:0", kNone},
+      {"2023-10-05T1000", kNone},
+      {"2023-10-05T10:00:", kNone},
+      {"2023-10-05T10:00:00.", kNone},
+      {"2023-10-05T10:00.5Z", kNone},
+      {"2023-10-05T10:00+0100", kNone},
+      {"2023-10-05T10:00+01", kNone},
+      {"2023-10-05T10:00 Z", kNone},
+      {"2023-10-05T10:00Z ", kNone},
+      {" 2023", kNone},
+      {"2023Z", kNone},
+      {"2023-10Z", kNone},
+      {"2023-10-05Z", kNone},
+      {"2023-10-05  10:00", kNone},
+      {"\xD9\xA2"
+       "023",
+       kNone},
+  };
+  checkTable(std::begin(kCases), std::end(kCases),
+             [](std::string_view s) { return parseW3cDtf(s); });
 }
 
 TEST(Rfc3339, FormatsInUtcAndReadsBack) {

@@ -1,5 +1,5 @@
-// RFC 3339 date-time: the parser for Atom and JSON Feed dates and the UTC
-// formatter.
+// RFC 3339 and W3C-DTF date-times: the parsers for Atom, JSON Feed and
+// Dublin Core dates, and the UTC formatter.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,6 +39,73 @@ bool consume(std::string_view text, size_t& pos, char c) {
 // U+2212 MINUS SIGN in UTF-8; ISO 8601 allows it for negative offsets.
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";
 
+// The separator of date and time ("T", "t" or a space, as RFC 3339 5.6 and
+// its note allow) and "hh:mm", into `t`.
+bool readTimeStart(std::string_view text, size_t& pos, CivilTime& t) {
+  if (pos >= text.size()) return false;
+  const char separator = text[pos++];
+  if (separator != 'T' && separator != 't' && separator != ' ') return false;
+  const auto hour = readFixedDigits(text, pos, 2);
+  if (!hour || !consume(text, pos, ':')) return false;
+  const auto minute = readFixedDigits(text, pos, 2);
+  if (!minute) return false;
+  t.hour = *hour;
+  t.minute = *minute;
+  return true;
+}
+
+// "ss" and an optional time-secfrac ("." 1*DIGIT), into `t`; precision
+// past nanoseconds is dropped.
+bool readSeconds(std::string_view text, size_t& pos, CivilTime& t) {
+  const auto second = readFixedDigits(text, pos, 2);
+  if (!second) return false;
+  t.second = *second;
+  if (!consume(text, pos, '.')) return true;
+  const size_t start = pos;
+  uint32_t nanos = 0;
+  while (pos < text.size() && isAsciiDigit(text[pos])) {
+    if (pos - start < 9) {
+      nanos = nanos * 10 + static_cast<uint32_t>(text[pos] - '0');
+    }
+    ++pos;
+  }
+  const size_t digits = pos - start;
+  if (digits == 0) return false;
+  for (size_t i = digits; i < 9; ++i) nanos *= 10;
+  t.nanos = nanos;
+  return true;
+}
+
+// time-offset = "Z" / "z" / ("+" / "-") hh ":" mm below 24 hours, in
+// seconds east of UTC.
+std::optional<int32_t> readOffset(std::string_view text, size_t& pos) {
+  if (pos >= text.size()) return std::nullopt;
+  if (text[pos] == 'Z' || text[pos] == 'z') {
+    ++pos;
+    return 0;
+  }
+  int32_t sign = 0;
+  if (text[pos] == '+') {
+    sign = 1;
+    ++pos;
+  } else if (text[pos] == '-') {
+    sign = -1;
+    ++pos;
+  } else if (text.substr(pos, kMinusSign.size()) == kMinusSign) {
+    sign = -1;
+    pos += kMinusSign.size();
+  } else {
+    return std::nullopt;
+  }
+  const auto offsetHours = readFixedDigits(text, pos, 2);
+  if (!offsetHours || !consume(text, pos, ':')) return std::nullopt;
+  const auto offsetMinutes = readFixedDigits(text, pos, 2);
+  if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
+    return std::nullopt;
+  }
+  return sign * static_cast<int32_t>(*offsetHours * 3600 + *offsetMinutes * 60);
+}
+
 void appendDigits(std::string& out, uint64_t value, int width) {
   char buffer[20];
   int n = 0;
@@ -62,66 +129,50 @@ std::optional<Instant> parseRfc3339(std::string_view text) {
   const auto month = readFixedDigits(text, pos, 2);
   if (!month || !consume(text, pos, '-')) return std::nullopt;
   const auto day = readFixedDigits(text, pos, 2);
-  if (!day || pos >= text.size()) return std::nullopt;
-  const char separator = text[pos++];
-  if (separator != 'T' && separator != 't' && separator != ' ') {
-    return std::nullopt;
-  }
-  const auto hour = readFixedDigits(text, pos, 2);
-  if (!hour || !consume(text, pos, ':')) return std::nullopt;
-  const auto minute = readFixedDigits(text, pos, 2);
-  if (!minute || !consume(text, pos, ':')) return std::nullopt;
-  const auto second = readFixedDigits(text, pos, 2);
-  if (!second) return std::nullopt;
+  if (!day) return std::nullopt;
   t.year = *year;
   t.month = *month;
   t.day = *day;
-  t.hour = *hour;
-  t.minute = *minute;
-  t.second = *second;
-
-  if (consume(text, pos, '.')) {
-    // time-secfrac = "." 1*DIGIT; precision past nanoseconds is dropped.
-    const size_t start = pos;
-    uint32_t nanos = 0;
-    while (pos < text.size() && isAsciiDigit(text[pos])) {
-      if (pos - start < 9) {
-        nanos = nanos * 10 + static_cast<uint32_t>(text[pos] - '0');
-      }
-      ++pos;
-    }
-    const size_t digits = pos - start;
-    if (digits == 0) return std::nullopt;
-    for (size_t i = digits; i < 9; ++i) nanos *= 10;
-    t.nanos = nanos;
+  if (!readTimeStart(text, pos, t) || !consume(text, pos, ':') ||
+      !readSeconds(text, pos, t)) {
+    return std::nullopt;
   }
-
   if (pos >= text.size()) return std::nullopt;
+  const auto offsetSeconds = readOffset(text, pos);
+  if (!offsetSeconds || pos != text.size()) return std::nullopt;
+  return toUtcInstant(t, *offsetSeconds);
+}
+
+// W3C-DTF (https://www.w3.org/TR/NOTE-datetime), the ISO 8601 profile of
+// Dublin Core dates: YYYY, YYYY-MM, YYYY-MM-DD, or a date, "T", hh:mm and
+// optionally :ss and a fraction, then TZD. Read leniently, as feeds write
+// it: "t" or a space for "T", and a time without TZD in UTC.
+std::optional<Instant> parseW3cDtf(std::string_view text) {
+  size_t pos = 0;
+  CivilTime t;
+  const auto year = readFixedDigits(text, pos, 4);
+  if (!year) return std::nullopt;
+  t.year = *year;
+  if (pos == text.size()) return toUtcInstant(t, 0);
+  if (!consume(text, pos, '-')) return std::nullopt;
+  const auto month = readFixedDigits(text, pos, 2);
+  if (!month) return std::nullopt;
+  t.month = *month;
+  if (pos == text.size()) return toUtcInstant(t, 0);
+  if (!consume(text, pos, '-')) return std::nullopt;
+  const auto day = readFixedDigits(text, pos, 2);
+  if (!day) return std::nullopt;
+  t.day = *day;
+  if (pos == text.size()) return toUtcInstant(t, 0);
+  if (!readTimeStart(text, pos, t)) return std::nullopt;
+  if (consume(text, pos, ':') && !readSeconds(text, pos, t)) {
+    return std::nullopt;
+  }
   int32_t offsetSeconds = 0;
-  if (text[pos] == 'Z' || text[pos] == 'z') {
-    ++pos;
-  } else {
-    int32_t sign = 0;
-    if (text[pos] == '+') {
-      sign = 1;
-      ++pos;
-    } else if (text[pos] == '-') {
-      sign = -1;
-      ++pos;
-    } else if (text.substr(pos, kMinusSign.size()) == kMinusSign) {
-      sign = -1;
-      pos += kMinusSign.size();
-    } else {
-      return std::nullopt;
-    }
-    const auto offsetHours = readFixedDigits(text, pos, 2);
-    if (!offsetHours || !consume(text, pos, ':')) return std::nullopt;
-    const auto offsetMinutes = readFixedDigits(text, pos, 2);
-    if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
-      return std::nullopt;
-    }
-    offsetSeconds =
-        sign * static_cast<int32_t>(*offsetHours * 3600 + *offsetMinutes * 60);
+  if (pos < text.size()) {
+    const auto offset = readOffset(text, pos);
+    if (!offset) return std::nullopt;
+    offsetSeconds = *offset;
   }
   if (pos != text.size()) return std::nullopt;
   return toUtcInstant(t, offsetSeconds);

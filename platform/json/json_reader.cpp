@@ -90,48 +90,58 @@ bool isShownEscaped(uint32_t cp) {
 
 // A string value as messages show it: in double quotes, with quote,
 // backslash and invisible characters escaped, and cut with an ellipsis
-// (U+2026) after kMessageTextChars characters so that a document cannot
-// make its message as long as itself.
+// (U+2026) after kMessageTextChars characters of that escaped text (an
+// escape is never split), so that a document cannot make its message as
+// long as itself, nor six or ten times the bound by escapes.
 std::string quoteForMessage(std::string_view text) {
   std::string out = "\"";
-  size_t i = 0;
-  for (size_t chars = 0; i < text.size(); ++chars) {
-    if (chars == platform::unicode::kMessageTextChars) {
+  std::string piece;
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size();) {
+    // The text is a read string value, so well-formed.
+    const uint32_t cp = platform::unicode::decodeUtf8(text, i);
+    piece.clear();
+    switch (cp) {
+      case 0:
+        piece = "\\0";
+        break;
+      case '\t':
+        piece = "\\t";
+        break;
+      case '\n':
+        piece = "\\n";
+        break;
+      case '\r':
+        piece = "\\r";
+        break;
+      case '"':
+        piece = "\\\"";
+        break;
+      case '\\':
+        piece = "\\\\";
+        break;
+      default:
+        if (isShownEscaped(cp)) {
+          char hex[8];
+          auto end = std::to_chars(hex, hex + sizeof hex, cp, 16).ptr;
+          piece = "\\u{";
+          piece.append(hex, end);
+          piece += "}";
+        }
+        break;
+    }
+    // An escape is ASCII, one character a byte; anything else is one
+    // character.
+    const size_t width = piece.empty() ? 1 : piece.size();
+    if (chars + width > platform::unicode::kMessageTextChars) {
       out += "\xE2\x80\xA6";
       break;
     }
-    // The text is a read string value, so well-formed.
-    const uint32_t cp = platform::unicode::decodeUtf8(text, i);
-    switch (cp) {
-      case 0:
-        out += "\\0";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      default:
-        break;
-    }
-    if (isShownEscaped(cp)) {
-      char hex[8];
-      auto end = std::to_chars(hex, hex + sizeof hex, cp, 16).ptr;
-      out += "\\u{";
-      out.append(hex, end);
-      out += "}";
-    } else {
+    chars += width;
+    if (piece.empty()) {
       platform::unicode::appendUtf8(out, cp);
+    } else {
+      out += piece;
     }
   }
   out += "\"";

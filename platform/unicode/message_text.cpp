@@ -10,15 +10,20 @@ std::string textForMessage(std::string_view text) {
   std::string out;
   out.reserve(text.size() < 2 * kMessageTextChars ? text.size()
                                                   : 2 * kMessageTextChars);
-  size_t pos = 0;
-  for (size_t chars = 0; pos < text.size(); ++chars) {
-    if (chars == kMessageTextChars) {
+  // Characters of `out`; an escape is six. Counting what is written, not
+  // what is read, is what bounds a message that quotes control characters.
+  size_t chars = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    char32_t cp = decodeUtf8(text, pos);
+    const bool control = cp < 0x20 || cp == 0x7F;
+    const size_t width = control ? 6 : 1;
+    if (chars + width > kMessageTextChars) {
       out += "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
       break;
     }
-    const size_t start = pos;
-    char32_t cp = decodeUtf8(text, pos);
-    if (cp < 0x20 || cp == 0x7F) {
+    chars += width;
+    if (control) {
       static constexpr char kHex[] = "0123456789abcdef";
       out += "\\u00";
       out += kHex[cp >> 4];

@@ -30,9 +30,18 @@ TEST(TextForMessage, CutsAndEscapes) {
       {x200 + "y", x200 + ellipsis},
       {accent200, accent200},
       {accent200 + "\xC3\xA9", accent200 + ellipsis},
-      // An escape counts as one character of the text.
-      {std::string(199, 'x') + "\n" + "tail",
-       std::string(199, 'x') + "\\u000a" + ellipsis},
+      // The cut counts the escaped text, and never splits an escape.
+      {std::string(194, 'x') + "\n", std::string(194, 'x') + "\\u000a"},
+      {std::string(194, 'x') + "\n" + "tail",
+       std::string(194, 'x') + "\\u000a" + ellipsis},
+      {std::string(195, 'x') + "\n", std::string(195, 'x') + ellipsis},
+      {std::string(400, '\x1b'),
+       [] {
+         std::string shown;
+         for (int i = 0; i < 33; ++i) shown += "\\u001b";
+         return shown;
+       }() +
+           ellipsis},
       // Bytes that are not UTF-8 are kept, one character each.
       {"\xFF\xFE", "\xFF\xFE"},
       {std::string(1000000, 'z'), std::string(200, 'z') + ellipsis},

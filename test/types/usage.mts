@@ -82,6 +82,7 @@ async function main(): Promise<void> {
   await parseAsync('<feed/>');
   await parseAsync('<feed/>', undefined, {});
   await parseAsync('<feed/>', null, null);
+  await parseAsync('<feed/>', null, { signal: null });
   try {
     await parseAsync('<feed/>', null, { signal: AbortSignal.timeout(10) });
   } catch (caught) {

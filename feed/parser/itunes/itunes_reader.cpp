@@ -62,8 +62,9 @@ Result<Unit, FeedError> readItunesChannelElement(xml::Element& element,
   return Unit{};
 }
 
-Result<Unit, FeedError> readItunesItemElement(xml::Element& element,
-                                              model::MediaObject& media) {
+Result<Unit, FeedError> readItunesItemElement(
+    xml::Element& element, model::MediaObject& media,
+    std::vector<model::Person>& authors) {
   std::string_view name = element.name;
   if (name == "title") {
     return atom::readAtomTextInto(element, media.title);
@@ -79,6 +80,11 @@ Result<Unit, FeedError> readItunesItemElement(xml::Element& element,
     }
   } else if (name == "author") {
     if (std::optional<std::string> text = common::readTextCopy(element)) {
+      if (std::string trimmed = trimmedCopy(*text); !trimmed.empty()) {
+        model::Person author;
+        author.name = std::move(trimmed);
+        authors.push_back(std::move(author));
+      }
       media.credits.push_back(model::MediaCredit{std::move(*text)});
     }
   } else if (name == "duration") {

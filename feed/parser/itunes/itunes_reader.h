@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
@@ -23,11 +24,13 @@ platform::Result<platform::Unit, FeedError> readItunesChannelElement(
 
 // One item child in the iTunes namespace, into the item's entry-level media
 // object: `title` and `summary` as Atom text constructs (title and
-// description), `image` as a thumbnail, `author` as a credit, `duration`
-// when it parses. Other names are skipped. Fails with the text construct's
-// failures (an unsupported `type`, a broken document).
+// description), `image` as a thumbnail, `author` as a credit (the text as
+// written) and, trimmed and when not empty, as a person appended to
+// `authors`, `duration` when it parses. Other names are skipped. Fails with
+// the text construct's failures (an unsupported `type`, a broken document).
 platform::Result<platform::Unit, FeedError> readItunesItemElement(
-    xml::Element& element, model::MediaObject& media);
+    xml::Element& element, model::MediaObject& media,
+    std::vector<model::Person>& authors);
 
 // itunes:owner: a person named by the trimmed itunes:name with the
 // itunes:email as written, or nothing unless both are there. Fails only

@@ -2,7 +2,9 @@
 // enclosure.
 #include "feed/parser/rss2/elements.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "feed/parser/common/children.h"
@@ -33,12 +35,69 @@ void readSize(xml::Element& element, uint32_t max,
   if (value && *value >= 1 && *value <= max) field = *value;
 }
 
+// An address as RSS writes it: no white space inside and an '@'; a leading
+// "mailto:" (any case) is dropped. Nothing for anything else.
+std::optional<std::string_view> mailAddress(std::string_view text) {
+  text = platform::unicode::trimWhiteSpace(text);
+  constexpr std::string_view kMailto = "mailto:";
+  if (text.size() > kMailto.size()) {
+    bool isMailto = true;
+    for (size_t i = 0; i < kMailto.size() && isMailto; ++i) {
+      const char c = text[i];
+      isMailto = (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == kMailto[i];
+    }
+    if (isMailto) text.remove_prefix(kMailto.size());
+  }
+  if (text.find('@') == std::string_view::npos) return std::nullopt;
+  if (text.find_first_of(" \t\r\n") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// "address (Name)", as the RSS 2.0 examples write an author, or
+// "Name <address>", as mail headers do (RFC 5322 section 3.4, with the
+// quotes of a quoted display name dropped). Nothing for any other text, or
+// when the name is empty.
+std::optional<model::Person> parseNamedAddress(std::string_view text) {
+  text = platform::unicode::trimWhiteSpace(text);
+  std::string_view address;
+  std::string_view name;
+  if (text.ends_with(')')) {
+    // The first '(' opens the name, so a name may hold parentheses.
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos) return std::nullopt;
+    address = text.substr(0, open);
+    name = text.substr(open + 1, text.size() - open - 2);
+  } else if (text.ends_with('>')) {
+    const size_t open = text.rfind('<');
+    if (open == std::string_view::npos) return std::nullopt;
+    name = platform::unicode::trimWhiteSpace(text.substr(0, open));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = name.substr(1, name.size() - 2);
+    }
+    address = text.substr(open + 1, text.size() - open - 2);
+  } else {
+    return std::nullopt;
+  }
+  std::optional<std::string_view> email = mailAddress(address);
+  name = platform::unicode::trimWhiteSpace(name);
+  if (!email || name.empty()) return std::nullopt;
+  model::Person person;
+  person.name = std::string(name);
+  person.email = std::string(*email);
+  return person;
+}
+
 }  // namespace
 
 std::optional<model::Person> readRoleContact(std::string_view role,
                                              xml::Element& element) {
   std::optional<std::string> email = common::readTextCopy(element);
   if (!email) return std::nullopt;
+  if (std::optional<model::Person> named = parseNamedAddress(*email)) {
+    return named;
+  }
   model::Person person;
   person.name = std::string(platform::unicode::trimWhiteSpace(role));
   person.email = std::move(email);

@@ -11,9 +11,12 @@
 
 namespace feed::parser::rss2 {
 
-// managingEditor, webMaster, author: a person named by `role` (trimmed)
-// whose email is the text exactly as written (RSS gives an address, often
-// with a name in parentheses, which stays part of it); nothing without text.
+// managingEditor, webMaster, author: for a text "address (Name)" or
+// "Name <address>" (the address without white space, with an '@' and
+// perhaps "mailto:", which is dropped; the name not empty) a person with
+// that name and email, both trimmed; for any other text a person named by
+// `role` (trimmed) whose email is the text exactly as written. Nothing
+// without text.
 std::optional<model::Person> readRoleContact(std::string_view role,
                                              xml::Element& element);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "feed/parser/common/children.h"
 #include "feed/parser/common/fields.h"
@@ -15,6 +16,7 @@
 #include "feed/parser/rss2/elements.h"
 #include "feed/parser/rss2/rss2_reader.h"
 #include "platform/unicode/unicode.h"
+#include "platform/url/url.h"
 
 namespace feed::parser::rss2 {
 
@@ -24,9 +26,32 @@ using platform::Err;
 using platform::Result;
 using platform::Unit;
 
+// What an item's elements leave for the end of the item.
+struct ItemRest {
+  // The text of the guid that gave the id, when that guid is a permalink.
+  std::optional<std::string> permalink;
+  // The itunes:author people, the authors of an item that names none in
+  // author or dc:creator.
+  std::vector<model::Person> itunesAuthors;
+};
+
+// A guid is a permalink unless isPermaLink says otherwise: RSS 2.0 makes
+// "true" the default.
+bool isPermalink(const xml::Element& guid) {
+  std::optional<std::string_view> flag = guid.attribute("isPermaLink");
+  return !flag || *flag == "true";
+}
+
+// An absolute http or https URL, as a permalink must be to serve as a link.
+bool isWebUrl(std::string_view text) {
+  auto url = platform::url::parse(platform::unicode::trimWhiteSpace(text));
+  return url && (url->scheme() == "http" || url->scheme() == "https");
+}
+
 Result<Unit, FeedError> readRssItemChild(xml::Element& child,
                                          model::Entry& entry,
-                                         model::MediaObject& itemMedia) {
+                                         model::MediaObject& itemMedia,
+                                         ItemRest& rest) {
   std::string_view name = child.name;
   if (name == "title") {
     entry.title = common::readPlainTextElement(child);
@@ -48,8 +73,12 @@ Result<Unit, FeedError> readRssItemChild(xml::Element& child,
     }
   } else if (name == "guid") {
     // Whether or not it is a permalink, the guid identifies the item.
+    const bool permalink = isPermalink(child);
     if (std::optional<std::string_view> text = child.text()) {
       entry.id = std::string(platform::unicode::trimWhiteSpace(*text));
+      rest.permalink = permalink && isWebUrl(*text)
+                           ? std::optional<std::string>(*text)
+                           : std::nullopt;
     }
   } else if (name == "pubDate") {
     entry.published = common::readRssDate(child);
@@ -60,10 +89,11 @@ Result<Unit, FeedError> readRssItemChild(xml::Element& child,
 }
 
 Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
-                                      mediarss::MediaCollector& media) {
+                                      mediarss::MediaCollector& media,
+                                      ItemRest& rest) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
-      return readRssItemChild(child, entry, media.entryObject());
+      return readRssItemChild(child, entry, media.entryObject(), rest);
     case xml::XmlNs::DublinCore:
       dublincore::readRss2ItemElement(child, entry);
       return Unit{};
@@ -77,7 +107,8 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
     case xml::XmlNs::MediaRss:
       return media.read(child);
     case xml::XmlNs::ITunes:
-      return itunes::readItunesItemElement(child, media.entryObject());
+      return itunes::readItunesItemElement(child, media.entryObject(),
+                                           rest.itunesAuthors);
     default:
       return Unit{};
   }
@@ -88,10 +119,17 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
 Result<model::Entry, FeedError> readRss2Item(xml::Element& item) {
   model::Entry entry;
   mediarss::MediaCollector media;
+  ItemRest rest;
   auto walked = common::forEachChild(item, [&](xml::Element& child) {
-    return readItemChild(child, entry, media);
+    return readItemChild(child, entry, media, rest);
   });
   if (!walked) return Err(std::move(walked).error());
+  // An item without a link is reached through its permalink guid. The URL
+  // is absolute, so no base applies.
+  if (entry.links.empty() && rest.permalink) {
+    entry.links.push_back(common::linkFromHref(*rest.permalink, nullptr));
+  }
+  if (entry.authors.empty()) entry.authors = std::move(rest.itunesAuthors);
   media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
   return entry;
 }

@@ -26,7 +26,10 @@ platform::Result<model::Feed, FeedError> readRss2Feed(
 
 // One `item`: title, links, description as text/html summary, authors,
 // categories, guid as id, dates, enclosures, content:encoded, Dublin Core
-// creator and date, Media RSS and iTunes media.
+// creator and date, Media RSS and iTunes media. An item without a link whose
+// guid (the one that gave the id) is a permalink holding an absolute http or
+// https URL gets that URL as its one link; one without an author or
+// dc:creator takes its itunes:author people as authors.
 platform::Result<model::Entry, FeedError> readRss2Item(xml::Element& item);
 
 }  // namespace feed::parser::rss2

@@ -113,10 +113,19 @@ std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
     return std::nullopt;
   }
   std::string storage;
-  const std::string_view repaired =
-      applyRewrites(rfc3339Fixups(), trimmed, storage);
-  return toTimestamp(platform::datetime::parseRfc3339(
-      platform::unicode::trimWhiteSpace(repaired)));
+  const std::string_view repaired = platform::unicode::trimWhiteSpace(
+      applyRewrites(rfc3339Fixups(), trimmed, storage));
+  if (auto instant = platform::datetime::parseRfc3339(repaired)) {
+    return toTimestamp(instant);
+  }
+  // W3C-DTF, which Dublin Core dates and many JSON Feeds write: minutes
+  // without seconds, a year or a month alone, no offset. Its times take the
+  // offset repair; a year and month ("2023-10") must be read as written,
+  // since the bare-date repair would make it "2023-10T00:00:00+00:00".
+  if (auto instant = platform::datetime::parseW3cDtf(repaired)) {
+    return toTimestamp(instant);
+  }
+  return toTimestamp(platform::datetime::parseW3cDtf(trimmed));
 }
 
 std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {

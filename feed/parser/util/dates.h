@@ -11,13 +11,16 @@ namespace feed::parser::util {
 
 // An RFC 3339 date-time, after trimming Unicode white space and repairing
 // two common breakages: an offset without its colon ("+0100") and a bare
-// date ("2023-10-05", read as midnight UTC). Nothing when the repaired text
-// is not a valid date-time; never fails otherwise.
+// date ("2023-10-05", read as midnight UTC); else a W3C-DTF date-time
+// ("2023", "2023-10", "2023-10-05T10:00+01:00"), where a date-time without
+// an offset ("2023-10-05 10:00:00") is UTC. Nothing when neither reads;
+// never fails otherwise.
 std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text);
 
 // An RSS date: first tried as RFC 3339 (many feeds use it), then as RFC 2822
 // after repairing "UTC", a final "-0000", long day and month names, hour 24
-// (read as 00 of the same day) and single-digit hours, and last as
+// (read as 00 of the same day), single-digit hours and a leading day name
+// without its comma ("Tue 10 Oct 2023 ..."), and last as
 // "day month year hh:mm:ss offset" after turning a final " Z" into +0000 and
 // dropping a leading day name. Nothing when no attempt succeeds.
 std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text);

@@ -216,6 +216,24 @@ std::optional<Match> findLeadingDayName(std::string_view text) {
   return makeMatch(0, 5);
 }
 
+// ^(Sun|Mon|Tue|Wed|Thu|Fri|Sat)[a-z]* ([0-9]): as findDayName, at the
+// start only, for a day name written without its comma and followed by the
+// day. A comma after white space or a comment ("Thu (x), 16 Feb") is RFC
+// 2822's own syntax and is left to it.
+std::optional<Match> findLeadingDayNameWithoutComma(std::string_view text) {
+  if (!startsWithName(text, 0, kDayNames)) return std::nullopt;
+  size_t end = 3;
+  while (end < text.size() && isLowerAscii(text[end])) ++end;
+  if (end + 1 >= text.size() || text[end] != ' ' || text[end + 1] < '0' ||
+      text[end + 1] > '9') {
+    return std::nullopt;
+  }
+  Match m = makeMatch(0, end + 2);
+  m.groups[1] = Span{0, 3};
+  m.groups[2] = Span{end + 1, end + 2};
+  return m;
+}
+
 constexpr RewriteRule kRfc3339Fixups[] = {
     {"(\\+|-)(\\d{2})(\\d{2})", findOffsetWithoutColon, "${1}${2}:${3}"},
     {"-\\d{2}$", findFinalDay, "${0}T00:00:00+00:00"},
@@ -228,6 +246,10 @@ constexpr RewriteRule kRfc2822Fixups[] = {
      "$1"},
     {" 24:", findHour24, " 00:"},
     {" ([0-9]):", findSingleDigitHour, " 0${1}:"},
+    // A day name without its comma (one with it is gone by now); like that
+    // one, it is dropped without being checked against the date.
+    {"^(Sun|Mon|Tue|Wed|Thu|Fri|Sat)[a-z]* ([0-9])",
+     findLeadingDayNameWithoutComma, "${2}"},
 };
 
 constexpr RewriteRule kFallbackFixups[] = {

@@ -38,7 +38,8 @@ struct RewriteRule {
 // offset, and midnight UTC for a bare date.
 std::span<const RewriteRule> rfc3339Fixups();
 // Repairs applied before the RFC 2822 parse: UTC and a final -0000, long day
-// and month names, hour 24, single-digit hours.
+// and month names, hour 24, single-digit hours, a leading day name without
+// its comma.
 std::span<const RewriteRule> rfc2822Fixups();
 // Repairs applied before the fixed-format parse: a final Z and a leading day
 // name.
