@@ -10,8 +10,7 @@
 //    UTF-8 bytes is the baseline without any decoding.
 //
 // The legacy bytes are written from the Encoding Standard's index tables in
-// ../shared/reference/whatwg-encoding; without them the legacy feeds are
-// skipped.
+// test/data/whatwg-encoding; without them the legacy feeds are skipped.
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,7 +18,7 @@ import { parse } from '../lib/index.mjs';
 import { medians } from './median.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const reference = join(root, '..', 'shared', 'reference', 'whatwg-encoding');
+const reference = join(root, 'test', 'data', 'whatwg-encoding');
 const ROUNDS = Number(process.argv[2] ?? 40);
 
 // An Atom feed of `count` entries whose texts are `words` repeated.

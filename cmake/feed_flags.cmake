@@ -33,8 +33,10 @@ function(feed_interface_target target)
 endfunction()
 
 # feed_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2): one GoogleTest
-# executable per module, registered with CTest. Tests that read ../shared find
-# it through FEED_SHARED_DIR and skip when it is absent.
+# executable per module, registered with CTest. The published conformance
+# data the tests read is in test/data (FEED_TEST_DATA_DIR); only the feed
+# corpus stays beside the repository (FEED_SHARED_DIR/corpus), and its tests
+# skip when it is absent, or fail under CI=true.
 function(feed_add_test name)
   if(NOT FEED_BUILD_TESTS)
     return()
@@ -45,6 +47,7 @@ function(feed_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(
     ${name} PRIVATE FEED_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-                    FEED_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                    FEED_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                    FEED_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/test/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

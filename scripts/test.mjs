@@ -1,6 +1,9 @@
 // npm test: builds and runs the C++ unit tests and fuzz replays through CTest,
-// then rebuilds the addon, checks the TypeScript declarations against a
-// typed usage file and runs the JavaScript tests with node:test.
+// then builds the addon twice (Debug, with the core's assertions on, and
+// Release, the build the package loads), checks the TypeScript declarations
+// against a typed usage file and runs the JavaScript tests with node:test
+// against each build in turn, naming it in FEEDLOOM_TEST_ADDON.
+// FEED_TEST_ADDONS=debug (or release) runs the JavaScript tests against one.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -44,11 +47,28 @@ if (!existsSync(join(testBuild, 'CMakeCache.txt'))) {
 run('cmake', ['--build', testBuild, '-j', jobs]);
 run('ctest', ['--test-dir', testBuild, '--output-on-failure', '-j', jobs]);
 
-run(process.execPath, [join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js'), 'compile']);
+// The Debug addon builds in a tree of its own, so neither build undoes the
+// other; build/Release is where the package entry looks.
+const addons = {
+  debug: { args: ['-D', '-O', join('build', 'debug')], file: join(root, 'build', 'debug', 'Debug', 'feedloom.node') },
+  release: { args: [], file: join(root, 'build', 'Release', 'feedloom.node') },
+};
+const chosen = (process.env.FEED_TEST_ADDONS ?? 'debug,release').split(',').filter(Boolean);
+for (const name of chosen) {
+  if (!(name in addons)) {
+    console.error(`FEED_TEST_ADDONS: unknown build ${JSON.stringify(name)} (debug, release)`);
+    process.exit(2);
+  }
+}
+const cmakeJs = join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
+for (const name of chosen) run(process.execPath, [cmakeJs, 'compile', ...addons[name].args]);
 run(process.execPath, [join(root, 'node_modules', 'typescript', 'bin', 'tsc'),
   '-p', join('test', 'types'), '--noEmit', '--strict']);
 const tests = readdirSync(join(root, 'test'))
   .filter((f) => f.endsWith('.test.js') || f.endsWith('.test.mjs'))
   .sort()
   .map((f) => join('test', f));
-run(process.execPath, ['--test', ...tests]);
+for (const name of chosen) {
+  console.log(`# JavaScript tests against the ${name} build`);
+  run(process.execPath, ['--test', `--test-concurrency=${jobs}`, ...tests], { env: { ...process.env, FEEDLOOM_TEST_ADDON: addons[name].file } });
+}

@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { Worker } from 'node:worker_threads';
-import { parse, parseAsync } from '../lib/index.mjs';
+import { parse, parseAsync } from './support/feedloom.mjs';
 import { assertSame } from './support/graph.mjs';
 
 const ATOM = 'xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/"';
@@ -256,7 +256,7 @@ const workerSource = `
 
 function runWorker(how, doc) {
   return new Promise((resolve, reject) => {
-    const entry = new URL('../lib/index.mjs', import.meta.url).href;
+    const entry = new URL('./support/feedloom.mjs', import.meta.url).href;
     const worker = new Worker(workerSource, { eval: true, workerData: { entry, doc, how } });
     worker.once('message', () => worker.terminate());
     worker.once('error', reject);

@@ -1,7 +1,7 @@
 // Atom feed and entry documents through parse: whole objects, property order, failures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const plain = (content) => ({ contentType: 'text/plain', content });
 const html = (content) => ({ contentType: 'text/html', content });

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { parse, FeedType } from '../lib/index.mjs';
+import { addonEntry, parse, FeedType } from './support/feedloom.mjs';
 
 const require = createRequire(import.meta.url);
 
@@ -25,7 +25,7 @@ function notAString(description) {
 }
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
-  const cjs = require('..');
+  const cjs = require(addonEntry);
   assert.deepEqual(Object.keys(cjs), ['FeedType', 'parse', 'parseAsync']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);

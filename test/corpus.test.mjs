@@ -5,10 +5,13 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const corpus = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'shared', 'corpus');
 const present = existsSync(join(corpus, 'index.tsv'));
+// Under CI a missing corpus fails these tests: a skip would pass unseen.
+const underCi = process.env.CI === 'true' || process.env.CI === '1';
+const skip = !present && !underCi && `shared corpus not found at ${corpus}`;
 
 const knownPrefixes = [
   'unable to parse feed: ',
@@ -48,7 +51,8 @@ function walk(kinds, asBytes) {
 
 for (const kind of ['atom', 'json', 'rss2', 'rss09x', 'rss1', 'other/unknown']) for (const asBytes of [false, true]) {
   const how = asBytes ? 'as bytes' : 'as strings';
-  test(`corpus ${kind} documents ${how} parse or fail cleanly`, { skip: !present && 'shared corpus not found beside the repository' }, (t) => {
+  test(`corpus ${kind} documents ${how} parse or fail cleanly`, { skip }, (t) => {
+    assert.ok(present, `shared corpus not found at ${corpus} (under CI the corpus must be there)`);
     const counts = walk([kind], asBytes);
     t.diagnostic(`${kind} ${how}: ${counts.parsed} parsed, ${counts.failed} failed`);
     for (const [message, n] of [...counts.byMessage].sort((a, b) => b[1] - a[1]).slice(0, 8)) {

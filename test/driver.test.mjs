@@ -1,7 +1,7 @@
 // Format detection, root dispatch and identifier filling, through parse.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse, FeedType } from '../lib/index.mjs';
+import { parse, FeedType } from './support/feedloom.mjs';
 
 const json = JSON.stringify({
   version: 'https://jsonfeed.org/version/1.1',

@@ -3,7 +3,7 @@
 // declaration, and the limits on how a wrong argument is described.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const NO_ROOT = { code: 'GenericFailure', message: 'unable to parse feed: no root element' };
 
@@ -156,19 +156,7 @@ describe('Atom documents in each encoding', () => {
   checkScripts('Atom', atom);
 });
 
-function rssReaderMissing() {
-  try {
-    parse('<rss version="2.0"><channel><title>x</title></channel></rss>');
-    return false;
-  } catch (e) {
-    if (e.message === NO_ROOT.message) return true;
-    throw e;
-  }
-}
-
-describe('RSS 2.0 documents in each encoding', {
-  skip: rssReaderMissing() && 'the RSS 2.0 reader is not part of this build',
-}, () => {
+describe('RSS 2.0 documents in each encoding', () => {
   checkScripts('RSS 2.0', rss);
 });
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
-import { parse } from '../lib/index.mjs';
+import { addonEntry, parse } from './support/feedloom.mjs';
 
 const ATOM = 'http://www.w3.org/2005/Atom';
 const MRSS = 'http://search.yahoo.com/mrss/';
@@ -174,7 +174,7 @@ test('running out of memory is a JavaScript error, not an abort', (t) => {
   // A child process with its address space limited: the document below
   // needs more than the limit allows, and the process must live to report.
   const script = `
-    const { parse } = require(${JSON.stringify(new URL('../lib/index.js', import.meta.url).pathname)});
+    const { parse } = require(${JSON.stringify(addonEntry)});
     if (process.argv[1] === 'probe') { parse('<feed xmlns="${ATOM}"/>'); process.exit(0); }
     const doc = '{"version":"https://jsonfeed.org/version/1.1","title":"t","items":['
       + Array(3000000).fill('{"id":""}').join(',') + ']}';

@@ -1,7 +1,7 @@
 // JSON Feed through parse: version 1.1 authors and language, and item ids given as numbers.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const V11 = 'https://jsonfeed.org/version/1.1';
 const plain = (content) => ({ contentType: 'text/plain', content });
@@ -44,10 +44,28 @@ test('a numeric item id is its text exactly as written', () => {
     ['1E+2', '1E+2'],
     ['0.10', '0.10'],
     ['12345678901234567890123', '12345678901234567890123'],
+    // Beyond the range of a double: the text is all there is.
+    ['1e999999', '1e999999'],
+    ['9'.repeat(400), '9'.repeat(400)],
   ];
   for (const [written, id] of cases) {
     assert.equal(parse(feedOf(`{"id": ${written}}`)).entries[0].id, id, written);
   }
+});
+
+test('a size_in_bytes that is no byte count leaves the length out, not the feed', () => {
+  const attachment = (size) =>
+    `{"url":"https://x.example/a.mp3","mime_type":"audio/mpeg","size_in_bytes":${size},"duration_in_seconds":${size}}`;
+  const sizes = ['1.5', '-5', '1e20', '1e999999', '18446744073709551616', '12'];
+  const feed = parse(feedOf(`{"id":"a","attachments":[${sizes.map(attachment).join(',')}]}`));
+  assert.deepStrictEqual(feed.entries[0].links.map((link) => link.length),
+    [undefined, undefined, undefined, undefined, undefined, 12]);
+});
+
+test('an escaped surrogate that is not half of a pair reads as U+FFFD', () => {
+  const feed = parse(feedOf('{"id":"a\\ud800","title":"\\udc00 \\ud83d\\ude00 \\ud83d"}'));
+  assert.equal(feed.entries[0].id, 'a\ufffd');
+  assert.deepStrictEqual(feed.entries[0].title, plain('\ufffd \u{1f600} \ufffd'));
 });
 
 test('other item ids and wrongly typed 1.1 members fail the parse', () => {

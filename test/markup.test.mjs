@@ -1,7 +1,7 @@
 // Markup inside feed texts through parse: how child elements are written back and escaped.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const html = (content) => ({ contentType: 'text/html', content });
 

@@ -1,7 +1,7 @@
 // Media RSS in Atom entries through parse: media objects, their property order and number kinds.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const entryWith = (media) => parse(`<feed xmlns="http://www.w3.org/2005/Atom"
     xmlns:media="http://search.yahoo.com/mrss/"><id>f</id>

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -71,6 +71,26 @@ test('with neither a native addon nor the WebAssembly build, loading says to run
         + 'In a project that depends on feedloom, run `npm rebuild feedloom`; in a clone of feedloom itself, '
         + '`npm install`.',
     });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the entry loads build/Release only, however recent a Debug build beside it is', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
+  try {
+    mkdirSync(join(dir, 'lib'));
+    copyFileSync(join(root, 'lib', 'index.js'), join(dir, 'lib', 'index.js'));
+    // A Debug build that cannot load: picking it would throw.
+    mkdirSync(join(dir, 'build', 'Debug'), { recursive: true });
+    writeFileSync(join(dir, 'build', 'Debug', 'feedloom.node'), 'not an addon');
+    assert.throws(() => require(join(dir, 'lib', 'index.js')), { message: /the native addon is not built/ });
+    mkdirSync(join(dir, 'build', 'Release'));
+    // A link to the package's own build, so the loaded module is the one this file imported.
+    symlinkSync(join(root, 'build', 'Release', 'feedloom.node'), join(dir, 'build', 'Release', 'feedloom.node'));
+    const later = new Date(Date.now() + 60000);
+    utimesSync(join(dir, 'build', 'Debug', 'feedloom.node'), later, later);
+    assert.equal(require(join(dir, 'lib', 'index.js')).parse, parse);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -2,7 +2,7 @@
 // Dublin Core and content:encoded.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 import { assertSame } from './support/graph.mjs';
 
 const plain = (content) => ({ contentType: 'text/plain', content });

@@ -2,7 +2,7 @@
 // by field, then the channel, item, enclosure, media and iTunes rules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parse, FeedType } from '../lib/index.mjs';
+import { parse, FeedType } from './support/feedloom.mjs';
 import { assertSame } from './support/graph.mjs';
 
 const plain = (content) => ({ contentType: 'text/plain', content });

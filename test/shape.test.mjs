@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { FORMATS, generate } from '../bench/generate.mjs';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 import {
   checkAll, checkDump, checkEncoder, checkModel, checkReadme, checkTypes, ROOT, SHAPE,
 } from '../tools/shape.mjs';
@@ -96,18 +96,10 @@ function conform(value, record, path) {
   }
 }
 
-test('every generated feed converts into objects of the shape, equal to their copy', (t) => {
+test('every generated feed converts into objects of the shape, equal to their copy', () => {
   for (const format of FORMATS) {
     for (const count of [10, 100]) {
-      const text = generate(format, count);
-      let feed;
-      try {
-        feed = parse(text, 'https://weaving.example.org/feed');
-      } catch (error) {
-        assert.equal(error.message, 'unable to parse feed: no root element', `${format}-${count}`);
-        t.diagnostic(`${format}: not readable yet, skipped`);
-        break;
-      }
+      const feed = parse(generate(format, count), 'https://weaving.example.org/feed');
       assert.equal(feed.entries.length, count, `${format}-${count}`);
       conform(feed, RECORD.get('Feed'), `${format}-${count}`);
       assert.deepStrictEqual(feed, structuredClone(feed));

@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Worker } from 'node:worker_threads';
-import { parse } from '../lib/index.mjs';
+import { parse } from './support/feedloom.mjs';
 
-const entry = new URL('../lib/index.mjs', import.meta.url).href;
+const entry = new URL('./support/feedloom.mjs', import.meta.url).href;
 
 // Each worker loads the module itself, parses a feed of its own many times
 // and posts back the last result (Dates and all, by structured clone).

@@ -39,13 +39,16 @@ std::string utf8(std::u32string_view text) {
   return out;
 }
 
-// The file of the Encoding Standard's data, or nothing when ../shared is
-// absent.
+// The file of the Encoding Standard's data in test/data/whatwg-encoding;
+// nothing, with a failure, when it cannot be read.
 std::optional<std::string> readReference(std::string_view name) {
-  std::ifstream in(std::string(FEED_SHARED_DIR) +
-                       "/reference/whatwg-encoding/" + std::string(name),
-                   std::ios::binary);
-  if (!in) return std::nullopt;
+  const std::string path =
+      std::string(FEED_TEST_DATA_DIR) + "/whatwg-encoding/" + std::string(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot open " << path;
+    return std::nullopt;
+  }
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -114,7 +117,7 @@ TEST(EncodingLabel, LooksUpTrimmedCaseInsensitiveLabels) {
 
 TEST(EncodingLabel, EveryLabelOfTheStandardNamesItsEncoding) {
   const auto json = readReference("encodings.json");
-  if (!json) GTEST_SKIP() << "encodings.json not found under FEED_SHARED_DIR";
+  ASSERT_TRUE(json.has_value());
   // The file lists each encoding's "labels" and then its "name".
   std::vector<std::string> labels;
   bool inLabels = false;
@@ -152,7 +155,7 @@ TEST(EncodingDecode, SingleByteEncodingsMatchTheirIndexes) {
     if (encoding == Encoding::Iso8859_8I) file = "ISO-8859-8";
     for (char& c : file) c = static_cast<char>(std::tolower(c));
     const auto text = readReference("index-" + file + ".txt");
-    if (!text) GTEST_SKIP() << "index-" << file << ".txt not found";
+    ASSERT_TRUE(text.has_value()) << file;
     std::u32string expected(128, U'\uFFFD');
     for (const auto& [pointer, cp] : readIndex(*text)) expected[pointer] = cp;
     std::string bytes;
@@ -204,7 +207,7 @@ TEST(EncodingDecode, MultiByteEncodingsMatchTheirIndexes) {
   for (const TwoByteForm& form : forms) {
     const auto text =
         readReference("index-" + std::string(form.index) + ".txt");
-    if (!text) GTEST_SKIP() << "index-" << form.index << ".txt not found";
+    ASSERT_TRUE(text.has_value()) << form.index;
     size_t checked = 0;
     for (const auto& [pointer, cp] : readIndex(*text)) {
       const std::string bytes = form.bytesFor(pointer);
@@ -222,7 +225,7 @@ TEST(EncodingDecode, MultiByteEncodingsMatchTheirIndexes) {
 
 TEST(EncodingDecode, Gb18030FourByteSequencesFollowTheRanges) {
   const auto text = readReference("index-gb18030-ranges.txt");
-  if (!text) GTEST_SKIP() << "index-gb18030-ranges.txt not found";
+  ASSERT_TRUE(text.has_value());
   for (auto [pointer, cp] : readIndex(*text)) {
     std::string bytes;
     bytes.push_back(static_cast<char>(pointer / 12600 + 0x81));

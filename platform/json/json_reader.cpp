@@ -449,30 +449,32 @@ class Reader {
 
   // \uXXXX, where a code point above U+FFFF is written as a UTF-16
   // surrogate pair (RFC 8259 section 7). A string destination is UTF-8, so
-  // a surrogate that is not part of a pair is refused.
+  // a surrogate that is not half of a pair becomes U+FFFD, as the WHATWG
+  // Encoding Standard's UTF-16 decoder makes it (and so as an unpaired
+  // surrogate of a document given as a JavaScript string reads). A leading
+  // surrogate followed by an escape that is not a trailing one leaves that
+  // escape to start afresh.
   bool parseUnicodeEscape() {
-    uint32_t first = 0;
-    if (!decodeHex4(first)) return false;
-    if (first >= 0xDC00 && first <= 0xDFFF) {
-      return fail("lone leading surrogate in hex escape");
-    }
-    if (first < 0xD800 || first > 0xDBFF) {
-      platform::unicode::appendUtf8(scratch_, first);
-      return true;
-    }
-    for (char expected : {'\\', 'u'}) {
-      int c = peek();
-      if (c == kEof) return fail("EOF while parsing a string");
-      eat();
-      if (c != expected) return fail("unexpected end of hex escape");
-    }
-    uint32_t second = 0;
-    if (!decodeHex4(second)) return false;
-    if (second < 0xDC00 || second > 0xDFFF) {
-      return fail("lone leading surrogate in hex escape");
+    uint32_t unit = 0;
+    if (!decodeHex4(unit)) return false;
+    while (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (size_ - pos_ < 2 || data_[pos_] != '\\' || data_[pos_ + 1] != 'u') {
+        platform::unicode::appendUtf8(scratch_, 0xFFFD);
+        return true;
+      }
+      pos_ += 2;
+      uint32_t trail = 0;
+      if (!decodeHex4(trail)) return false;
+      if (trail >= 0xDC00 && trail <= 0xDFFF) {
+        platform::unicode::appendUtf8(
+            scratch_, 0x10000 + (((unit - 0xD800) << 10) | (trail - 0xDC00)));
+        return true;
+      }
+      platform::unicode::appendUtf8(scratch_, 0xFFFD);
+      unit = trail;
     }
     platform::unicode::appendUtf8(
-        scratch_, 0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
+        scratch_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
     return true;
   }
 
@@ -642,7 +644,10 @@ class Reader {
       if (overflows<int32_t>(exponent, digit,
                              std::numeric_limits<int32_t>::max())) {
         if (significand != 0 && positiveExponent) {
-          return fail("number out of range");
+          // Failing, the position stays at the digit that overflowed.
+          if (!acceptOutOfRange_) return fail("number out of range");
+          while (isDigit(peek())) eat();
+          return outOfRange(positive, out);
         }
         while (isDigit(peek())) eat();
         out = positive ? 0.0 : -0.0;
@@ -669,9 +674,27 @@ class Reader {
     }
     if (significand != 0 &&
         std::log10(static_cast<double>(significand)) + exponent > 0) {
-      return fail("number out of range");
+      return outOfRange(positive, out);
     }
     out = positive ? 0.0 : -0.0;
+    return true;
+  }
+
+  // parseInteger for a number whose value may lie beyond a double's range,
+  // which then reads as infinite.
+  bool parseIntegerOfAnyRange(bool positive, Number& out) {
+    acceptOutOfRange_ = true;
+    const bool read = parseInteger(positive, out);
+    acceptOutOfRange_ = false;
+    return read;
+  }
+
+  // A number beyond the range of a double fails the document, unless it is
+  // read while `acceptOutOfRange_` is set: then it is infinite.
+  bool outOfRange(bool positive, double& out) {
+    if (!acceptOutOfRange_) return fail("number out of range");
+    out = positive ? std::numeric_limits<double>::infinity()
+                   : -std::numeric_limits<double>::infinity();
     return true;
   }
 
@@ -838,15 +861,15 @@ class Reader {
     return true;
   }
 
-  // A number is checked and read as any number is (so one beyond the range
-  // of a double fails as it does elsewhere), then kept as its text.
+  // A number is checked as any number is, then kept as its text; its value
+  // is not used, so one beyond the range of a double is kept too.
   bool readStringOrNumber(const Type& type, std::string& dest) {
     int c = skipWhiteSpace();
     if (c != '-' && !isDigit(c)) return readString(type, dest);
     numberStart_ = pos_;
     if (c == '-') eat();
     Number ignored;
-    if (!parseInteger(c != '-', ignored)) return false;
+    if (!parseIntegerOfAnyRange(c != '-', ignored)) return false;
     dest.assign(reinterpret_cast<const char*>(data_ + numberStart_),
                 pos_ - numberStart_);
     return true;
@@ -907,7 +930,45 @@ class Reader {
         return parseIdent("ull");
       }
     }
+    if (field.leavesOutMisfit) return readNumberIfItFits(field, record);
     return readValue(*field.type, field.slot(record));
+  }
+
+  // A number member that a number its type cannot hold leaves empty: the
+  // number is read first, and only one that fits reaches the member.
+  bool readNumberIfItFits(const Field& field, void* record) {
+    int c = skipWhiteSpace();
+    if (c != '-' && !isDigit(c)) {
+      return readValue(*field.type, field.slot(record));
+    }
+    bool positive = c != '-';
+    numberStart_ = pos_;
+    if (!positive) eat();
+    Number n;
+    if (!parseIntegerOfAnyRange(positive, n)) return false;
+    switch (field.type->kind) {
+      case Kind::U64:
+        if (n.tag == Number::Unsigned) {
+          *static_cast<uint64_t*>(field.slot(record)) = n.u;
+        }
+        return true;
+      case Kind::I64:
+        if (n.tag == Number::Signed) {
+          *static_cast<int64_t*>(field.slot(record)) = n.i;
+        } else if (n.tag == Number::Unsigned &&
+                   n.u <= static_cast<uint64_t>(
+                              std::numeric_limits<int64_t>::max())) {
+          *static_cast<int64_t*>(field.slot(record)) =
+              static_cast<int64_t>(n.u);
+        }
+        return true;
+      default:
+        break;
+    }
+    if (n.tag == Number::Unsigned) n.f = static_cast<double>(n.u);
+    if (n.tag == Number::Signed) n.f = static_cast<double>(n.i);
+    if (std::isfinite(n.f)) *static_cast<double*>(field.slot(record)) = n.f;
+    return true;
   }
 
   bool readRecord(const Type& type, void* dest) {
@@ -1126,6 +1187,8 @@ class Reader {
   size_t pulled_ = 0;
   size_t depth_ = 0;
   size_t numberStart_ = 0;  // where the number being read begins
+  // Set while reading a number whose value may be out of a double's range.
+  bool acceptOutOfRange_ = false;
   std::string scratch_;
   Error error_;
 };

@@ -34,7 +34,8 @@ struct Field;
 
 // A text that a document may also give as a JSON number: a string is read
 // as for std::string, a number is kept as its text exactly as written
-// (1.5e3 gives "1.5e3", -0 gives "-0"). Messages expect "a string".
+// (1.5e3 gives "1.5e3", -0 gives "-0"), whatever its magnitude (1e999999
+// too). Messages expect "a string".
 struct StringOrNumber {
   std::string text;
 };
@@ -58,12 +59,14 @@ struct Type {
 // One member of a record. `slot` returns where the member's value goes; for
 // an optional member it first makes the std::optional hold a value. A
 // required member must be present and not null; an optional one may be
-// missing or null, both of which leave it empty.
+// missing or null, both of which leave it empty. `leavesOutMisfit`: a JSON
+// number that the member's number type cannot hold also leaves it empty.
 struct Field {
   std::string_view name;
   const Type* type;
   bool required;
   void* (*slot)(void* record);
+  bool leavesOutMisfit = false;
 };
 
 // Specialise for every record type R:
@@ -207,6 +210,24 @@ constexpr Field optional(std::string_view name) {
   return Field{name, &kTypeOf<Value>, false, &detail::optionalSlot<M>};
 }
 
+// An optional member of type u64, i64 or f64 that a number the type cannot
+// hold (a fraction or a negative value for u64, a magnitude beyond the
+// type's range) leaves empty instead of failing the document, as a lenient
+// reader of a value that is only informative must. A value that is not a
+// number still fails as for optional<M>.
+template <auto M>
+constexpr Field optionalNumber(std::string_view name) {
+  using Member = typename detail::MemberOf<decltype(M)>::Member;
+  using Value = typename detail::IsOptional<Member>::Value;
+  static_assert(std::is_same_v<Value, uint64_t> ||
+                    std::is_same_v<Value, int64_t> ||
+                    std::is_same_v<Value, double>,
+                "an optional member of a number type");
+  Field field = optional<M>(name);
+  field.leavesOutMisfit = true;
+  return field;
+}
+
 // Why reading stopped, and where: `line` counts from 1; `column` is the
 // number of bytes read on that line, so it is the 1-based column of the
 // last byte the reader looked at (0 right after a line feed).
@@ -223,8 +244,10 @@ struct Error {
 // type `type` describes. Leading and trailing JSON white space is allowed;
 // anything else after the value fails with "trailing characters". Members a
 // record does not name are skipped whatever their value, without being
-// stored. Arrays and objects nest at most 128 deep. No document tree is
-// built: strings are copied only into their destinations.
+// stored. A \u escape of a UTF-16 surrogate that is not half of a pair
+// reads as U+FFFD, so strings are always valid UTF-8. Arrays and objects nest
+// at most 128 deep. No document tree is built: strings are copied only into
+// their destinations.
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              void* out);
 

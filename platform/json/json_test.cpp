@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ struct Doc {
   std::string title;
   std::vector<Item> items;
   std::optional<Author> author;
+};
+
+// Numbers that only inform: one that does not fit is left out.
+struct Sizes {
+  std::optional<std::string> name;
+  std::optional<int64_t> i;
+  std::optional<uint64_t> u;
+  std::optional<double> f;
 };
 
 // A record that holds itself, to reach any nesting depth through a schema.
@@ -70,6 +79,14 @@ struct Schema<Doc> {
 };
 
 template <>
+struct Schema<Sizes> {
+  static constexpr std::string_view kName = "Sizes";
+  static constexpr Field kFields[] = {
+      optional<&Sizes::name>("name"), optionalNumber<&Sizes::i>("i"),
+      optionalNumber<&Sizes::u>("u"), optionalNumber<&Sizes::f>("f")};
+};
+
+template <>
 struct Schema<Node> {
   static constexpr std::string_view kName = "Node";
   static constexpr Field kFields[] = {optional<&Node::children>("children")};
@@ -99,6 +116,7 @@ std::string outcome(std::string_view target, std::string_view input) {
   if (target == "doc") return message(readExact<Doc>(input));
   if (target == "author") return message(readExact<Author>(input));
   if (target == "node") return message(readExact<Node>(input));
+  if (target == "sizes") return message(readExact<Sizes>(input));
   if (target == "string") return message(readExact<std::string>(input));
   if (target == "text") {
     return message(readExact<platform::json::StringOrNumber>(input));
@@ -163,14 +181,10 @@ const MessageCase kMessageCases[] = {
     // Strings.
     {"string", R"("a\x")", "invalid escape at line 1 column 4"},
     {"string", R"("\u12G4")", "invalid escape at line 1 column 7"},
-    {"string", R"("\uDC00")",
-     "lone leading surrogate in hex escape at line 1 column 7"},
-    {"string", R"("\uD800\u0041")",
-     "lone leading surrogate in hex escape at line 1 column 13"},
-    {"string", R"("\uD800")",
-     "unexpected end of hex escape at line 1 column 8"},
-    {"string", R"("\uD800\n")",
-     "unexpected end of hex escape at line 1 column 9"},
+    // The escape after a leading surrogate is read as an escape.
+    {"string", R"("\uD800\u12G4")", "invalid escape at line 1 column 13"},
+    {"string", R"("\uD800\u)", "EOF while parsing a string at line 1 column 9"},
+    {"string", R"("\uD800\q")", "invalid escape at line 1 column 9"},
     {"string", "\"a\tb\"",
      "control character (\\u0000-\\u001F) found while parsing a string at "
      "line 1 column 3"},
@@ -235,7 +249,6 @@ const MessageCase kMessageCases[] = {
     {"text", "1.", "EOF while parsing a value at line 1 column 2"},
     {"text", "01", "invalid number at line 1 column 2"},
     {"text", "-x", "invalid number at line 1 column 2"},
-    {"text", "1e400", "number out of range at line 1 column 5"},
     {"text", "12 x", "trailing characters at line 1 column 4"},
     {"strings", R"("a")",
      "invalid type: string \"a\", expected a sequence at line 1 column 3"},
@@ -487,11 +500,110 @@ TEST(JsonReader, ReadsStringsOrNumbersAsText) {
       {"-0.50E-02", "-0.50E-02"},
       {"123456789012345678901234567890", "123456789012345678901234567890"},
       {"-9223372036854775809", "-9223372036854775809"},
+      // A value a double cannot hold is still a text.
+      {"1e400", "1e400"},
+      {"-1e999999", "-1e999999"},
+      {"1e99999999999", "1e99999999999"},
+      {"1.5e+2147483648", "1.5e+2147483648"},
   };
   for (const Case& c : cases) {
     auto result = readExact<platform::json::StringOrNumber>(c.input);
     ASSERT_TRUE(result.ok()) << c.input << ": " << result.error().message();
     EXPECT_EQ(result->text, c.text) << c.input;
+  }
+  const std::string digits(400, '9');
+  auto long_ = readExact<platform::json::StringOrNumber>(digits);
+  ASSERT_TRUE(long_.ok()) << long_.error().message();
+  EXPECT_EQ(long_->text, digits);
+}
+
+// A surrogate escape that is not half of a pair reads as U+FFFD, and a
+// leading surrogate never swallows the escape after it.
+TEST(JsonReader, LoneSurrogateEscapesReadAsReplacement) {
+  struct Case {
+    std::string_view input;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {R"("\uDC00")", "\xEF\xBF\xBD"},
+      {R"("\uD800")", "\xEF\xBF\xBD"},
+      {R"("a\uDBFFb")",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {R"("\uD800\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"("\uD800\n")", "\xEF\xBF\xBD\n"},
+      {R"("\uD800\\u")", "\xEF\xBF\xBD\\u"},
+      {R"("\uDC00\uD800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // A leading surrogate after another still pairs with a trailing one.
+      {R"("\uD800\uD83D\uDE00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\uD83D\uDE00\uDE00")", "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    auto result = readExact<std::string>(c.input);
+    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error().message();
+    EXPECT_EQ(*result, c.text) << c.input;
+  }
+}
+
+// Members read by optionalNumber: a number the type cannot hold leaves the
+// member empty and the rest of the record is read; anything but a number
+// fails as for any member.
+TEST(JsonReader, OptionalNumbersLeaveOutWhatDoesNotFit) {
+  struct Case {
+    std::string_view input;
+    std::string_view expected;  // "u|i|f", "-" for an empty member
+  };
+  const Case cases[] = {
+      {R"({"u":5,"i":-5,"f":1.5})", "5|-5|1.5"},
+      {R"({"u":18446744073709551615})", "18446744073709551615|-|-"},
+      {R"({"u":1.5,"i":1})", "-|1|-"},
+      {R"({"u":-5,"i":9223372036854775807})", "-|9223372036854775807|-"},
+      {R"({"u":1e20})", "-|-|-"},
+      {R"({"u":18446744073709551616})", "-|-|-"},
+      {R"({"u":-0})", "-|-|-"},
+      {R"({"u":1.0})", "-|-|-"},
+      {R"({"u":1e999999,"f":2})", "-|-|2"},
+      {R"({"u":12345678901234567890123456789012345678901234567890})", "-|-|-"},
+      {R"({"i":9223372036854775808})", "-|-|-"},
+      {R"({"i":-9223372036854775809})", "-|-|-"},
+      {R"({"i":0.5})", "-|-|-"},
+      {R"({"f":1e400})", "-|-|-"},
+      {R"({"f":-1e400})", "-|-|-"},
+      {R"({"f":1e-400})", "-|-|0"},
+      {R"({"f":7})", "-|-|7"},
+      {R"(["x",-2,-2,null])", "-|-2|-"},
+      {R"({"u":null,"i":null,"f":null})", "-|-|-"},
+  };
+  for (const Case& c : cases) {
+    auto result = readExact<Sizes>(c.input);
+    ASSERT_TRUE(result.ok()) << c.input << ": " << result.error().message();
+    auto shown = [](const auto& value) {
+      if (!value) return std::string("-");
+      std::ostringstream out;
+      out << *value;
+      return out.str();
+    };
+    EXPECT_EQ(
+        shown(result->u) + "|" + shown(result->i) + "|" + shown(result->f),
+        c.expected)
+        << c.input;
+  }
+  const MessageCase errors[] = {
+      {"sizes", R"({"u":"5"})",
+       "invalid type: string \"5\", expected u64 at line 1 column 8"},
+      {"sizes", R"({"u":true})",
+       "invalid type: boolean `true`, expected u64 at line 1 column 9"},
+      {"sizes", R"({"u":1.})", "invalid number at line 1 column 8"},
+      {"sizes", R"({"u":-})", "invalid number at line 1 column 7"},
+      {"sizes", R"({"u":1.5 "i":1})",
+       "expected `,` or `}` at line 1 column 10"},
+      {"sizes", R"({"u":1,"u":1.5})",
+       "duplicate field `u` at line 1 column 11"},
+  };
+  for (const MessageCase& c : errors) {
+    EXPECT_EQ(outcome(c.target, c.input), c.message) << c.input;
   }
 }
 

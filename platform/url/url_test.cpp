@@ -249,11 +249,15 @@ class JsonReader {
   size_t pos_ = 0;
 };
 
-// Reads FEED_SHARED_DIR/testdata/url/<name>; nullopt when absent.
+// Reads the data file test/data/url/<name>; nullopt, with a failure, when
+// it cannot be read.
 std::optional<Json> loadTestData(const std::string& name) {
-  std::ifstream in(std::string(FEED_SHARED_DIR) + "/testdata/url/" + name,
-                   std::ios::binary);
-  if (!in) return std::nullopt;
+  const std::string path = std::string(FEED_TEST_DATA_DIR) + "/url/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot open " << path;
+    return std::nullopt;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
@@ -337,9 +341,7 @@ size_t runUrlTestData(const Json& cases) {
 
 TEST(UrlTestData, ParserCases) {
   std::optional<Json> cases = loadTestData("urltestdata.json");
-  if (!cases) {
-    GTEST_SKIP() << "urltestdata.json not found under FEED_SHARED_DIR";
-  }
+  ASSERT_TRUE(cases.has_value());
   EXPECT_GT(runUrlTestData(*cases), 0u);
 }
 
@@ -347,27 +349,21 @@ TEST(UrlTestData, ParserCases) {
 // conversion to a scalar value string does before parsing.
 TEST(UrlTestData, JavaScriptOnlyCases) {
   std::optional<Json> cases = loadTestData("urltestdata-javascript-only.json");
-  if (!cases) {
-    GTEST_SKIP() << "urltestdata-javascript-only.json not found";
-  }
+  ASSERT_TRUE(cases.has_value());
   EXPECT_GT(runUrlTestData(*cases), 0u);
 }
 
 TEST(UrlTestData, LongHostCases) {
   std::optional<Json> cases =
       loadTestData("ada-extra/ada_long_urltestdata.json");
-  if (!cases) {
-    GTEST_SKIP() << "ada_long_urltestdata.json not found";
-  }
+  ASSERT_TRUE(cases.has_value());
   EXPECT_GT(runUrlTestData(*cases), 0u);
 }
 
 TEST(UrlTestData, ExtraParserCases) {
   std::optional<Json> cases =
       loadTestData("ada-extra/ada_extra_urltestdata.json");
-  if (!cases) {
-    GTEST_SKIP() << "ada_extra_urltestdata.json not found";
-  }
+  ASSERT_TRUE(cases.has_value());
   EXPECT_GT(runUrlTestData(*cases), 0u);
 }
 
@@ -397,17 +393,13 @@ void runHostCases(const Json& cases) {
 
 TEST(UrlTestData, ToAsciiCases) {
   std::optional<Json> cases = loadTestData("toascii.json");
-  if (!cases) {
-    GTEST_SKIP() << "toascii.json not found under FEED_SHARED_DIR";
-  }
+  ASSERT_TRUE(cases.has_value());
   runHostCases(*cases);
 }
 
 TEST(UrlTestData, IdnaTestV2Cases) {
   std::optional<Json> cases = loadTestData("IdnaTestV2.json");
-  if (!cases) {
-    GTEST_SKIP() << "IdnaTestV2.json not found under FEED_SHARED_DIR";
-  }
+  ASSERT_TRUE(cases.has_value());
   runHostCases(*cases);
 }
 

@@ -13,6 +13,7 @@
 
 #include "feed/parser/atom/atom_reader.h"
 #include "feed/parser/atom/constructs.h"
+#include "feed/parser/common/corpus_testing.h"
 #include "feed/parser/common/model_dump_testing.h"
 
 namespace feed::parser::atom {
@@ -768,7 +769,7 @@ TEST(AtomFeed, EveryPrefixFailsCleanly) {
 TEST(AtomCorpus, EveryAtomDocumentReadsOrFailsCleanly) {
   const std::string root = FEED_SHARED_DIR "/corpus/";
   std::ifstream index(root + "index.tsv");
-  if (!index) GTEST_SKIP() << "no corpus at " << root;
+  if (!index) FEED_SKIP_WITHOUT_CORPUS("no corpus at " << root);
   std::map<std::string, int> counts;
   std::string line;
   while (std::getline(index, line)) {

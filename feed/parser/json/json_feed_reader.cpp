@@ -115,7 +115,8 @@ struct Schema<feed::parser::json::JsonAttachment> {
       required<&R::url>("url"),
       required<&R::mimeType>("mime_type"),
       optional<&R::title>("title"),
-      optional<&R::sizeInBytes>("size_in_bytes"),
+      // A size that is not a byte count only leaves the length out.
+      optionalNumber<&R::sizeInBytes>("size_in_bytes"),
   };
 };
 

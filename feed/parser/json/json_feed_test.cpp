@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "feed/parser/common/corpus_testing.h"
 #include "feed/parser/json/json_feed_reader.h"
 
 namespace feed::parser::json {
@@ -250,9 +251,10 @@ TEST(JsonFeedReader, Version11Members) {
 // normalise, so it stays exactly as written.
 TEST(JsonFeedReader, ItemIdsAsWritten) {
   struct Case {
-    std::string_view id;  // as written in the document
-    std::string_view expected;
+    std::string id;  // as written in the document
+    std::string expected;
   };
+  const std::string digits400 = "1" + std::string(399, '0');
   const Case cases[] = {
       {R"(" a ")", " a "},
       {R"("")", ""},
@@ -263,9 +265,14 @@ TEST(JsonFeedReader, ItemIdsAsWritten) {
       {"-12.5E+03", "-12.5E+03"},
       {" 7 ", "7"},
       {"18446744073709551616", "18446744073709551616"},
+      // Beyond the range of a double: still only a text.
+      {"1e999999", "1e999999"},
+      {"-1e400", "-1e400"},
+      {digits400, digits400},
+      {digits400 + ".5e-3", digits400 + ".5e-3"},
   };
   for (const Case& c : cases) {
-    model::Feed feed = readItems(R"({"id":)" + std::string(c.id) + "}");
+    model::Feed feed = readItems(R"({"id":)" + c.id + "}");
     ASSERT_EQ(feed.entries.size(), 1u) << c.id;
     EXPECT_EQ(feed.entries[0].id, c.expected) << c.id;
   }
@@ -323,6 +330,15 @@ TEST(JsonFeedReader, AttachmentsAndLinks) {
        {"e|-|-|-|-|-"}},
       {R"({"id":"1","attachments":[{"url":"u","mime_type":"m","size_in_bytes":18446744073709551615}]})",
        {"u|-|m|-|-|18446744073709551615"}},
+      // A size that is no byte count leaves the length out, not the feed;
+      // the duration is not read, whatever its value.
+      {R"({"id":"1","attachments":[{"url":"u","mime_type":"m","size_in_bytes":1.5},)"
+       R"({"url":"v","mime_type":"m","size_in_bytes":-5,"duration_in_seconds":-1.5},)"
+       R"({"url":"w","mime_type":"m","size_in_bytes":1e20,"duration_in_seconds":1e999999},)"
+       R"({"url":"x","mime_type":"m","size_in_bytes":18446744073709551616},)"
+       R"(["y","m",null,-0],{"url":"z","mime_type":"m","size_in_bytes":1e999999,"title":"t"}]})",
+       {"u|-|m|-|-|-", "v|-|m|-|-|-", "w|-|m|-|-|-", "x|-|m|-|-|-",
+        "y|-|m|-|-|-", "z|-|m|-|t|-"}},
   };
   for (const Case& c : cases) {
     model::Feed feed = readItems(c.item);
@@ -395,7 +411,6 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
        "invalid type: sequence, expected a string at line 1 column 72"},
       {withItem(R"({"id":01})"), "invalid number at line 1 column 73"},
       {withItem(R"({"id":1.})"), "invalid number at line 1 column 74"},
-      {withItem(R"({"id":1e400})"), "number out of range at line 1 column 77"},
       {std::string(kHead) + R"("authors":{},"items":[]})",
        "invalid type: map, expected a sequence at line 1 column 67"},
       {std::string(kHead) + R"("authors":["me"],"items":[]})",
@@ -413,11 +428,8 @@ TEST(JsonFeedReader, JsonErrorsCarryTheReadersMessage) {
       {withItem(R"({"id":"a","tags":"t"})"),
        "invalid type: string \"t\", expected a sequence at line 1 column 85"},
       {withItem(
-           R"({"id":"a","attachments":[{"url":"u","mime_type":"m","size_in_bytes":-1}]})"),
-       "invalid value: integer `-1`, expected u64 at line 1 column 136"},
-      {withItem(
-           R"({"id":"a","attachments":[{"url":"u","mime_type":"m","size_in_bytes":1.5}]})"),
-       "invalid type: floating point `1.5`, expected u64 at line 1 column 137"},
+           R"({"id":"a","attachments":[{"url":"u","mime_type":"m","size_in_bytes":1.}]})"),
+       "invalid number at line 1 column 136"},
       {withItem(
            R"({"id":"a","attachments":[{"url":"u","mime_type":"m","size_in_bytes":"12"}]})"),
        "invalid type: string \"12\", expected u64 at line 1 column 137"},
@@ -487,7 +499,7 @@ TEST(JsonFeedReader, SharedCorpus) {
   const std::filesystem::path root =
       std::filesystem::path(FEED_SHARED_DIR) / "corpus";
   std::ifstream index(root / "index.tsv");
-  if (!index) GTEST_SKIP() << "no shared corpus at " << root;
+  if (!index) FEED_SKIP_WITHOUT_CORPUS("no shared corpus at " << root);
   int feeds = 0, jsonErrors = 0, versionErrors = 0;
   std::string line;
   while (std::getline(index, line)) {

@@ -5,7 +5,7 @@
 //   node platform/encoding/tools/generate_tables.mjs \
 //       [path/to/whatwg-encoding] > platform/encoding/encoding_tables.cpp
 //
-// The directory (default ../shared/reference/whatwg-encoding) holds the
+// The directory (default test/data/whatwg-encoding) holds the
 // Standard's encodings.json and its index-*.txt files. Every label of
 // encodings.json goes into the label table; each single-byte index becomes a
 // row of 128 code points (U+FFFD where the index has none, which is what
@@ -15,7 +15,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const dir = process.argv[2] ?? '../shared/reference/whatwg-encoding';
+const dir = process.argv[2] ?? 'test/data/whatwg-encoding';
 const encodings = JSON.parse(readFileSync(join(dir, 'encodings.json'), 'utf8'));
 
 // "ISO-8859-2" -> "Iso8859_2", "Shift_JIS" -> "ShiftJis", "UTF-16BE" ->
