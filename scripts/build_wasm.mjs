@@ -3,7 +3,7 @@
 // Node-API) and lays out lib/wasm/ for loading it:
 //   lib/wasm/feedloom.wasm       the module
 //   lib/wasm/core.cjs            CommonJS copy of lib/wasm/core.mjs
-//   lib/wasm/vendor/*.mjs        emnapi's runtime as browser ES modules
+//   lib/wasm/vendor/             emnapi's runtime, as ES modules and CommonJS
 // None of these are in git; `npm pack` runs this first, so the package
 // carries them. Needs clang and wasm-ld with Debian's wasi-libc and wasm32
 // libc++ (apt-get install clang lld wasi-libc libc++-dev-wasm32
@@ -55,19 +55,24 @@ writeFileSync(join(out, 'core.cjs'),
   + core.replace(/^export function /gm, 'function ')
   + `\nmodule.exports = { ${exported.join(', ')} };\n`);
 
-// emnapi's ES modules, their one package import made relative, so that a
-// page can load lib/wasm/index.mjs with no import map and no bundler.
+// emnapi's runtime, as ES modules and as CommonJS, its one package import
+// made relative: the package carries its own copy (a page loads
+// lib/wasm/index.mjs with no import map and no bundler, and the checks that
+// lib/wasm/core.mjs tightens are this copy's alone).
 const emnapi = (name) => join(root, 'node_modules', '@emnapi', name);
 const vendored = [
-  [join(emnapi('runtime'), 'dist', 'emnapi.min.mjs'), 'emnapi-runtime.mjs'],
-  [join(emnapi('wasi-threads'), 'dist', 'wasi-threads.min.mjs'), 'emnapi-wasi-threads.mjs'],
-  [join(emnapi('core'), 'dist', 'emnapi-core.min.mjs'), 'emnapi-core.mjs'],
+  ['runtime', 'emnapi', 'emnapi-runtime'],
+  ['wasi-threads', 'wasi-threads', 'emnapi-wasi-threads'],
+  ['core', 'emnapi-core', 'emnapi-core'],
 ];
-for (const [from, to] of vendored) {
-  const text = readFileSync(from, 'utf8').replaceAll('"@emnapi/wasi-threads"', '"./emnapi-wasi-threads.mjs"');
-  // (The minified modules write their imports with double quotes.)
-  if (/from\s*"(?!\.\/)/.test(text)) throw new Error(`build:wasm: ${from} imports a package`);
-  writeFileSync(join(out, 'vendor', to), text);
+for (const [pkg, file, to] of vendored) {
+  for (const [from, ext] of [[`${file}.min.mjs`, 'mjs'], [`${file}.cjs.min.js`, 'cjs']]) {
+    const text = readFileSync(join(emnapi(pkg), 'dist', from), 'utf8')
+      .replaceAll('"@emnapi/wasi-threads"', `"./emnapi-wasi-threads.${ext}"`);
+    // (The minified modules write their imports with double quotes.)
+    if (/(from\s*|require\()"(?!\.\/)/.test(text)) throw new Error(`build:wasm: ${from} imports a package`);
+    writeFileSync(join(out, 'vendor', `${to}.${ext}`), text);
+  }
 }
 copyFileSync(join(emnapi('core'), 'LICENSE'), join(out, 'vendor', 'LICENSE.emnapi'));
 

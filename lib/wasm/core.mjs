@@ -57,6 +57,41 @@ function wasiImports(memoryOf) {
   };
 }
 
+// emnapi tells ArrayBuffers and views apart with `instanceof`, which runs a
+// Proxy's getPrototypeOf trap, takes Object.create(ArrayBuffer.prototype)
+// for a buffer, and misses buffers of another realm. The engine's own
+// checks, which the native addon gets, look at the value's internal slots:
+// so do these, through built-in getters that throw for anything else and
+// run no code of the value's. Applied once to this package's private copy
+// of emnapi's runtime.
+const byteLengthOfBuffer = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
+const bufferOfDataView = Object.getOwnPropertyDescriptor(DataView.prototype, 'buffer').get;
+const { apply } = Reflect;
+const { isView } = ArrayBuffer;
+function hasSlot(getter, value) {
+  try {
+    apply(getter, value, []);
+    return true;
+  } catch {
+    return false;
+  }
+}
+const hardened = new WeakSet();
+function hardenHandles(Handle) {
+  if (hardened.has(Handle)) return;
+  hardened.add(Handle);
+  const { prototype } = Handle;
+  prototype.isArrayBuffer = function isArrayBuffer() {
+    return hasSlot(byteLengthOfBuffer, this.value);
+  };
+  prototype.isDataView = function isDataView() {
+    return hasSlot(bufferOfDataView, this.value);
+  };
+  prototype.isTypedArray = function isTypedArray() {
+    return isView(this.value) && !hasSlot(bufferOfDataView, this.value);
+  };
+}
+
 const OUT_OF_MEMORY = 'document too large to read: out of memory';
 
 // The exports of one instance of `module` (a WebAssembly.Module of
@@ -64,6 +99,7 @@ const OUT_OF_MEMORY = 'document too large to read: out of memory';
 // instance unusable: the call fails as the native addon's does when memory
 // runs out, and the next call gets a new instance.
 export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
+  hardenHandles(emnapiRuntime.Handle);
   let current = null;
   const start = () => {
     let memory = null;

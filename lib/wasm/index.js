@@ -13,6 +13,6 @@ if (!fs.existsSync(file)) {
 }
 const { instantiateFeedloom } = require('./core.cjs');
 const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
-  require('@emnapi/core'), require('@emnapi/runtime'));
+  require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
 
 module.exports = { ...feedloom, backend: 'wasm' };

@@ -29,6 +29,23 @@ namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
 
+// A JavaScript string of the Latin-1 text `text`. emnapi's Latin-1 strings
+// end at the first NUL whatever the length given, and are built a
+// character at a time; its UTF-16 strings are whole and decoded in one
+// step, so the WebAssembly build widens the text first.
+napi_status createLatin1(napi_env env, std::string_view text,
+                         napi_value* result) {
+#if defined(__wasm__)
+  std::u16string wide(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    wide[i] = static_cast<unsigned char>(text[i]);
+  }
+  return napi_create_string_utf16(env, wide.data(), wide.size(), result);
+#else
+  return napi_create_string_latin1(env, text.data(), text.size(), result);
+#endif
+}
+
 // Two JavaScript strings per segment, narrow then wide, in one array; each
 // part's bytes are released as soon as the engine has its string. Most
 // segments have no wide texts; they share one empty string.
@@ -48,8 +65,7 @@ Result<napi_value> createStrings(napi_env env, EncodedFeed& encoded) {
     TextSegment& segment = encoded.segments[i / 2];
     napi_value value = empty;
     if (i % 2 == 0 && !segment.narrow.empty()) {
-      status = napi_create_string_latin1(env, segment.narrow.data(),
-                                         segment.narrow.size(), &value);
+      status = createLatin1(env, segment.narrow, &value);
       std::string().swap(segment.narrow);
     } else if (i % 2 == 1 && !segment.wide.empty()) {
       status = napi_create_string_utf16(env, segment.wide.data(),
@@ -109,8 +125,7 @@ Result<napi_value> createCommonTexts(napi_env env) {
   }
   for (size_t i = 0; i < texts.size(); ++i) {
     napi_value text;
-    status =
-        napi_create_string_latin1(env, texts[i].data(), texts[i].size(), &text);
+    status = createLatin1(env, texts[i], &text);
     if (status != napi_ok) {
       return platform::Err(BindingError(status, kStringFailure));
     }
