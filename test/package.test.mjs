@@ -79,12 +79,15 @@ test('with neither a native addon nor the WebAssembly build, loading says to run
 test('the entry loads build/Release only, however recent a Debug build beside it is', () => {
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
-    mkdirSync(join(dir, 'lib'));
-    copyFileSync(join(root, 'lib', 'index.js'), join(dir, 'lib', 'index.js'));
-    // A Debug build that cannot load: picking it would throw.
+    mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
+    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+      copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
+    }
+    // A Debug build that cannot load: picking it would throw another error.
     mkdirSync(join(dir, 'build', 'Debug'), { recursive: true });
     writeFileSync(join(dir, 'build', 'Debug', 'feedloom.node'), 'not an addon');
-    assert.throws(() => require(join(dir, 'lib', 'index.js')), { message: /the native addon is not built/ });
+    assert.throws(() => require(join(dir, 'lib', 'index.js')),
+      { message: /^feedloom: neither a native addon nor the WebAssembly build could be loaded \(feedloom: lib\/wasm\/feedloom.wasm is missing/ });
     mkdirSync(join(dir, 'build', 'Release'));
     // A link to the package's own build, so the loaded module is the one this file imported.
     symlinkSync(join(root, 'build', 'Release', 'feedloom.node'), join(dir, 'build', 'Release', 'feedloom.node'));
