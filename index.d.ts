@@ -25,7 +25,8 @@ export interface Text {
   /**
    * For "text/html": escaped HTML in the feed comes decoded; elements written
    * in the feed come back with their text and attribute values escaped, and
-   * empty void elements as `<br/>`.
+   * void elements as `<br/>`. For "text/plain": elements written in the feed
+   * come back as written, their text as read.
    */
   content: string;
 }
@@ -238,10 +239,12 @@ export interface AbortError extends Error {
 
 export interface ParseAsyncOptions extends ParseOptions {
   /**
-   * Checked when the call is made and when the document has been read: once
-   * it has fired, the promise rejects with an AbortError and the feed
-   * objects are not built. Undefined and null mean none; anything else
-   * that is not an AbortSignal rejects with "InvalidArg".
+   * Checked when the call is made and listened to until the call settles:
+   * an abort takes a queued call off the pool's queue or stops the reading
+   * within 64 KiB, and whenever it comes before the promise settles, the
+   * promise rejects with an AbortError and the feed objects are not built.
+   * Undefined and null mean none; anything else that is not an AbortSignal
+   * rejects with "InvalidArg".
    */
   signal?: AbortSignal | null;
 }

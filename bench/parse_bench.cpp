@@ -39,7 +39,6 @@ std::string readFile(const std::filesystem::path& path) {
 // Drops every entry it takes.
 class DroppingSink final : public feed::model::EntrySink {
  public:
-  void entriesTakeFeedUpdated() override {}
   void take(feed::model::Entry&& entry) override {
     const feed::model::Entry dropped = std::move(entry);
     benchmark::DoNotOptimize(dropped.id.data());

@@ -1,4 +1,4 @@
-# Compiler options shared by every target: warnings, no exceptions in the core, sanitizers.
+# Compiler options shared by every target: warnings, exceptions, sanitizers.
 
 set(FEED_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
@@ -21,9 +21,23 @@ if(FEED_FUZZ)
   add_compile_definitions(FEED_ASSERTIONS)
 endif()
 
-# Core libraries: warnings, no exceptions, no RTTI needs.
+# The core neither throws nor catches: failures are results. It is compiled
+# with exceptions all the same, so that std::bad_alloc from an allocation
+# that fails unwinds through its frames and their destructors free what they
+# held, up to the one catch in the Node binding. Compiled without unwind
+# information, a frame would leak it (g++) or be undefined behaviour to
+# unwind at all (clang marks such functions as never unwinding).
+# FEED_NO_EXCEPTIONS builds the core with -fno-exceptions instead, which
+# proves that it has no throw or try of its own; CI's sanitizer build uses it.
+if(FEED_NO_EXCEPTIONS)
+  set(FEED_EXCEPTIONS -fno-exceptions)
+else()
+  set(FEED_EXCEPTIONS -fexceptions)
+endif()
+
+# Core libraries: warnings, exceptions as above, no RTTI needs.
 function(feed_core_target target)
-  target_compile_options(${target} PRIVATE ${FEED_WARNINGS} -fno-exceptions)
+  target_compile_options(${target} PRIVATE ${FEED_WARNINGS} ${FEED_EXCEPTIONS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 1: {
-        auto markup = element.innerMarkup();
+        auto markup = element.innerMarkup(
+            static_cast<feed::xml::MarkupMode>(nextChoice() % 3));
         if (!markup) return false;
         break;
       }

@@ -1,10 +1,11 @@
 // Fuzzes the whole parser core: any bytes through parseFeed, with and without
 // a source URI, and through parseFeedBytes, which decodes them first. Checks
-// that every result has its ids, every failure one of the parser's own
-// message prefixes with no control character in it, that entries encoded as
-// they are read give the encoding of the finished feed, and that one input
-// neither runs for more than a second nor raises the peak resident memory by
-// more than the text budget of its size.
+// that every result has its ids (and, for RSS, every entry the feed's date),
+// every failure one of the parser's own message prefixes with no control
+// character in it, that entries encoded as they are read give the encoding
+// of the finished feed, and that one input neither runs for more than a
+// second nor raises the peak resident memory by more than the text budget
+// of its size.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -70,8 +71,12 @@ void check(const platform::Result<feed::model::Feed, feed::parser::FeedError>&
   }
   const feed::model::Feed& feed = result.value();
   if (feed.id.empty()) fail("feed without id");
+  const bool takesDate = feed::model::entriesTakeFeedUpdated(feed.feedType);
   for (const feed::model::Entry& entry : feed.entries) {
     if (entry.id.empty()) fail("entry without id");
+    if (takesDate && entry.updated != feed.updated) {
+      fail("entry without the feed's date");
+    }
   }
 }
 

@@ -94,7 +94,116 @@ Result<napi_value> createAbortError(napi_env env, napi_value signal) {
   return error;
 }
 
+// Calls `signal[method]("abort", function)`; nothing to call (an object
+// that only looks like a signal, with an `aborted` property) is
+// napi_function_expected.
+napi_status callWithAbortEvent(napi_env env, napi_value signal,
+                               const char* method, napi_value function) {
+  napi_value callee;
+  napi_value type;
+  napi_value result;
+  napi_status status = napi_get_named_property(env, signal, method, &callee);
+  napi_valuetype calleeType = napi_undefined;
+  if (status == napi_ok) status = napi_typeof(env, callee, &calleeType);
+  if (status == napi_ok && calleeType != napi_function) {
+    return napi_function_expected;
+  }
+  if (status == napi_ok) {
+    status = napi_create_string_utf8(env, "abort", NAPI_AUTO_LENGTH, &type);
+  }
+  if (status == napi_ok) {
+    napi_value argv[2] = {type, function};
+    status = napi_call_function(env, signal, callee, 2, argv, &result);
+  }
+  return status;
+}
+
 }  // namespace
+
+// Held by two owners, the caller and the JavaScript function that the
+// signal calls, and freed when both have let go: the function may outlive
+// the call (a signal whose removeEventListener failed keeps it), and the
+// call may outlive the function (its finalizer runs when an environment is
+// torn down). Both owners live on the JavaScript thread.
+struct AbortListener {
+  void (*onAbort)(napi_env, void*);
+  void* data;
+  napi_ref function = nullptr;
+  int owners = 1;
+};
+
+namespace {
+
+void releaseListener(AbortListener* listener) {
+  if (--listener->owners == 0) delete listener;
+}
+
+void finalizeListener(napi_env /*env*/, void* data, void* /*hint*/) {
+  releaseListener(static_cast<AbortListener*>(data));
+}
+
+napi_value onAbortEvent(napi_env env, napi_callback_info info) {
+  void* data = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) ==
+          napi_ok &&
+      data != nullptr) {
+    auto* listener = static_cast<AbortListener*>(data);
+    if (listener->onAbort != nullptr) listener->onAbort(env, listener->data);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<AbortListener*> addAbortListener(napi_env env, napi_value signal,
+                                        void (*onAbort)(napi_env, void*),
+                                        void* data) {
+  constexpr const char* kReason = "Failed to listen to the signal";
+  auto* listener = new AbortListener{onAbort, data};
+  napi_value function;
+  napi_status status = napi_create_function(env, "onAbort", NAPI_AUTO_LENGTH,
+                                            onAbortEvent, listener, &function);
+  if (status == napi_ok) {
+    status = napi_add_finalizer(env, function, listener, finalizeListener,
+                                nullptr, nullptr);
+  }
+  if (status != napi_ok) {
+    delete listener;
+    return platform::Err(BindingError(status, kReason));
+  }
+  ++listener->owners;  // the function's share
+  status = napi_create_reference(env, function, 1, &listener->function);
+  if (status == napi_ok) {
+    status = callWithAbortEvent(env, signal, "addEventListener", function);
+  }
+  if (status != napi_ok) {
+    removeAbortListener(env, nullptr, listener);
+    if (status == napi_function_expected) return nullptr;
+    return platform::Err(BindingError(status, kReason));
+  }
+  return listener;
+}
+
+void removeAbortListener(napi_env env, napi_value signal,
+                         AbortListener* listener) {
+  listener->onAbort = nullptr;
+  if (listener->function != nullptr) {
+    napi_value function = nullptr;
+    if (signal != nullptr &&
+        napi_get_reference_value(env, listener->function, &function) ==
+            napi_ok &&
+        function != nullptr &&
+        callWithAbortEvent(env, signal, "removeEventListener", function) ==
+            napi_pending_exception) {
+      // The call has settled or is settling: nobody is left to tell.
+      napi_value dropped;
+      napi_get_and_clear_last_exception(env, &dropped);
+    }
+    napi_delete_reference(env, listener->function);
+    listener->function = nullptr;
+  }
+  releaseListener(listener);
+}
 
 Result<std::optional<napi_value>> readAbortSignal(napi_env env,
                                                   napi_value options) {

@@ -29,4 +29,25 @@ Result<std::optional<napi_value>> readAbortSignal(napi_env env,
 // as `cause` the signal's `reason`.
 Status checkNotAborted(napi_env env, napi_value signal);
 
+// A native listener of a signal's "abort" event, made for one call.
+struct AbortListener;
+
+// Adds a listener to the "abort" event of `signal`
+// (`signal.addEventListener("abort", f)`) that calls `onAbort(env, data)` on
+// the JavaScript thread when the signal fires, until removeAbortListener.
+// Nothing (a null listener) when `signal` has no addEventListener function
+// to call. Fails with the status of the failed Node-API call, leaving a
+// JavaScript exception that addEventListener raised pending.
+Result<AbortListener*> addAbortListener(napi_env env, napi_value signal,
+                                        void (*onAbort)(napi_env, void*),
+                                        void* data);
+
+// Takes `listener` off `signal` and gives up the caller's hold on it: from
+// here `onAbort` is never called, even when the removal itself fails (the
+// environment is being torn down, `signal` is null, removeEventListener
+// threw) and the signal keeps the function. Never fails; an exception that
+// removeEventListener raised is dropped.
+void removeAbortListener(napi_env env, napi_value signal,
+                         AbortListener* listener);
+
 }  // namespace binding

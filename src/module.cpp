@@ -3,6 +3,7 @@
 // the same way; parseAsync runs the parser core on the libuv thread pool.
 #include <node_api.h>
 
+#include <atomic>
 #include <memory>
 #include <new>  // std::bad_alloc
 #include <optional>
@@ -101,19 +102,23 @@ Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
 // The reading of the document and its flattening for the builder, the part
 // of the conversion that needs no JavaScript: each entry is encoded as soon
 // as it is read. Touches no JavaScript value, so it runs on the libuv pool
-// for parseAsync. A string document is released as soon as it is read.
-Result<models::EncodedFeed> readFeed(ParseInput& input) {
+// for parseAsync. A string document is released as soon as it is read,
+// unless `cancel` was set: then the read stops early and fails, and the
+// document is left for the caller to release.
+Result<models::EncodedFeed> readFeed(
+    ParseInput& input, const platform::CancelFlag* cancel = nullptr) {
   std::optional<std::string_view> source;
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
   models::FeedEncoder encoder;
-  auto parsed = input.document.isBytes
-                    ? feed::parser::parseFeedBytes(input.document.bytes, source,
-                                                   contentType, &encoder)
-                    : feed::parser::parseFeedText(input.document.text.view(),
-                                                  source, &encoder);
-  input.document.release();
+  auto parsed =
+      input.document.isBytes
+          ? feed::parser::parseFeedBytes(input.document.bytes, source,
+                                         contentType, &encoder, cancel)
+          : feed::parser::parseFeedText(input.document.text.view(), source,
+                                        &encoder, cancel);
+  if (!platform::cancelRequested(cancel)) input.document.release();
   if (!parsed) {
     return platform::Err(
         BindingError(napi_generic_failure, parsed.error().message()));
@@ -129,12 +134,13 @@ Result<napi_value> finishFeed(napi_env env, models::EncodedFeed&& encoded) {
   return models::convertEncodedFeed(env, *builder, std::move(encoded));
 }
 
-// Runs `step`, a part of a call that allocates for the document. This file
-// alone is compiled with exceptions, for one purpose: a huge but honest
-// document on a small machine may exhaust memory, and that must be a
-// JavaScript error instead of std::terminate ending the process. The
-// unwinding passes through the core's frames without running their
-// destructors, so what they held is lost; the process lives on.
+// Runs `step`, a part of a call that allocates for the document. A huge but
+// honest document on a small machine may exhaust memory, and that must be a
+// JavaScript error instead of std::terminate ending the process. The core
+// never throws or catches, but it is compiled with exceptions like the rest
+// of the addon, so std::bad_alloc unwinds through its frames and their
+// destructors free what each held: after the error the process holds what
+// it held before the call.
 template <typename T, typename Step>
 Result<T> failingOnOutOfMemory(Step&& step) {
 #if defined(__cpp_exceptions)
@@ -178,14 +184,88 @@ napi_value parseCallback(napi_env env, napi_callback_info info) {
 // are a copy of the call's own (ByteCopy::Always): a Buffer or ArrayBuffer
 // could otherwise be changed, transferred to another thread or detached
 // while the pool thread reads it.
+//
+// With a signal, a listener of its "abort" event sets `cancel`, which the
+// pool thread's readers look at as they go, and takes work that has not
+// started off the queue.
 struct AsyncParse {
   napi_deferred deferred = nullptr;
   napi_async_work work = nullptr;
   napi_ref signal = nullptr;
+  AbortListener* listener = nullptr;
+  bool queued = false;
+  platform::CancelFlag cancel{false};
   ParseInput input;
   Result<models::EncodedFeed> feed = platform::Err(
       BindingError(napi_generic_failure, "The feed was not read"));
 };
+
+// Frees the job's copy of the document.
+void releaseInput(AsyncParse& job) { job.input.document.release(); }
+
+// The copy of the document of an aborted call that has settled, freed on
+// the pool: the system takes about 3.5 ms to take back 34 MB, which would
+// otherwise come between the abort and the rejection. (Any other call has
+// freed it already, or frees it with the job.)
+struct DocumentRelease {
+  napi_async_work work = nullptr;
+  Utf8Text text;
+  std::unique_ptr<char[]> copy;
+};
+
+void releaseAbortedOnPool(napi_env env, AsyncParse& job) {
+  if (!platform::cancelRequested(&job.cancel)) return;
+  if (job.input.document.text.size == 0 && !job.input.document.copy) return;
+  auto release = std::make_unique<DocumentRelease>();
+  release->text = std::move(job.input.document.text);
+  release->copy = std::move(job.input.document.copy);
+  releaseInput(job);
+  napi_value name;
+  napi_status status =
+      napi_create_string_utf8(env, "feedloom.release", NAPI_AUTO_LENGTH, &name);
+  if (status == napi_ok) {
+    status = napi_create_async_work(
+        env, nullptr, name,
+        [](napi_env /*env*/, void* data) {
+          auto* taken = static_cast<DocumentRelease*>(data);
+          taken->text.release();
+          taken->copy.reset();
+        },
+        [](napi_env doneEnv, napi_status /*status*/, void* data) {
+          std::unique_ptr<DocumentRelease> done(
+              static_cast<DocumentRelease*>(data));
+          napi_delete_async_work(doneEnv, done->work);
+        },
+        release.get(), &release->work);
+  }
+  if (status == napi_ok) {
+    status = napi_queue_async_work(env, release->work);
+    if (status != napi_ok) napi_delete_async_work(env, release->work);
+  }
+  // Else (the environment is going) it is freed here.
+  if (status == napi_ok) release.release();
+}
+
+// The abort listener of a job, on the JavaScript thread: asks the pool
+// thread to stop, or, when the work is still queued, cancels it, which
+// libuv can do only before the work starts. The completion then rejects;
+// the copy of the document goes at once, not when the queue reaches it.
+void abortAsyncParse(napi_env env, void* data) {
+  auto* job = static_cast<AsyncParse*>(data);
+  job->cancel.store(true, std::memory_order_relaxed);
+  if (job->queued && napi_cancel_async_work(env, job->work) == napi_ok) {
+    releaseInput(*job);
+  }
+}
+
+napi_value signalOf(napi_env env, const AsyncParse& job) {
+  napi_value signal = nullptr;
+  if (job.signal == nullptr ||
+      napi_get_reference_value(env, job.signal, &signal) != napi_ok) {
+    return nullptr;
+  }
+  return signal;
+}
 
 // Rejects with the value that `error` stands for, or with the JavaScript
 // exception that is pending (a getter of the options that threw), which is
@@ -208,24 +288,30 @@ void reject(napi_env env, napi_deferred deferred, const BindingError& error) {
 void executeAsyncParse(napi_env /*env*/, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
   job->feed = failingOnOutOfMemory<models::EncodedFeed>(
-      [job]() -> Result<models::EncodedFeed> { return readFeed(job->input); });
+      [job]() -> Result<models::EncodedFeed> {
+        auto encoded = readFeed(job->input, &job->cancel);
+        if (!platform::cancelRequested(&job->cancel)) releaseInput(*job);
+        return encoded;
+      });
 }
 
-// Skips the conversion when the signal fired while the feed was read.
+// Once the signal has fired the call rejects with the AbortError, whether
+// its work was cancelled in the queue, stopped early or finished reading;
+// the conversion is skipped.
 Result<napi_value> settleAsyncParse(napi_env env, napi_status status,
                                     AsyncParse& job) {
-  if (status != napi_ok) {
-    return platform::Err(BindingError(status, "The parse was cancelled"));
-  }
   if (job.signal != nullptr) {
-    napi_value signal;
-    status = napi_get_reference_value(env, job.signal, &signal);
-    if (status != napi_ok) {
-      return platform::Err(BindingError(status, "Failed to find the signal"));
+    napi_value signal = signalOf(env, job);
+    if (signal == nullptr) {
+      return platform::Err(
+          BindingError(napi_generic_failure, "Failed to find the signal"));
     }
     if (auto going = checkNotAborted(env, signal); !going) {
       return platform::Err(std::move(going).error());
     }
+  }
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "The parse was cancelled"));
   }
   if (!job.feed) return platform::Err(std::move(job.feed).error());
   return failingOnOutOfMemory<napi_value>(
@@ -237,12 +323,16 @@ Result<napi_value> settleAsyncParse(napi_env env, napi_status status,
 // every Node-API call below may fail, and the job is released all the same.
 void completeAsyncParse(napi_env env, napi_status status, void* data) {
   std::unique_ptr<AsyncParse> job(static_cast<AsyncParse*>(data));
+  if (job->listener != nullptr) {
+    removeAbortListener(env, signalOf(env, *job), job->listener);
+  }
   auto outcome = settleAsyncParse(env, status, *job);
   if (outcome) {
     napi_resolve_deferred(env, job->deferred, *outcome);
   } else {
     reject(env, job->deferred, outcome.error());
   }
+  releaseAbortedOnPool(env, *job);
   if (job->signal != nullptr) napi_delete_reference(env, job->signal);
   if (job->work != nullptr) napi_delete_async_work(env, job->work);
 }
@@ -251,6 +341,11 @@ void completeAsyncParse(napi_env env, napi_status status, void* data) {
 // completion, or here when the work cannot be queued.
 Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
                        std::optional<napi_value> signal) {
+#if defined(__wasm__)
+  // WebAssembly here has no threads: the job runs now, on this thread, and
+  // settles the promise before parseAsync returns; callers see it settle
+  // on their next microtask, as they would a fast pool thread's. The
+  // signal is checked as the job settles; nothing can fire it during.
   if (signal) {
     if (auto made = check(napi_create_reference(env, *signal, 1, &job->signal),
                           "Failed to keep the signal");
@@ -258,14 +353,10 @@ Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
       return made;
     }
   }
-#if defined(__wasm__)
-  // WebAssembly here has no threads: the job runs now, on this thread, and
-  // settles the promise before parseAsync returns; callers see it settle
-  // on their next microtask, as they would a fast pool thread's.
   executeAsyncParse(env, job.get());
   completeAsyncParse(env, napi_ok, job.release());
   return platform::Unit{};
-#endif
+#else
   napi_value name;
   napi_status status = napi_create_string_utf8(env, "feedloom.parseAsync",
                                                NAPI_AUTO_LENGTH, &name);
@@ -273,17 +364,46 @@ Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
     status = napi_create_async_work(env, nullptr, name, executeAsyncParse,
                                     completeAsyncParse, job.get(), &job->work);
   }
-  if (status == napi_ok) {
-    status = napi_queue_async_work(env, job->work);
-    if (status != napi_ok) napi_delete_async_work(env, job->work);
-  }
   if (status != napi_ok) {
-    if (job->signal != nullptr) napi_delete_reference(env, job->signal);
     return platform::Err(
         BindingError(status, "Failed to start reading the feed"));
   }
+  Status started = platform::Unit{};
+  if (signal) {
+    started = check(napi_create_reference(env, *signal, 1, &job->signal),
+                    "Failed to keep the signal");
+    if (started) {
+      auto listener =
+          addAbortListener(env, *signal, abortAsyncParse, job.get());
+      if (listener) {
+        job->listener = *listener;
+      } else {
+        started = platform::Err(std::move(listener).error());
+      }
+    }
+  }
+  if (started) {
+    started = check(napi_queue_async_work(env, job->work),
+                    "Failed to start reading the feed");
+  }
+  if (!started) {
+    if (job->listener != nullptr) {
+      removeAbortListener(env, *signal, job->listener);
+    }
+    if (job->signal != nullptr) napi_delete_reference(env, job->signal);
+    napi_delete_async_work(env, job->work);
+    return started;
+  }
+  job->queued = true;
+  // A signal that fired while its listener was being added (from code of
+  // the caller's that addEventListener ran) cancels the work it could not
+  // cancel then.
+  if (job->cancel.load(std::memory_order_relaxed)) {
+    abortAsyncParse(env, job.get());
+  }
   job.release();
   return platform::Unit{};
+#endif
 }
 
 // Reads the arguments, checks the signal and queues the work; any failure

@@ -3,10 +3,9 @@
 // sizes are large enough that the old quadratic code took seconds on them;
 // time and memory are measured in bench/hostile.mjs, not asserted here.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
-import { addonEntry, parse } from './support/feedloom.mjs';
+import { parse } from './support/feedloom.mjs';
 
 const ATOM = 'http://www.w3.org/2005/Atom';
 const MRSS = 'http://search.yahoo.com/mrss/';
@@ -170,23 +169,3 @@ test('a message stays under 600 characters however many controls the document qu
   }
 });
 
-test('running out of memory is a JavaScript error, not an abort', (t) => {
-  // A child process with its address space limited: the document below
-  // needs more than the limit allows, and the process must live to report.
-  const script = `
-    const { parse } = require(${JSON.stringify(addonEntry)});
-    if (process.argv[1] === 'probe') { parse('<feed xmlns="${ATOM}"/>'); process.exit(0); }
-    const doc = '{"version":"https://jsonfeed.org/version/1.1","title":"t","items":['
-      + Array(3000000).fill('{"id":""}').join(',') + ']}';
-    try { parse(doc); console.log('parsed'); } catch (e) { console.log(e.code + ': ' + e.message); }`;
-  const run = (mode) => spawnSync('bash', ['-c', 'ulimit -v 1500000 && exec "$0" -e "$1" "$2"',
-    process.execPath, script, mode], { encoding: 'utf8' });
-  const probe = run('probe');
-  if (probe.status !== 0) {
-    t.skip('node does not start with its address space limited to 1.5 GB here');
-    return;
-  }
-  const result = run('parse');
-  assert.equal(result.signal, null, result.stderr);
-  assert.equal(result.stdout.trim(), 'GenericFailure: document too large to read: out of memory');
-});

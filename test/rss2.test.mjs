@@ -307,8 +307,13 @@ test('channel rules: replace, append and when-present', () => {
 });
 
 test('every entry takes the channel updated, whatever it held', () => {
-  const feed = channel('<item><title>1</title></item><lastBuildDate>Tue, 10 Oct 2023 10:00:00 GMT</lastBuildDate>'
-    + '<item><title>2</title></item><item><title>3</title></item>');
+  const items = '<item><title>1</title></item><lastBuildDate>Tue, 10 Oct 2023 10:00:00 GMT</lastBuildDate>'
+    + '<item><title>2</title></item><item><title>3</title></item>';
+  for (const version of ['0.91', '0.92']) {
+    assert.deepEqual(channel(items, { version }).entries.map((e) => e.updated),
+      Array(3).fill(new Date('2023-10-10T10:00:00Z')), version);
+  }
+  const feed = channel(items);
   assert.deepEqual(feed.entries.map((e) => e.updated), Array(3).fill(new Date('2023-10-10T10:00:00Z')));
   assert.ok(channel('<item><title>1</title></item>').entries.every((e) => !('updated' in e)));
   // In its place among the keys, and gone from every entry when a later

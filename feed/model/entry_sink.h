@@ -11,13 +11,9 @@ class EntrySink {
  public:
   virtual ~EntrySink() = default;
 
-  // Called before the first entry when the format gives entries no date of
-  // modification of their own but the feed's (RSS 2.0): each entry then
-  // takes the `updated` of the finished feed, which is known only once the
-  // document is read.
-  virtual void entriesTakeFeedUpdated() = 0;
-
-  // One finished entry, id included, in document order.
+  // One finished entry, id included, in document order. When the feed's
+  // entries take its `updated` (entriesTakeFeedUpdated), the entry's
+  // own is not yet that: the sink gives it the finished feed's.
   virtual void take(Entry&& entry) = 0;
 };
 

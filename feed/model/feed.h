@@ -174,4 +174,21 @@ struct Feed {
   std::vector<Entry> entries;
 };
 
+// Whether every entry's `updated` is the feed's, whatever the entry held:
+// RSS 0.9x and 2.0 items carry no date of modification, so each takes the
+// channel's, which is known only once the whole channel is read. A property
+// of the format, so known before the first entry.
+constexpr bool entriesTakeFeedUpdated(FeedType type) {
+  return type == FeedType::RSS0 || type == FeedType::RSS2;
+}
+
+// Gives each entry in `feed.entries` the feed's `updated` when the entries
+// take it. The one place the rule is applied to entries that are kept; an
+// entry handed to a sink as it was read is not here, and the sink gives it
+// its date from the finished feed.
+inline void giveEntriesFeedUpdated(Feed& feed) {
+  if (!entriesTakeFeedUpdated(feed.feedType)) return;
+  for (Entry& entry : feed.entries) entry.updated = feed.updated;
+}
+
 }  // namespace feed::model

@@ -50,7 +50,6 @@ class IdFillingSink final : public model::EntrySink {
  public:
   IdFillingSink(model::EntrySink& next, std::optional<std::string_view> source)
       : next_(next), source_(source) {}
-  void entriesTakeFeedUpdated() override { next_.entriesTakeFeedUpdated(); }
   void take(model::Entry&& entry) override {
     fillEntryId(entry, source_);
     next_.take(std::move(entry));
@@ -63,8 +62,9 @@ class IdFillingSink final : public model::EntrySink {
 
 FeedResult readXml(std::string_view input,
                    std::optional<std::string_view> source, bool isUtf8,
-                   common::EntryOutput& out) {
-  auto opened = xml::ElementSource::open(input, source, isUtf8);
+                   common::EntryOutput& out,
+                   const platform::CancelFlag* cancel) {
+  auto opened = xml::ElementSource::open(input, source, isUtf8, cancel);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
 
@@ -115,7 +115,8 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
 
 FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
-                         model::EntrySink* sink) {
+                         model::EntrySink* sink,
+                         const platform::CancelFlag* cancel) {
   std::optional<IdFillingSink> filling;
   if (sink != nullptr) filling.emplace(*sink, source);
   common::EntryOutput out(filling ? &*filling : nullptr);
@@ -126,13 +127,21 @@ FeedResult parseDocument(std::string_view input,
     case Sniffed::Json:
       // The JSON reader starts at the first byte, so leading white space is
       // its business (and a byte-order mark its error).
-      result = json::readJsonFeed(input, out);
+      result = json::readJsonFeed(input, out, cancel);
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8, out);
+      result = readXml(input, source, isUtf8, out, cancel);
       break;
   }
-  if (result) fillIds(result.value(), source);
+  // The readers stop by failing, each in its own words (or, before the
+  // root element, as a document without one): the flag decides here, once.
+  if (platform::cancelRequested(cancel)) {
+    return platform::Err(FeedError::cancelled());
+  }
+  if (result) {
+    model::giveEntriesFeedUpdated(result.value());
+    fillIds(result.value(), source);
+  }
   return result;
 }
 
@@ -140,20 +149,23 @@ FeedResult parseDocument(std::string_view input,
 
 FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,
-                     model::EntrySink* sink) {
-  return parseDocument(input, source, false, sink);
+                     model::EntrySink* sink,
+                     const platform::CancelFlag* cancel) {
+  return parseDocument(input, source, false, sink, cancel);
 }
 
 FeedResult parseFeedText(std::string_view text,
                          std::optional<std::string_view> source,
-                         model::EntrySink* sink) {
-  return parseDocument(text, source, true, sink);
+                         model::EntrySink* sink,
+                         const platform::CancelFlag* cancel) {
+  return parseDocument(text, source, true, sink, cancel);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
                           std::optional<std::string_view> source,
                           std::optional<std::string_view> contentType,
-                          model::EntrySink* sink) {
+                          model::EntrySink* sink,
+                          const platform::CancelFlag* cancel) {
   std::optional<platform::encoding::Encoding> transport;
   if (contentType) {
     transport = platform::encoding::encodingForContentType(*contentType);
@@ -164,7 +176,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true, sink);
+      true, sink, cancel);
 }
 
 }  // namespace feed::parser

@@ -8,6 +8,7 @@
 #include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
 namespace feed::parser {
@@ -15,20 +16,30 @@ namespace feed::parser {
 // Parses one feed document. `input` is the document's bytes (UTF-8 text when
 // it comes from a JavaScript string); `source` is the URI it was fetched from
 // exactly as the caller gave it, or nothing. Returns the finished feed, whose
-// id and every entry's id are non-empty, or the first failure. Never throws.
+// id and every entry's id are non-empty and whose entries have the feed's
+// `updated` when they take it (model::entriesTakeFeedUpdated), or the
+// first failure. Never throws.
 //
 // With a `sink`, each entry goes to it as soon as it is read (its id filled
-// in), and the feed returned has no entries; after a failure, whatever the
-// sink took is to be dropped.
+// in, its `updated` left for the sink to take from the finished feed), and
+// the feed returned has no entries; after a failure, whatever the sink took
+// is to be dropped.
+//
+// With a `cancel` flag, another thread may set it to stop the parse: the
+// readers look at it every platform::CancelCheck::kIntervalBytes of input,
+// and a parse that ends with the flag set fails with FeedError::Cancelled,
+// whatever it read.
 platform::Result<model::Feed, FeedError> parseFeed(
     std::string_view input, std::optional<std::string_view> source,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr,
+    const platform::CancelFlag* cancel = nullptr);
 
 // As parseFeed, for a document the caller knows to be well-formed UTF-8
 // (the UTF-8 form of a JavaScript string): it is not checked again.
 platform::Result<model::Feed, FeedError> parseFeedText(
     std::string_view text, std::optional<std::string_view> source,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr,
+    const platform::CancelFlag* cancel = nullptr);
 
 // Parses one feed document given as raw bytes, such as a file or an HTTP
 // body. `contentType` is the HTTP Content-Type it came with, or nothing; its
@@ -40,6 +51,7 @@ platform::Result<model::Feed, FeedError> parseFeedText(
 platform::Result<model::Feed, FeedError> parseFeedBytes(
     std::string_view bytes, std::optional<std::string_view> source,
     std::optional<std::string_view> contentType,
-    model::EntrySink* sink = nullptr);
+    model::EntrySink* sink = nullptr,
+    const platform::CancelFlag* cancel = nullptr);
 
 }  // namespace feed::parser

@@ -127,8 +127,9 @@ struct Event {
 }  // namespace
 
 struct ElementSource::State {
-  State(std::string_view document, BaseUrl base, bool isUtf8)
-      : tokenizer(document),
+  State(std::string_view document, BaseUrl base, bool isUtf8,
+        const platform::CancelFlag* cancel)
+      : tokenizer(document, cancel),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
@@ -509,10 +510,10 @@ bool equalsIgnoringCase(std::string_view name, std::string_view lower) {
   return true;
 }
 
-// HTML's void elements (WHATWG HTML, "Void elements"): an empty one is
-// written as <br/>, since an HTML parser reads a separate </br> as a second
-// line break. Any other empty element keeps its end tag, because <p/> is
-// an unclosed <p> to an HTML parser.
+// HTML's void elements (WHATWG HTML, "Void elements") have no end tag: they
+// are written as <br/>, since an HTML parser reads a separate </br> as a
+// second line break. Any other element keeps its end tag even when empty,
+// because <p/> is an unclosed <p> to an HTML parser.
 bool isVoidElement(std::string_view name) {
   constexpr std::string_view kVoid[] = {
       "area",  "base", "br",   "col",    "embed", "hr", "img",
@@ -553,17 +554,20 @@ void appendEscaped(std::string& out, std::string_view text,
 }  // namespace
 
 // Text directly inside the element is written decoded, so that escaped
-// HTML (an RSS description, an Atom type="html" text) becomes markup. Text
-// and attribute values inside a child element are escaped again, so the
-// child markup means what the document's markup meant.
-platform::Result<std::string, XmlError> Element::innerMarkup() {
+// HTML (an RSS description, an Atom type="html" text) becomes markup. For
+// an HTML or XML field, text and attribute values inside a child element
+// are escaped again, so the child markup means what the document's markup
+// meant; a plain-text field takes them as read, since nothing will parse
+// them as markup again.
+platform::Result<std::string, XmlError> Element::innerMarkup(MarkupMode mode) {
   ElementSource::State& state = *source_->state_;
   FEED_ASSERT(state.takenCount == mark_ && state.depth == depth);
+  const bool escaping = mode != MarkupMode::Text;
   std::string markup;
   // Levels below this element; the element's own end tag brings it to 0.
   uint64_t level = 0;
-  // A void element's start tag waits for its '>' until the next event
-  // shows whether the element is empty: its end tag right after it.
+  // In XML, a void element's start tag waits for its '>' until the next
+  // event shows whether the element is empty: its end tag right after it.
   bool voidTagOpen = false;
   for (;;) {
     Event& event = state.lookahead();
@@ -582,15 +586,20 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         return platform::Err(*state.take().error);
       case EventKind::DocumentEnd:
         return markup;
-      case EventKind::End:
+      case EventKind::End: {
         if (level == 0) return markup;
         --level;
+        std::string_view local = state.localNameOf(event);
+        // End tags match their start tags, so this closes a void element,
+        // already written as one tag.
+        if (mode == MarkupMode::Html && isVoidElement(local)) break;
         markup += "</";
-        markup += state.localNameOf(event);
+        markup += local;
         markup += '>';
         break;
+      }
       case EventKind::Text:
-        if (level == 0) {
+        if (level == 0 || !escaping) {
           markup += event.text;
         } else {
           appendEscaped(markup, event.text, "&<>");
@@ -600,16 +609,28 @@ platform::Result<std::string, XmlError> Element::innerMarkup() {
         markup += '<';
         std::string_view local = state.localNameOf(event);
         markup += local;
-        voidTagOpen = isVoidElement(local);
+        const bool isVoid = escaping && isVoidElement(local);
         for (const px::RawAttribute& raw : event.attributes) {
           if (!state.decodeAttribute(raw)) continue;
           markup += ' ';
           markup += state.attributeNameView;
           markup += "=\"";
-          appendEscaped(markup, state.attributeValueView, "&<\"");
+          if (escaping) {
+            appendEscaped(markup, state.attributeValueView, "&<\"");
+          } else {
+            markup += state.attributeValueView;
+          }
           markup += '"';
         }
-        if (!voidTagOpen) markup += '>';
+        // HTML reads a </br> as a second <br>, and the content of a void
+        // element as what follows it.
+        if (!isVoid) {
+          markup += '>';
+        } else if (mode == MarkupMode::Html) {
+          markup += "/>";
+        } else {
+          voidTagOpen = true;
+        }
         ++level;
         break;
       }
@@ -624,15 +645,15 @@ ElementSource::ElementSource(std::unique_ptr<State> state)
 ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
-    std::string_view input, std::optional<std::string_view> source,
-    bool isUtf8) {
+    std::string_view input, std::optional<std::string_view> source, bool isUtf8,
+    const platform::CancelFlag* cancel) {
   BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = BaseUrl(std::move(url).value());
   }
-  auto state = std::make_unique<State>(input, std::move(base), isUtf8);
+  auto state = std::make_unique<State>(input, std::move(base), isUtf8, cancel);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "feed/xml/xml_error.h"
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 #include "platform/url/url.h"
 
@@ -84,6 +85,24 @@ struct BaseEntry {
 class ElementSource;
 class Element;
 
+// What the field that reads an element's inner markup holds, which decides
+// how the markup of its child elements is written back.
+enum class MarkupMode : uint8_t {
+  // Plain text: child elements are written as read, their text and
+  // attribute values decoded and not escaped again, every element as a
+  // start and end tag pair (`<b>&amp;</b>` gives `<b>&</b>`).
+  Text,
+  // HTML: text and attribute values inside child elements are escaped
+  // again, so that the markup means what the document's markup meant. An
+  // HTML void element is one tag, `<br/>`, followed by whatever content it
+  // has, and never gets an end tag.
+  Html,
+  // XML (inline content of an XML media type): escaped as for HTML, so that
+  // it stays well-formed, and every element keeps its structure; an empty
+  // HTML void element is written `<br/>`.
+  Xml,
+};
+
 // Iterates the direct children of one element. Each `next` yields the next
 // child, nothing at the end, or an error; after the end it keeps yielding
 // nothing, after an error the same error. Stepping it once the cursor has
@@ -138,11 +157,11 @@ class Element {
   // until the next operation on any element of the same source.
   std::optional<std::string_view> text();
 
-  // The whole content re-serialised with local names. Text directly inside
-  // the element stays entity-decoded; text and attribute values of child
-  // elements are escaped again. An empty HTML void element comes out as
-  // <br/>, any other empty element as a start and end tag pair.
-  platform::Result<std::string, XmlError> innerMarkup();
+  // The whole content re-serialised with local names, child elements
+  // written as `mode` says. Text directly inside the element stays
+  // entity-decoded in every mode, so that escaped HTML becomes markup;
+  // comments and processing instructions vanish, CDATA is text.
+  platform::Result<std::string, XmlError> innerMarkup(MarkupMode mode);
 
   // Counts `bytes` of text that a reader builds beyond what the document
   // holds once (one value copied into many records) against the parse's
@@ -174,9 +193,12 @@ class ElementSource {
   // attributes or text). Past the budget child iteration fails with
   // XmlError::TooLarge. Everything else a reader keeps is a copy of the
   // document's own text and so grows only with the input.
+  //
+  // Once `cancel` is set, reading fails with an XmlError::Parser error
+  // within platform::CancelCheck::kIntervalBytes of input.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source,
-      bool isUtf8 = false);
+      bool isUtf8 = false, const platform::CancelFlag* cancel = nullptr);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -317,25 +319,42 @@ TEST(ElementSource, TextViewOutlivesTheNextLookahead) {
 }
 
 // The first child's inner markup in brackets.
-std::string firstChildMarkup(std::string_view text) {
-  return firstChildThenRest(text, [](Element& child) {
-    auto markup = child.innerMarkup();
+std::string firstChildMarkup(std::string_view text, MarkupMode mode) {
+  return firstChildThenRest(text, [mode](Element& child) {
+    auto markup = child.innerMarkup(mode);
     if (!markup) return "ERR:" + markup.error().message();
     return "[" + *markup + "]";
   });
 }
 
+constexpr MarkupMode kModes[] = {MarkupMode::Text, MarkupMode::Html,
+                                 MarkupMode::Xml};
+
+std::string_view modeName(MarkupMode mode) {
+  switch (mode) {
+    case MarkupMode::Text:
+      return "text";
+    case MarkupMode::Html:
+      return "html";
+    case MarkupMode::Xml:
+      return "xml";
+  }
+  return "?";
+}
+
+// Structure, errors and a document that stops early come out the same in
+// every mode.
 TEST(ElementSource, InnerMarkup) {
   const Case cases[] = {
-      {"<r><c><div><p>Hi</p><br/></div></c><n/></r>",
-       "[<div><p>Hi</p><br/></div>] n"},
       {"<r><c></c><n/></r>", "[] n"},
       {"<r><c/><n/></r>", "[] n"},
-      {"<r><c><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
-       "class='x&quot;'>t</xhtml:p></c></r>",
-       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
-       "class=\"x&quot;\">t</p>]"},
       {"<r><c><c><c/></c></c><n/></r>", "[<c><c></c></c>] n"},
+      {"<r><c>a &amp;lt; b &lt;b&gt;x&lt;/b&gt;</c></r>",
+       "[a &lt; b <b>x</b>]"},
+      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
+       "[x<raw>&amp;y]"},
+      {"<r><c><p/><p></p><script src=\"s.js\"/><brr/><b/></c></r>",
+       "[<p></p><p></p><script src=\"s.js\"></script><brr></brr><b></b>]"},
       {"<r><c>a&nbsp;</c></r>",
        "ERR:Parser error: Error while escaping character at range 2..6: "
        "Unrecognized escape symbol: \"nbsp\""},
@@ -345,77 +364,140 @@ TEST(ElementSource, InnerMarkup) {
       {"<r><c><b>x",
        "[<b>x] ERR:Parser error: Unexpected EOF during reading documented "
        "terminated at depth 2"},
-      {"<r><c><br/>",
-       "[<br/>] ERR:Parser error: Unexpected EOF during "
-       "reading documented terminated at depth 2"},
-      {"<r><c><br>",
-       "[<br>] ERR:Parser error: Unexpected EOF during reading "
-       "documented terminated at depth 2"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
+    for (MarkupMode mode : kModes) {
+      EXPECT_EQ(firstChildMarkup(c.doc, mode), c.expected)
+          << c.doc << " as " << modeName(mode);
+    }
   }
 }
 
-// Text directly inside the element stays decoded, so escaped HTML becomes
-// markup; text and attribute values of child elements are escaped again,
-// so that they keep their meaning.
+// An input and its inner markup for a plain-text, an HTML and an XML field.
+struct ModeCase {
+  std::string_view doc;
+  std::string_view text;
+  std::string_view html;
+  std::string_view xml;
+};
+
+void expectModes(std::span<const ModeCase> cases) {
+  for (const ModeCase& c : cases) {
+    const std::string_view expected[] = {c.text, c.html, c.xml};
+    for (size_t i = 0; i < std::size(kModes); ++i) {
+      EXPECT_EQ(firstChildMarkup(c.doc, kModes[i]), expected[i])
+          << c.doc << " as " << modeName(kModes[i]);
+    }
+  }
+}
+
+// Text and attribute values of child elements: as read in a plain-text
+// field, escaped again where the markup is parsed again, so that they keep
+// their meaning.
 TEST(ElementSource, InnerMarkupEscaping) {
-  const Case cases[] = {
-      {"<r><c>a &amp;lt; b &lt;b&gt;x&lt;/b&gt;</c></r>",
-       "[a &lt; b <b>x</b>]"},
-      {"<r><c>x<!-- gone --><?pi gone?><![CDATA[<raw>&amp;]]>y</c></r>",
-       "[x<raw>&amp;y]"},
+  const ModeCase cases[] = {
+      {"<r><c>Tom <b>&amp;</b> Jerry</c></r>", "[Tom <b>&</b> Jerry]",
+       "[Tom <b>&amp;</b> Jerry]", "[Tom <b>&amp;</b> Jerry]"},
       {"<r><c><p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p></c></r>",
+       "[<p>Use <script> & 1 > 0 \"q\" 'a'</p>]",
+       "[<p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p>]",
        "[<p>Use &lt;script&gt; &amp; 1 &gt; 0 \"q\" 'a'</p>]"},
       // CDATA inside a child is text inside a child.
-      {"<r><c><p><![CDATA[<b>a & b</b>]]></p></c></r>",
+      {"<r><c><p><![CDATA[<b>a & b</b>]]></p></c></r>", "[<p><b>a & b</b></p>]",
+       "[<p>&lt;b&gt;a &amp; b&lt;/b&gt;</p>]",
        "[<p>&lt;b&gt;a &amp; b&lt;/b&gt;</p>]"},
       {"<r><c>top &amp;<i>in &amp;</i> top &amp;</c></r>",
+       "[top &<i>in &</i> top &]", "[top &<i>in &amp;</i> top &]",
        "[top &<i>in &amp;</i> top &]"},
       {"<r><c><a href=\"?a=1&amp;b=&lt;2&gt;\" t='say \"hi\" &apos;x&apos;'>"
        "l</a></c></r>",
+       "[<a href=\"?a=1&b=<2>\" t=\"say \"hi\" 'x'\">l</a>]",
+       "[<a href=\"?a=1&amp;b=&lt;2>\" t=\"say &quot;hi&quot; 'x'\">l</a>]",
        "[<a href=\"?a=1&amp;b=&lt;2>\" t=\"say &quot;hi&quot; 'x'\">l</a>]"},
+      {"<r><c><xhtml:p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class='x&quot;'>t</xhtml:p></c></r>",
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" class=\"x\"\">t</p>]",
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class=\"x&quot;\">t</p>]",
+       "[<p xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" "
+       "class=\"x&quot;\">t</p>]"},
       {"<r><c><content type=\"xhtml\"><div "
        "xmlns=\"http://www.w3.org/1999/xhtml\"><p title=\"a &quot;q&quot;\">"
        "Use &lt;script&gt; tags<br/>x</p></div></content></c></r>",
        "[<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<p title=\"a \"q\"\">Use <script> tags<br></br>x</p></div>"
+       "</content>]",
+       "[<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<p title=\"a &quot;q&quot;\">Use &lt;script&gt; tags<br/>x</p></div>"
+       "</content>]",
+       "[<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
        "<p title=\"a &quot;q&quot;\">Use &lt;script&gt; tags<br/>x</p></div>"
        "</content>]"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
-  }
+  expectModes(cases);
 }
 
-// An empty HTML void element is written as one tag; every other element,
-// and a void element with content, as a start and end tag pair.
+// HTML void elements: one tag in HTML, never an end tag, whatever content
+// they hold; in XML one tag when empty, else the pair; in plain text every
+// element is a pair.
 TEST(ElementSource, InnerMarkupVoidElements) {
-  const Case cases[] = {
-      {"<r><c><br/><hr></hr><wbr/></c></r>", "[<br/><hr/><wbr/>]"},
+  const ModeCase cases[] = {
+      {"<r><c><div><p>Hi</p><br/></div></c><n/></r>",
+       "[<div><p>Hi</p><br></br></div>] n", "[<div><p>Hi</p><br/></div>] n",
+       "[<div><p>Hi</p><br/></div>] n"},
+      {"<r><c><br/><hr></hr><wbr/></c></r>", "[<br></br><hr></hr><wbr></wbr>]",
+       "[<br/><hr/><wbr/>]", "[<br/><hr/><wbr/>]"},
       {"<r><c><area/><base/><col/><embed/><input/><link/><meta/><source/>"
        "<track/></c></r>",
+       "[<area></area><base></base><col></col><embed></embed><input></input>"
+       "<link></link><meta></meta><source></source><track></track>]",
+       "[<area/><base/><col/><embed/><input/><link/><meta/><source/>"
+       "<track/>]",
        "[<area/><base/><col/><embed/><input/><link/><meta/><source/>"
        "<track/>]"},
       {"<r><c><img src=\"a.png\" alt='&lt;x&gt;'/>t</c></r>",
+       "[<img src=\"a.png\" alt=\"<x>\"></img>t]",
+       "[<img src=\"a.png\" alt=\"&lt;x>\"/>t]",
        "[<img src=\"a.png\" alt=\"&lt;x>\"/>t]"},
       {"<r><c><h:br xmlns:h=\"http://www.w3.org/1999/xhtml\"/></c></r>",
+       "[<br xmlns:h=\"http://www.w3.org/1999/xhtml\"></br>]",
+       "[<br xmlns:h=\"http://www.w3.org/1999/xhtml\"/>]",
        "[<br xmlns:h=\"http://www.w3.org/1999/xhtml\"/>]"},
       // HTML ignores the case of element names.
-      {"<r><c><BR/><Img src=\"a\"/></c></r>", "[<BR/><Img src=\"a\"/>]"},
+      {"<r><c><BR/><Img src=\"a\"/></c></r>",
+       "[<BR></BR><Img src=\"a\"></Img>]", "[<BR/><Img src=\"a\"/>]",
+       "[<BR/><Img src=\"a\"/>]"},
       // Comments vanish, so the end tag follows the start tag directly.
-      {"<r><c><br><!-- c --></br></c></r>", "[<br/>]"},
-      {"<r><c><br>x</br><br> </br></c></r>", "[<br>x</br><br> </br>]"},
-      {"<r><c><img><b/></img></c></r>", "[<img><b></b></img>]"},
-      {"<r><c><p/><p></p><script src=\"s.js\"/><brr/><b/></c></r>",
-       "[<p></p><p></p><script src=\"s.js\"></script><brr></brr><b></b>]"},
+      {"<r><c><br><!-- c --></br></c></r>", "[<br></br>]", "[<br/>]",
+       "[<br/>]"},
+      // A void element with content: HTML reads the content as what follows.
+      {"<r><c><br>x</br><br> </br></c></r>", "[<br>x</br><br> </br>]",
+       "[<br/>x<br/> ]", "[<br>x</br><br> </br>]"},
+      {"<r><c><img><b/></img></c></r>", "[<img><b></b></img>]",
+       "[<img/><b></b>]", "[<img><b></b></img>]"},
+      {"<r><c><br><hr/>x</br></c></r>", "[<br><hr></hr>x</br>]",
+       "[<br/><hr/>x]", "[<br><hr/>x</br>]"},
       // The void element closes right before the element's own end tag.
-      {"<r><c>x<br/></c><n/></r>", "[x<br/>] n"},
-      {"<r><c><p><br/></p><br/></c><n/></r>", "[<p><br/></p><br/>] n"},
+      {"<r><c>x<br/></c><n/></r>", "[x<br></br>] n", "[x<br/>] n",
+       "[x<br/>] n"},
+      {"<r><c><p><br/></p><br/></c><n/></r>", "[<p><br></br></p><br></br>] n",
+       "[<p><br/></p><br/>] n", "[<p><br/></p><br/>] n"},
+      {"<r><c><br/>",
+       "[<br></br>] ERR:Parser error: Unexpected EOF during "
+       "reading documented terminated at depth 2",
+       "[<br/>] ERR:Parser error: Unexpected EOF during "
+       "reading documented terminated at depth 2",
+       "[<br/>] ERR:Parser error: Unexpected EOF during "
+       "reading documented terminated at depth 2"},
+      {"<r><c><br>",
+       "[<br>] ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 2",
+       "[<br/>] ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 2",
+       "[<br>] ERR:Parser error: Unexpected EOF during reading "
+       "documented terminated at depth 2"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(firstChildMarkup(c.doc), c.expected) << c.doc;
-  }
+  expectModes(cases);
 }
 
 TEST(ElementSource, Errors) {
@@ -503,10 +585,6 @@ TEST(ElementSource, ErrorInFirstEventSurfacesFromRoot) {
   EXPECT_EQ(root.error().kind(), XmlError::Parser);
 }
 
-bool urlParserAvailable() {
-  return platform::url::parse("http://example.com/").ok();
-}
-
 // The base URL of each element, by name, walking the whole tree.
 std::string bases(std::string_view text,
                   std::optional<std::string_view> uri = std::nullopt) {
@@ -536,7 +614,6 @@ std::string bases(std::string_view text,
 }
 
 TEST(ElementSource, XmlBase) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   struct Row {
     std::string_view doc;
     std::optional<std::string_view> source;
@@ -575,7 +652,6 @@ TEST(ElementSource, XmlBase) {
 }
 
 TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   Doc doc = openDoc(
       "<r xml:base=\"http://b.example/\">"
       "<skip xml:base=\"s/\"><deep xml:base=\"http://d.example/\"><e/></deep>"
@@ -596,7 +672,7 @@ TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
       EXPECT_EQ(element.text(), "x");
     }
     if (element.name == "markup") {
-      auto markup = element.innerMarkup();
+      auto markup = element.innerMarkup(MarkupMode::Text);
       ASSERT_TRUE(markup.ok());
       EXPECT_EQ(*markup, "<i xml:base=\"i/\"></i>");
     }
@@ -608,7 +684,6 @@ TEST(ElementSource, XmlBaseOfSkippedSubtreesIsPoppedInStep) {
 }
 
 TEST(ElementSource, InvalidXmlBaseInsideSkippedContentFails) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   Doc doc = openDoc("<r><a><b><c xml:base=\"http://[::1\"/></b></a></r>");
   auto root = doc.source->root();
   ASSERT_TRUE(root.ok() && *root);
@@ -640,7 +715,7 @@ TEST(ElementSource, EveryPrefixEndsCleanly) {
     EXPECT_FALSE(result.empty()) << len;
     // Also read texts and markup along the way.
     firstChildText(prefix);
-    firstChildMarkup(prefix);
+    for (MarkupMode mode : kModes) firstChildMarkup(prefix, mode);
   }
 }
 
@@ -712,7 +787,7 @@ TEST(ElementSourceDeathTest, OutOfOrderUseIsCaught) {
       {"inner markup of an element after its sibling was yielded",
        [](Element&, ChildIterator& children, Element& a) {
          (void)children.next();
-         (void)a.innerMarkup();
+         (void)a.innerMarkup(MarkupMode::Html);
        }},
       {"children of an element after its sibling was yielded",
        [](Element&, ChildIterator& children, Element& a) {
@@ -787,7 +862,6 @@ TEST(ElementSource, InOrderUseIsAllowed) {
 // Relative xml:base nested deeply builds a longer base at every level; the
 // parse stops cleanly once they pass the budget of its input.
 TEST(ElementSource, NestedRelativeBasesStopAtTheBudget) {
-  if (!urlParserAvailable()) GTEST_SKIP() << "URL parser not available yet";
   constexpr int kDepth = 20000;
   std::string text = "<r xml:base=\"http://example.org/\">";
   for (int i = 0; i < kDepth; ++i) text += "<a xml:base=\"a/\">";

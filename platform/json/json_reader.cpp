@@ -248,9 +248,10 @@ bool overflows(T value, T digit, T max) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view input)
+  Reader(std::string_view input, const CancelFlag* cancel)
       : data_(reinterpret_cast<const uint8_t*>(input.data())),
-        size_(input.size()) {}
+        size_(input.size()),
+        cancel_(cancel) {}
 
   Error takeError() { return std::move(error_); }
 
@@ -326,6 +327,14 @@ class Reader {
     error_.line = line;
     error_.column = static_cast<uint64_t>(data_ + end - lineStart);
     return false;
+  }
+
+  // Checked before each element, member and skipped value: fails once the
+  // caller has asked the read to stop.
+  bool cancelled() {
+    if (!cancel_.stopAt(pos_)) return false;
+    fail("the parse was cancelled");
+    return true;
   }
 
   bool enter() {
@@ -915,6 +924,7 @@ class Reader {
       Next n = nextElement(first);
       if (n == Next::Failed) return false;
       if (n == Next::End) break;
+      if (cancelled()) return false;
       if (!readValue(*type.element, type.append(dest))) return false;
     }
     eat();
@@ -998,6 +1008,7 @@ class Reader {
     uint64_t seen = 0;
     bool first = true;
     while (true) {
+      if (cancelled()) return false;
       int c = skipWhiteSpace();
       if (c == '}') break;
       if (c == ',' && !first) {
@@ -1095,6 +1106,7 @@ class Reader {
       return ((frames[i / 64] >> (i % 64)) & 1) != 0;
     };
     while (true) {
+      if (cancelled()) return false;
       int c = skipWhiteSpace();
       bool opened = false;
       switch (c) {
@@ -1191,6 +1203,7 @@ class Reader {
   bool acceptOutOfRange_ = false;
   std::string scratch_;
   Error error_;
+  CancelCheck cancel_;
 };
 
 }  // namespace
@@ -1201,8 +1214,8 @@ std::string Error::message() const {
 }
 
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out) {
-  Reader reader(input);
+                             void* out, const CancelFlag* cancel) {
+  Reader reader(input, cancel);
   if (!reader.readValue(type, out) || !reader.finish()) {
     return Err(reader.takeError());
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
 namespace platform::json {
@@ -247,9 +248,10 @@ struct Error {
 // stored. A \u escape of a UTF-16 surrogate that is not half of a pair
 // reads as U+FFFD, so strings are always valid UTF-8. Arrays and objects nest
 // at most 128 deep. No document tree is built: strings are copied only into
-// their destinations.
+// their destinations. Once `cancel` is set, reading fails with "the parse
+// was cancelled" within CancelCheck::kIntervalBytes of input.
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
-                             void* out);
+                             void* out, const CancelFlag* cancel = nullptr);
 
 // readInto for a described type T.
 template <typename T>

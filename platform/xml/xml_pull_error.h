@@ -15,6 +15,7 @@ enum class PullErrorKind : uint8_t {
   UnexpectedEndTag,  // an end tag with no open element
   InvalidBang,       // "<!" not followed by a comment, CDATA or DOCTYPE
   Escape,            // a bad entity or character reference
+  Cancelled,         // the caller asked the parse to stop
 };
 
 // One pull-reader failure. `message` is the full user-visible text.
@@ -32,6 +33,10 @@ class PullError {
   static PullError unexpectedEof(std::string_view what) {
     return {PullErrorKind::UnexpectedEof,
             "Unexpected EOF during reading " + std::string(what)};
+  }
+
+  static PullError cancelled() {
+    return {PullErrorKind::Cancelled, "the parse was cancelled"};
   }
 
   PullErrorKind kind() const { return kind_; }

@@ -60,7 +60,8 @@ std::string forMessage(std::string_view text) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view input) : input_(input) {
+Tokenizer::Tokenizer(std::string_view input, const CancelFlag* cancel)
+    : input_(input), cancel_(cancel) {
   // A byte-order mark (U+FEFF as UTF-8) is not part of the document.
   if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   contentStart_ = pos_;
@@ -73,6 +74,7 @@ Result<Token, PullError> Tokenizer::fail(PullError error) {
 
 Result<Token, PullError> Tokenizer::next() {
   if (failed_) return Err(*failed_);
+  if (cancel_.stopAt(pos_)) return fail(PullError::cancelled());
   attributes_.clear();
   if (pendingEnd_) {
     pendingEnd_ = false;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 #include "platform/xml/xml_pull_error.h"
 #include "platform/xml/xml_text.h"
@@ -68,7 +69,10 @@ class Tokenizer {
  public:
   // `input` is UTF-8 text: a document in another encoding is decoded before
   // it gets here, so an XML declaration's `encoding` is not applied again.
-  explicit Tokenizer(std::string_view input);
+  // Once `cancel` is set, `next` fails with PullErrorKind::Cancelled within
+  // CancelCheck::kIntervalBytes of input.
+  explicit Tokenizer(std::string_view input,
+                     const CancelFlag* cancel = nullptr);
 
   Result<Token, PullError> next();
 
@@ -109,6 +113,7 @@ class Tokenizer {
   size_t contentStart_ = 0;  // after a byte-order mark
   bool pendingEnd_ = false;  // the end half of an empty-element tag
   std::optional<PullError> failed_;
+  CancelCheck cancel_;
   std::vector<RawAttribute> attributes_;
   std::vector<OpenElement> open_;
   std::vector<Binding> bindings_;

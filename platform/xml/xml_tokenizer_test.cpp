@@ -517,5 +517,38 @@ TEST(XmlUnescape, Errors) {
   }
 }
 
+TEST(XmlTokenizer, StopsWithinTheIntervalOnceCancelled) {
+  std::string doc = "<a>";
+  for (int i = 0; i < 20000; ++i) doc += "<b>text</b>";
+  doc += "</a>";
+  CancelFlag flag{false};
+  Tokenizer tokenizer(doc, &flag);
+  size_t setAt = 0;
+  size_t lastEnd = 0;  // where the last token ended, as far as seen
+  for (int i = 0; i < 1000000; ++i) {
+    auto token = tokenizer.next();
+    if (!token) {
+      EXPECT_EQ(token.error().kind(), PullErrorKind::Cancelled);
+      EXPECT_EQ(token.error().message(), "the parse was cancelled");
+      // Errors are sticky.
+      auto again = tokenizer.next();
+      ASSERT_FALSE(again.ok());
+      EXPECT_EQ(again.error().kind(), PullErrorKind::Cancelled);
+      ASSERT_GT(setAt, 0u);
+      EXPECT_LE(lastEnd - setAt, CancelCheck::kIntervalBytes + 16);
+      return;
+    }
+    ASSERT_NE(token->kind, TokenKind::End) << "read to the end";
+    std::string_view seen =
+        token->kind == TokenKind::Text ? token->content : token->name;
+    lastEnd = static_cast<size_t>(seen.data() + seen.size() - doc.data());
+    if (i == 100) {
+      flag.store(true);
+      setAt = lastEnd;
+    }
+  }
+  FAIL() << "never stopped";
+}
+
 }  // namespace
 }  // namespace platform::xml

@@ -267,27 +267,24 @@ void appendUtf16(std::string_view bytes, Utf16Buffer& out) {
   out.truncate(start + static_cast<size_t>(q - first));
 }
 
+// Where an entry's `updated` is written: its mask's slot and bit, and the
+// slot the date takes, or would take if it has none.
+struct EntryDate {
+  size_t maskSlot;
+  unsigned bit;
+  size_t at;
+};
+
 class Writer {
  public:
-  // Where an entry without a date of its own would have had it: its mask's
-  // slot and bit, and the slot the date would take.
-  struct DeferredDate {
-    size_t maskSlot;
-    unsigned bit;
-    size_t at;
-  };
+  Writer(std::vector<TextSegment>& segments, NumberStream& numbers)
+      : segments_(segments), numbers_(numbers) {}
 
-  explicit Writer(EncodedFeed& out) : out_(out) {}
-
-  // Entries written without a date of their own are noted in `deferred`,
-  // to take the feed's once it is known.
-  void deferDatesTo(std::vector<DeferredDate>* deferred) {
-    deferred_ = deferred;
-  }
-  void deferDate(size_t maskSlot, unsigned bit) {
-    if (deferred_ != nullptr) {
-      deferred_->push_back({maskSlot, bit, out_.numbers.size()});
-    }
+  // Notes where each entry's date goes in `dates`, for a feed not known yet
+  // to decide it.
+  void noteEntryDatesIn(std::vector<EntryDate>* dates) { dates_ = dates; }
+  void entryDate(size_t maskSlot, unsigned bit) {
+    if (dates_ != nullptr) dates_->push_back({maskSlot, bit, numbers_.size()});
   }
 
   // The feed's entries were written before it, `count` of them: its list
@@ -299,14 +296,14 @@ class Writer {
   // Its texts were gathered in buffers reused from segment to segment and
   // are copied out at their exact size.
   void endSegment() {
-    TextSegment& segment = out_.segments.emplace_back();
+    TextSegment& segment = segments_.emplace_back();
     segment.narrow = narrow_;
     if (!wide_.empty()) segment.wide = wide_.view();
     narrow_.clear();
     wide_.clear();
   }
 
-  void number(double value) { out_.numbers.push(value); }
+  void number(double value) { numbers_.push(value); }
   void count(size_t value) { number(static_cast<double>(value)); }
 
   // Appends a text to the current segment's narrow string when all its
@@ -348,16 +345,17 @@ class Writer {
   // Reserves the mask slot of a record; `setMask` fills it once the present
   // fields are known.
   size_t beginMask() {
-    out_.numbers.push(0);
-    return out_.numbers.size() - 1;
+    numbers_.push(0);
+    return numbers_.size() - 1;
   }
   void setMask(size_t slot, unsigned mask) {
-    out_.numbers[slot] = static_cast<double>(mask);
+    numbers_[slot] = static_cast<double>(mask);
   }
 
  private:
-  EncodedFeed& out_;
-  std::vector<DeferredDate>* deferred_ = nullptr;
+  std::vector<TextSegment>& segments_;
+  NumberStream& numbers_;
+  std::vector<EntryDate>* dates_ = nullptr;
   std::optional<size_t> entriesWritten_;
   // The texts of the current segment until it ends.
   std::string narrow_;
@@ -552,11 +550,9 @@ void writeEntry(Writer& w, const Entry& entry) {
   Mask mask(w);
   w.text(entry.id);
   if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
-  if (mask.optional(entry.updated.has_value())) {
-    writeTimestamp(w, *entry.updated);
-  } else {
-    w.deferDate(mask.slot(), mask.lastBit());
-  }
+  const bool dated = mask.optional(entry.updated.has_value());
+  w.entryDate(mask.slot(), mask.lastBit());
+  if (dated) writeTimestamp(w, *entry.updated);
   writeList(w, entry.authors, writePerson);
   if (mask.optional(entry.content.has_value())) {
     writeContent(w, *entry.content);
@@ -621,25 +617,15 @@ void NumberStream::addBlock() {
   end_ = next_ + kBlock;
 }
 
-void NumberStream::copyTo(double* out) const {
-  size_t left = size();
-  for (const auto& block : blocks_) {
-    const size_t n = left < kBlock ? left : kBlock;
-    std::memcpy(out, block.get(), n * sizeof(double));
-    out += n;
-    left -= n;
-  }
-}
+void NumberStream::copyTo(double* out) const { copyTo(0, size(), out); }
 
-void NumberStream::append(const NumberStream& from, size_t begin, size_t end) {
+void NumberStream::copyTo(size_t begin, size_t end, double* out) const {
   while (begin < end) {
-    if (next_ == end_) addBlock();
     const size_t offset = begin % kBlock;
-    const size_t n = std::min(
-        {end - begin, kBlock - offset, static_cast<size_t>(end_ - next_)});
-    std::memcpy(next_, from.blocks_[begin / kBlock].get() + offset,
+    const size_t n = std::min(end - begin, kBlock - offset);
+    std::memcpy(out, blocks_[begin / kBlock].get() + offset,
                 n * sizeof(double));
-    next_ += n;
+    out += n;
     begin += n;
   }
 }
@@ -656,35 +642,74 @@ void NumberStream::release() {
   end_ = nullptr;
 }
 
+FeedNumbers::FeedNumbers(NumberStream numbers)
+    : head_(std::move(numbers)), size_(head_.size()) {}
+
+FeedNumbers::FeedNumbers(NumberStream head, NumberStream entries,
+                         std::vector<Edit> edits, double value)
+    : head_(std::move(head)),
+      entries_(std::move(entries)),
+      edits_(std::move(edits)),
+      value_(value),
+      size_(head_.size() + entries_.size()) {
+  for (const Edit& edit : edits_) {
+    if (edit.insert) {
+      ++size_;
+    } else {
+      --size_;
+    }
+  }
+}
+
+void FeedNumbers::copyTo(double* out) const {
+  head_.copyTo(out);
+  out += head_.size();
+  size_t copied = 0;
+  for (const Edit& edit : edits_) {
+    entries_.copyTo(copied, edit.at, out);
+    out += edit.at - copied;
+    if (edit.insert) {
+      *out++ = value_;
+      copied = edit.at;
+    } else {
+      copied = edit.at + 1;
+    }
+  }
+  entries_.copyTo(copied, entries_.size(), out);
+}
+
+std::vector<double> FeedNumbers::toVector() const {
+  std::vector<double> values(size());
+  copyTo(values.data());
+  return values;
+}
+
 EncodedFeed encodeFeed(const Feed& feed) {
   EncodedFeed out;
   out.segments.reserve(1 + feed.entries.size());
-  Writer writer(out);
+  NumberStream numbers;
+  Writer writer(out.segments, numbers);
   writeFeed(writer, feed);
   writer.endSegment();
+  out.numbers = FeedNumbers(std::move(numbers));
   return out;
 }
 
 struct FeedEncoder::State {
-  EncodedFeed entries;
-  Writer writer{entries};
-  std::vector<Writer::DeferredDate> deferred;
-  bool datesDeferred = false;
+  std::vector<TextSegment> segments;
+  NumberStream numbers;
+  Writer writer{segments, numbers};
+  std::vector<EntryDate> dates;
   size_t count = 0;
 };
 
-FeedEncoder::FeedEncoder() : state_(std::make_unique<State>()) {}
+FeedEncoder::FeedEncoder() : state_(std::make_unique<State>()) {
+  state_->writer.noteEntryDatesIn(&state_->dates);
+}
 FeedEncoder::~FeedEncoder() = default;
 
-void FeedEncoder::entriesTakeFeedUpdated() {
-  state_->datesDeferred = true;
-  state_->writer.deferDatesTo(&state_->deferred);
-}
-
 void FeedEncoder::take(Entry&& entry) {
-  Entry taken = std::move(entry);
-  // An entry that takes the feed's date takes it whatever it held.
-  if (state_->datesDeferred) taken.updated.reset();
+  const Entry taken = std::move(entry);
   writeEntry(state_->writer, taken);
   ++state_->count;
 }
@@ -696,32 +721,38 @@ EncodedFeed FeedEncoder::finish(Feed&& feed) {
   // for the feed's own texts.
   state.writer.endSegment();
 
-  EncodedFeed head;
-  Writer writer(head);
+  std::vector<TextSegment> headSegments;
+  NumberStream head;
+  Writer writer(headSegments, head);
   writer.entriesWrittenBefore(state.count);
   writeFeed(writer, feed);
   writer.endSegment();
 
   EncodedFeed out;
-  out.segments = std::move(state.entries.segments);
-  out.segments.front() = std::move(head.segments.front());
-  // The numbers: the feed's, then its entries', each entry without a date
-  // of its own given the feed's when it has one.
-  out.numbers.append(head.numbers, 0, head.numbers.size());
-  NumberStream& numbers = state.entries.numbers;
-  size_t copied = 0;
-  if (state.datesDeferred && feed.updated.has_value()) {
-    const double date = millisecondsFromTimestamp(*feed.updated);
-    for (const Writer::DeferredDate& d : state.deferred) {
-      numbers[d.maskSlot] = static_cast<double>(
-          static_cast<unsigned>(numbers[d.maskSlot]) | d.bit);
-      out.numbers.append(numbers, copied, d.at);
-      out.numbers.push(date);
-      copied = d.at;
+  out.segments = std::move(state.segments);
+  out.segments.front() = std::move(headSegments.front());
+  // Entries that take the feed's date: each one's date slot is set to it,
+  // or, where the entry and the feed differ in having one, added or left
+  // out (with the mask's bit) as the numbers are written out.
+  std::vector<FeedNumbers::Edit> edits;
+  double date = 0;
+  if (feed::model::entriesTakeFeedUpdated(feed.feedType)) {
+    const bool feedDated = feed.updated.has_value();
+    if (feedDated) date = millisecondsFromTimestamp(*feed.updated);
+    for (const EntryDate& d : state.dates) {
+      const auto mask = static_cast<unsigned>(state.numbers[d.maskSlot]);
+      const bool entryDated = (mask & d.bit) != 0;
+      if (entryDated == feedDated) {
+        if (feedDated) state.numbers[d.at] = date;
+        continue;
+      }
+      state.numbers[d.maskSlot] =
+          static_cast<double>(feedDated ? mask | d.bit : mask & ~d.bit);
+      edits.push_back({d.at, feedDated});
     }
   }
-  out.numbers.append(numbers, copied, numbers.size());
-  numbers.release();
+  out.numbers = FeedNumbers(std::move(head), std::move(state.numbers),
+                            std::move(edits), date);
   return out;
 }
 

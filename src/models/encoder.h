@@ -56,8 +56,8 @@ class NumberStream {
   }
   // Writes the size() values in order to `out`.
   void copyTo(double* out) const;
-  // Appends the values [begin, end) of `from`, a run at a time.
-  void append(const NumberStream& from, size_t begin, size_t end);
+  // Writes the values [begin, end) in order to `out`, a run at a time.
+  void copyTo(size_t begin, size_t end, double* out) const;
   std::vector<double> toVector() const;
   // Gives the memory back.
   void release();
@@ -69,6 +69,41 @@ class NumberStream {
   std::vector<std::unique_ptr<double[]>> blocks_;
   double* next_ = nullptr;
   double* end_ = nullptr;
+};
+
+// The numbers of a flattened feed, as the builder reads them. A feed encoded
+// whole (encodeFeed) is one stream. A feed whose entries were encoded as they
+// were read (FeedEncoder) keeps two, its own numbers and its entries', which
+// are joined only when written out, with single-slot edits of the entries'
+// numbers made on the way: so the entries' numbers are copied once, into the
+// engine's array, and never first into a joined stream.
+class FeedNumbers {
+ public:
+  // An edit of the entries' numbers: `value` goes in before the slot at
+  // `at`, or, when `insert` is false, the slot at `at` is left out.
+  struct Edit {
+    size_t at;
+    bool insert;
+  };
+
+  FeedNumbers() = default;
+  explicit FeedNumbers(NumberStream numbers);
+  // `head`, then `entries` with `edits` (in increasing order of `at`, at
+  // most one for each slot) made.
+  FeedNumbers(NumberStream head, NumberStream entries, std::vector<Edit> edits,
+              double value);
+
+  size_t size() const { return size_; }
+  // Writes the size() values in order to `out`.
+  void copyTo(double* out) const;
+  std::vector<double> toVector() const;
+
+ private:
+  NumberStream head_;
+  NumberStream entries_;
+  std::vector<Edit> edits_;
+  double value_ = 0;
+  size_t size_ = 0;
 };
 
 // Texts that recur in nearly every entry of nearly every feed: content
@@ -101,7 +136,7 @@ inline constexpr double kCommonTextBase = 1099511627776.0;  // 2^40
 // new one.
 struct EncodedFeed {
   std::vector<TextSegment> segments;
-  NumberStream numbers;
+  FeedNumbers numbers;
 };
 
 // Flattens `feed`. Texts that are not valid UTF-8 are read the way the
@@ -112,11 +147,14 @@ EncodedFeed encodeFeed(const feed::model::Feed& feed);
 // Encodes a feed while it is read: each entry as the reader hands it over,
 // while its texts are still in the caches, releasing it at once; then the
 // feed's own fields. The result is the same as encodeFeed's for the
-// finished feed. Three forms of a feed exist one after the other: the
-// model, its encoding and the JavaScript objects. So the model never holds
-// more than one entry, and the encoding shrinks while the engine's strings
-// are made (convertEncodedFeed): the peak is little more than the larger of
-// two forms. Touches no JavaScript value, so it may run on any thread.
+// finished feed, whose kept entries were given the feed's `updated` when
+// they take it (model::giveEntriesFeedUpdated): where an entry's date goes
+// is noted, and the finished feed decides it. Three forms of a feed exist
+// one after the other: the model, its encoding and the JavaScript objects.
+// So the model never holds more than one entry, and the encoding shrinks
+// while the engine's strings are made (convertEncodedFeed): the peak is
+// little more than the larger of two forms. Touches no JavaScript value, so
+// it may run on any thread.
 class FeedEncoder final : public feed::model::EntrySink {
  public:
   FeedEncoder();
@@ -124,7 +162,6 @@ class FeedEncoder final : public feed::model::EntrySink {
   FeedEncoder(const FeedEncoder&) = delete;
   FeedEncoder& operator=(const FeedEncoder&) = delete;
 
-  void entriesTakeFeedUpdated() override;
   void take(feed::model::Entry&& entry) override;
 
   // The encoding of `feed` with the entries taken, then its own entries, if

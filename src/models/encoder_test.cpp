@@ -277,10 +277,12 @@ TEST(EncodeFeed, CommonTextsAreExactMatchesOnly) {
 }
 
 // Entries encoded as they are read, then the feed: the same encoding as the
-// finished feed's, also when the entries take the feed's date (RSS 2.0),
-// whether the feed has one or not, and with no entries at all.
+// finished feed's, whose kept entries took the feed's date where they take
+// it (RSS 2.0), whatever they held, whether the feed has one or not, and
+// with no entries at all.
 TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
   const auto sameAs = [](const EncodedFeed& a, const EncodedFeed& b) {
+    EXPECT_EQ(a.numbers.size(), b.numbers.size());
     EXPECT_EQ(a.numbers.toVector(), b.numbers.toVector());
     ASSERT_EQ(a.segments.size(), b.segments.size());
     for (size_t i = 0; i < a.segments.size(); ++i) {
@@ -288,9 +290,11 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
       EXPECT_EQ(a.segments[i].wide, b.segments[i].wide) << i;
     }
   };
-  const auto makeFeed = [](size_t entries) {
-    Feed feed = feedWithId("f\xC3\xA9");
+  const auto makeFeed = [](FeedType type, size_t entries, bool feedHasDate) {
+    Feed feed(type);
+    feed.id = "f\xC3\xA9";
     feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
+    if (feedHasDate) feed.updated = Timestamp{1700000000, 250000000};
     for (size_t i = 0; i < entries; ++i) {
       Entry entry = entryWithId("entry \xE2\x82\xAC" + std::to_string(i));
       if (i % 2 == 0) {
@@ -298,6 +302,8 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
                            {},
                            "title " + std::to_string(i)};
       }
+      // Every third entry has a date of its own.
+      if (i % 3 == 0) entry.updated = Timestamp{5, 0};
       Link link;
       link.href = "https://example.com/" + std::to_string(i);
       entry.links.push_back(link);
@@ -306,29 +312,19 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
     return feed;
   };
   for (const size_t entries : {size_t{0}, size_t{1}, size_t{700}}) {
-    for (const bool datedByFeed : {false, true}) {
+    for (const FeedType type : {FeedType::Atom, FeedType::RSS2}) {
       for (const bool feedHasDate : {false, true}) {
-        if (!datedByFeed && feedHasDate) continue;
-        Feed finished = makeFeed(entries);
-        if (feedHasDate) finished.updated = Timestamp{1700000000, 250000000};
-        if (datedByFeed) {
-          for (Entry& entry : finished.entries)
-            entry.updated = finished.updated;
-        }
+        Feed finished = makeFeed(type, entries, feedHasDate);
+        feed::model::giveEntriesFeedUpdated(finished);
         const EncodedFeed expected = encodeFeed(finished);
 
-        Feed read = makeFeed(entries);
-        if (feedHasDate) read.updated = finished.updated;
-        // A date of an entry's own gives way to the feed's.
-        if (datedByFeed) {
-          for (Entry& entry : read.entries) entry.updated = Timestamp{5, 0};
-        }
+        Feed read = makeFeed(type, entries, feedHasDate);
         FeedEncoder encoder;
-        if (datedByFeed) encoder.entriesTakeFeedUpdated();
         for (Entry& entry : read.entries) encoder.take(std::move(entry));
         read.entries.clear();
         SCOPED_TRACE(testing::Message()
-                     << entries << " entries, dated by feed " << datedByFeed
+                     << entries << " entries, entries take the feed's date "
+                     << feed::model::entriesTakeFeedUpdated(type)
                      << ", feed dated " << feedHasDate);
         sameAs(encoder.finish(std::move(read)), expected);
       }
@@ -350,16 +346,14 @@ TEST(EncodeFeed, NumberStreamReadsBackAcrossBlocksAndReleases) {
   EXPECT_EQ(values[4096], -2);
   EXPECT_EQ(values[8192], 8192);
   EXPECT_EQ(values[9999], -3);
-  // Runs of another stream, across the blocks of both.
-  NumberStream copy;
-  copy.push(7);
-  copy.append(numbers, 4000, 8300);
-  copy.append(numbers, 0, 0);
-  copy.append(numbers, 9990, 10000);
-  std::vector<double> expected = {7};
-  expected.insert(expected.end(), values.begin() + 4000, values.begin() + 8300);
+  // Runs across blocks, and an empty one.
+  std::vector<double> copy(4300 + 10, 0);
+  numbers.copyTo(4000, 8300, copy.data());
+  numbers.copyTo(0, 0, copy.data());
+  numbers.copyTo(9990, 10000, copy.data() + 4300);
+  std::vector<double> expected(values.begin() + 4000, values.begin() + 8300);
   expected.insert(expected.end(), values.begin() + 9990, values.end());
-  EXPECT_EQ(copy.toVector(), expected);
+  EXPECT_EQ(copy, expected);
 
   numbers.release();
   EXPECT_EQ(numbers.size(), 0U);

@@ -24,22 +24,31 @@ const platform::url::Url* baseOf(const xml::Element& element) {
   return element.baseUri.get();
 }
 
+// A text construct's content type and how its child markup is written.
+struct TextConstructType {
+  model::MediaType contentType;
+  xml::MarkupMode mode;
+};
+
 // The text-construct types of RFC 4287 section 3.1.1, byte for byte: no
 // case folding and no trimming, so "TEXT" and "" are unsupported.
-std::optional<model::MediaType> textConstructType(
+std::optional<TextConstructType> textConstructType(
     std::optional<std::string_view> type) {
   if (!type || *type == "text") {
-    return platform::mediatype::fromKnown("text/plain");
+    return TextConstructType{platform::mediatype::fromKnown("text/plain"),
+                             xml::MarkupMode::Text};
   }
   if (*type == "html" || *type == "xhtml") {
-    return platform::mediatype::fromKnown("text/html");
+    return TextConstructType{platform::mediatype::fromKnown("text/html"),
+                             xml::MarkupMode::Html};
   }
   return std::nullopt;
 }
 
 // The whole content as markup, trimmed.
-Result<std::string, FeedError> trimmedMarkup(xml::Element& element) {
-  auto markup = element.innerMarkup();
+Result<std::string, FeedError> trimmedMarkup(xml::Element& element,
+                                             xml::MarkupMode mode) {
+  auto markup = element.innerMarkup(mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   return common::trimmed(std::move(markup).value());
 }
@@ -53,14 +62,14 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 Result<model::Text, FeedError> readAtomText(xml::Element& element) {
   std::optional<std::string_view> type = element.attribute("type");
-  std::optional<model::MediaType> contentType = textConstructType(type);
-  if (!contentType) {
+  std::optional<TextConstructType> textType = textConstructType(type);
+  if (!textType) {
     return Err(FeedError::unsupportedContentType(std::string(*type)));
   }
-  auto content = trimmedMarkup(element);
+  auto content = trimmedMarkup(element, textType->mode);
   if (!content) return Err(std::move(content).error());
   model::Text text;
-  text.contentType = std::move(*contentType);
+  text.contentType = std::move(textType->contentType);
   text.content = std::move(content).value();
   return text;
 }
@@ -74,17 +83,17 @@ Result<model::Content, FeedError> readAtomContent(xml::Element& element) {
   }
   std::optional<std::string_view> type = element.attribute("type");
 
-  if (std::optional<model::MediaType> textType = textConstructType(type)) {
-    auto body = trimmedMarkup(element);
+  if (std::optional<TextConstructType> textType = textConstructType(type)) {
+    auto body = trimmedMarkup(element, textType->mode);
     if (!body) return Err(std::move(body).error());
     content.body = std::move(body).value();
-    content.contentType = std::move(*textType);
+    content.contentType = std::move(textType->contentType);
     return content;
   }
 
   // XML media types (RFC 7303): the content is inline markup.
   if (endsWith(*type, "+xml") || endsWith(*type, "/xml")) {
-    auto body = trimmedMarkup(element);
+    auto body = trimmedMarkup(element, xml::MarkupMode::Xml);
     if (!body) return Err(std::move(body).error());
     content.body = std::move(body).value();
     content.contentType = platform::mediatype::fromKnown("text/xml");

@@ -25,16 +25,6 @@ class EntryOutput {
     }
   }
 
-  // For a format whose entries take the feed's `updated`: called before the
-  // first entry, and with the finished feed once the document is read.
-  void beginEntriesTakingFeedUpdated() {
-    if (sink_ != nullptr) sink_->entriesTakeFeedUpdated();
-  }
-  void finishEntriesTakingFeedUpdated(model::Feed& feed) {
-    if (sink_ != nullptr) return;  // the sink gives them the date itself
-    for (model::Entry& entry : feed.entries) entry.updated = feed.updated;
-  }
-
  private:
   model::EntrySink* sink_;
 };

@@ -31,6 +31,8 @@ std::string FeedError::message() const {
       return "unable to parse XML: " + (xml_ ? xml_->message() : std::string());
     case TooLarge:
       return "document too large to read: " + detail_;
+    case Cancelled:
+      return "the parse was cancelled";
   }
   return "unable to parse feed";
 }

@@ -20,8 +20,17 @@ enum class ParseFailureKind : uint8_t {
 class FeedError {
  public:
   // TooLarge: the document would make the parse build more text than its
-  // budget allows; the detail explains the bound.
-  enum Kind : uint8_t { Parse, Io, Json, UnsupportedVersion, Xml, TooLarge };
+  // budget allows; the detail explains the bound. Cancelled: the caller
+  // asked the parse to stop before it was done.
+  enum Kind : uint8_t {
+    Parse,
+    Io,
+    Json,
+    UnsupportedVersion,
+    Xml,
+    TooLarge,
+    Cancelled
+  };
 
   static FeedError parse(ParseFailureKind why, std::string detail = {}) {
     return FeedError(Parse, why, std::move(detail), std::nullopt);
@@ -52,6 +61,10 @@ class FeedError {
   }
   static FeedError tooLarge(std::string detail) {
     return FeedError(TooLarge, {}, std::move(detail), std::nullopt);
+  }
+
+  static FeedError cancelled() {
+    return FeedError(Cancelled, {}, {}, std::nullopt);
   }
 
   Kind kind() const { return kind_; }

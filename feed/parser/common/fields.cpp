@@ -54,14 +54,14 @@ std::optional<model::Timestamp> readRssDate(xml::Element& element) {
 }
 
 std::optional<model::Text> readPlainTextElement(xml::Element& element) {
-  auto markup = element.innerMarkup();
+  auto markup = element.innerMarkup(xml::MarkupMode::Text);
   if (!markup) return std::nullopt;
   return plainText(std::move(markup).value());
 }
 
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element) {
-  auto markup = element.innerMarkup();
+  auto markup = element.innerMarkup(xml::MarkupMode::Html);
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   return htmlText(std::move(markup).value());
 }

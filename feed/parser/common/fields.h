@@ -35,13 +35,14 @@ void readRfc3339Date(xml::Element& element,
 // chunk; nothing when there is no text or it does not parse.
 std::optional<model::Timestamp> readRssDate(xml::Element& element);
 
-// The element's whole content (inner markup) trimmed, as text/plain; nothing
-// when the content cannot be read, and that failure is not reported.
+// The element's whole content (inner markup) trimmed, as text/plain, child
+// elements written as read (xml::MarkupMode::Text); nothing when the content
+// cannot be read, and that failure is not reported.
 std::optional<model::Text> readPlainTextElement(xml::Element& element);
 
 // The element's whole content trimmed, as text/html (escaped or embedded
-// HTML of RSS descriptions and encoded content). A broken document fails
-// with FeedError::Xml.
+// HTML of RSS descriptions and encoded content, xml::MarkupMode::Html). A
+// broken document fails with FeedError::Xml.
 platform::Result<model::Text, FeedError> readHtmlTextElement(
     xml::Element& element);
 

@@ -11,7 +11,7 @@ namespace feed::parser::content {
 
 platform::Result<std::optional<model::Content>, FeedError> readRss2Encoded(
     xml::Element& element) {
-  auto markup = element.innerMarkup();
+  auto markup = element.innerMarkup(xml::MarkupMode::Html);
   if (!markup) return platform::Err(fromXml(std::move(markup).error()));
   std::string body = std::move(markup).value();
   if (body.empty()) return std::optional<model::Content>();

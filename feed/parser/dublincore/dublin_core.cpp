@@ -33,7 +33,7 @@ void readRss2ItemElement(xml::Element& element, model::Entry& entry) {
   std::string_view name = element.name;
   if (name == "creator") {
     // The whole content: a creator written with markup keeps it as text.
-    auto markup = element.innerMarkup();
+    auto markup = element.innerMarkup(xml::MarkupMode::Text);
     if (markup) entry.authors.push_back(personNamed(markup.value()));
   } else if (name == "date") {
     entry.published = common::readRssDate(element);

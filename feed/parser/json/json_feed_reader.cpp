@@ -270,12 +270,13 @@ model::Entry readEntry(JsonItem& item) {
 
 }  // namespace
 
-platform::Result<model::Feed, FeedError> readJsonFeed(std::string_view input,
-                                                      common::EntryOutput out) {
+platform::Result<model::Feed, FeedError> readJsonFeed(
+    std::string_view input, common::EntryOutput out,
+    const platform::CancelFlag* cancel) {
   JsonFeed document{};
   document.items.output = &out;
   auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
-                                       &document);
+                                       &document, cancel);
   if (!read.ok()) return platform::Err(FeedError::json(read.error().message()));
   if (document.version.size() < kVersion1.size() ||
       document.version.compare(0, kVersion1.size(), kVersion1) != 0) {

@@ -6,6 +6,7 @@
 #include "feed/model/feed.h"
 #include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
 namespace feed::parser::json {
@@ -18,8 +19,11 @@ namespace feed::parser::json {
 // with FeedError::UnsupportedVersion (the "version" text) when it is one
 // whose "version" does not start with the version 1 URI. Malformed dates
 // and URLs never fail: the date is left out, the URL kept as written.
-// The entries go to `out`, by default the feed's list.
+// The entries go to `out`, by default the feed's list. Once `cancel` is
+// set, reading fails within platform::CancelCheck::kIntervalBytes of input
+// (the driver reports it as FeedError::Cancelled).
 platform::Result<model::Feed, FeedError> readJsonFeed(
-    std::string_view input, common::EntryOutput out = common::EntryOutput());
+    std::string_view input, common::EntryOutput out = common::EntryOutput(),
+    const platform::CancelFlag* cancel = nullptr);
 
 }  // namespace feed::parser::json

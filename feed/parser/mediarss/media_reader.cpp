@@ -140,14 +140,17 @@ Result<Unit, FeedError> readMediaElement(xml::Element& element,
 Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   std::string_view type = element.attribute("type").value_or("plain");
   model::Text text;
+  xml::MarkupMode mode;
   if (type == "plain") {
     text.contentType = platform::mediatype::fromKnown("text/plain");
+    mode = xml::MarkupMode::Text;
   } else if (type == "html") {
     text.contentType = platform::mediatype::fromKnown("text/html");
+    mode = xml::MarkupMode::Html;
   } else {
     return Err(FeedError::unsupportedContentType(std::string(type)));
   }
-  auto markup = element.innerMarkup();
+  auto markup = element.innerMarkup(mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
   std::string content = std::move(markup).value();
   std::string_view trimmed = platform::unicode::trimWhiteSpace(content);

@@ -103,14 +103,11 @@ Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
     if (channel->name != "channel") continue;
 
     model::Feed feed(model::FeedType::RSS2);
-    // RSS items carry no modification date of their own: each takes the
-    // channel's. Nothing after the channel is read.
-    out.beginEntriesTakingFeedUpdated();
+    // Nothing after the channel is read.
     auto walked = common::forEachChild(*channel, [&](xml::Element& child) {
       return readChannelChild(child, feed, out);
     });
     if (!walked) return Err(std::move(walked).error());
-    out.finishEntriesTakingFeedUpdated(feed);
     return feed;
   }
 }

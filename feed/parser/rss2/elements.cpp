@@ -108,7 +108,7 @@ std::optional<model::Category> readRssCategory(xml::Element& element) {
   std::optional<std::string_view> domain = element.attribute("domain");
   model::Category category;
   if (domain) category.scheme = std::string(*domain);
-  auto markup = element.innerMarkup();
+  auto markup = element.innerMarkup(xml::MarkupMode::Text);
   if (!markup) return std::nullopt;
   category.term =
       std::string(platform::unicode::trimWhiteSpace(markup.value()));

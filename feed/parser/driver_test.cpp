@@ -1,0 +1,149 @@
+// Tests of stopping a parse through its cancel flag: before it starts and
+// part way through, for each format and for byte input.
+#include "feed/parser/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/result/cancel.h"
+
+namespace feed::parser {
+namespace {
+
+constexpr size_t kEntries = 4000;
+
+// Counts the entries it takes and sets `flag` on taking the `setAt`th.
+class CancellingSink final : public model::EntrySink {
+ public:
+  CancellingSink(platform::CancelFlag& flag, size_t setAt)
+      : flag_(flag), setAt_(setAt) {}
+  void entriesTakeFeedUpdated() override {}
+  void take(model::Entry&& /*entry*/) override {
+    if (++taken == setAt_) flag_.store(true);
+  }
+  size_t taken = 0;
+
+ private:
+  platform::CancelFlag& flag_;
+  size_t setAt_;
+};
+
+// A document of `count` entries made by `entry(i)` between `head` and
+// `tail`.
+std::string repeat(std::string_view head, std::string_view tail,
+                   const std::function<std::string(size_t)>& entry,
+                   size_t count) {
+  std::string doc(head);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && head.back() == '[') doc += ',';
+    doc += entry(i);
+  }
+  doc += tail;
+  return doc;
+}
+
+struct Format {
+  const char* name;
+  std::string doc;
+  bool bytes;  // through parseFeedBytes
+};
+
+std::vector<Format> formats() {
+  auto n = [](size_t i) { return std::to_string(i); };
+  std::string atom = repeat(
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title>", "</feed>",
+      [&](size_t i) {
+        return "<entry><id>e" + n(i) + "</id><title>Entry " + n(i) +
+               "</title><summary>A summary of entry " + n(i) +
+               "</summary></entry>";
+      },
+      kEntries);
+  std::string rss2 = repeat(
+      "<rss version=\"2.0\"><channel><title>t</title>", "</channel></rss>",
+      [&](size_t i) {
+        return "<item><guid>g" + n(i) + "</guid><title>Item " + n(i) +
+               "</title><description>About item " + n(i) +
+               "</description></item>";
+      },
+      kEntries);
+  std::string rss1 = repeat(
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+      "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>t</title></channel>",
+      "</rdf:RDF>",
+      [&](size_t i) {
+        return "<item><title>Item " + n(i) + "</title><link>http://x.org/" +
+               n(i) + "</link></item>";
+      },
+      kEntries);
+  std::string json = repeat(
+      R"({"version":"https://jsonfeed.org/version/1.1","title":"t","items":[)",
+      "]}",
+      [&](size_t i) {
+        return R"({"id":")" + n(i) + R"(","title":"Item )" + n(i) +
+               R"(","content_text":"About item )" + n(i) + R"("})";
+      },
+      kEntries);
+  return {{"Atom", atom, false},         {"RSS 2.0", rss2, false},
+          {"RSS 1.0", rss1, false},      {"JSON Feed", json, false},
+          {"Atom as bytes", atom, true}, {"JSON Feed as bytes", json, true}};
+}
+
+platform::Result<model::Feed, FeedError> parse(
+    const Format& format, model::EntrySink& sink,
+    const platform::CancelFlag& flag) {
+  // An exact-size copy, so that ASan sees any read past the end.
+  std::unique_ptr<char[]> copy(new char[format.doc.size()]);
+  std::copy(format.doc.begin(), format.doc.end(), copy.get());
+  std::string_view input(copy.get(), format.doc.size());
+  if (format.bytes) {
+    return parseFeedBytes(input, std::nullopt, std::nullopt, &sink, &flag);
+  }
+  return parseFeed(input, std::nullopt, &sink, &flag);
+}
+
+TEST(ParseFeed, StopsOnceTheCancelFlagIsSet) {
+  for (const Format& format : formats()) {
+    SCOPED_TRACE(format.name);
+    const size_t entryBytes = format.doc.size() / kEntries;
+    // Never set: every entry is read.
+    {
+      platform::CancelFlag flag{false};
+      CancellingSink sink(flag, 0);
+      auto result = parse(format, sink, flag);
+      ASSERT_TRUE(result.ok()) << result.error().message();
+      EXPECT_EQ(sink.taken, kEntries);
+    }
+    // Set before the parse: nothing is read.
+    {
+      platform::CancelFlag flag{true};
+      CancellingSink sink(flag, 0);
+      auto result = parse(format, sink, flag);
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().kind(), FeedError::Cancelled);
+      EXPECT_EQ(result.error().message(), "the parse was cancelled");
+      EXPECT_EQ(sink.taken, 0u);
+    }
+    // Set while the tenth entry is taken: the readers stop within about
+    // the check interval, long before the end of the document.
+    {
+      platform::CancelFlag flag{false};
+      CancellingSink sink(flag, 10);
+      auto result = parse(format, sink, flag);
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().kind(), FeedError::Cancelled);
+      EXPECT_GE(sink.taken, 10u);
+      // Entries differ a little in length; a tenth is ample slack.
+      EXPECT_LE((sink.taken - 10) * entryBytes,
+                platform::CancelCheck::kIntervalBytes * 11 / 10);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace feed::parser
