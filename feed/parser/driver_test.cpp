@@ -23,7 +23,6 @@ class CancellingSink final : public model::EntrySink {
  public:
   CancellingSink(platform::CancelFlag& flag, size_t setAt)
       : flag_(flag), setAt_(setAt) {}
-  void entriesTakeFeedUpdated() override {}
   void take(model::Entry&& /*entry*/) override {
     if (++taken == setAt_) flag_.store(true);
   }
