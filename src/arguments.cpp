@@ -314,7 +314,7 @@ Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
   document.isBytes = true;
   document.bytes = view->bytes;
   if (copy == ByteCopy::Always || view->shared) {
-    document.copy = std::make_unique_for_overwrite<char[]>(view->bytes.size());
+    document.copy = models::makeUnfilled<char>(view->bytes.size());
     if (!view->bytes.empty()) {
       std::memcpy(document.copy.get(), view->bytes.data(), view->bytes.size());
     }

@@ -250,7 +250,7 @@ void releaseAbortedOnPool(napi_env env, AsyncParse& job) {
 // thread to stop, or, when the work is still queued, cancels it, which
 // libuv can do only before the work starts. The completion then rejects;
 // the copy of the document goes at once, not when the queue reaches it.
-void abortAsyncParse(napi_env env, void* data) {
+[[maybe_unused]] void abortAsyncParse(napi_env env, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
   job->cancel.store(true, std::memory_order_relaxed);
   if (job->queued && napi_cancel_async_work(env, job->work) == napi_ok) {

@@ -268,7 +268,8 @@ function runWorker(how, doc) {
   });
 }
 
-test('a worker that ends while its calls are in flight leaves the process running', async () => {
+test('a worker that ends while its calls are in flight leaves the process running',
+  { skip: nativeOnly('settles the call before it returns') }, async () => {
   const doc = atomFeed(20000);
   assert.equal(await runWorker('exit', doc), 3);
   assert.equal(await runWorker('terminate', doc), 1);
