@@ -227,6 +227,15 @@ export type ErrorCode =
  */
 export interface FeedError extends Error {
   code: ErrorCode;
+  /**
+   * For a "GenericFailure" that has a place in the document (XML or JSON
+   * syntax, an element or value that cannot be read): the line of that
+   * place, from 1. Lines end at LF, CR LF or a lone CR; in a byte document
+   * they are counted in its decoded text.
+   */
+  line?: number;
+  /** With `line`: the column, from 1, in UTF-16 code units, as an editor shows it. */
+  column?: number;
 }
 
 /** What parseAsync() rejects with when its signal has fired, shaped like Node's own. */

@@ -293,7 +293,10 @@ async function main(args) {
     feed = parse(document.bytes, document.source,
       document.contentType === undefined ? {} : { contentType: document.contentType });
   } catch (error) {
-    throw new CommandError(error.code ?? error.name, `${document.name}: ${error.message}`);
+    // As compilers write it, so that an editor can go to the place:
+    // name:line:column: CODE: message (the place when the error has one).
+    const place = error.line === undefined ? '' : `:${error.line}:${error.column}`;
+    throw new CommandError(error.code ?? error.name, `${document.name}${place}: ${error.code ?? error.name}: ${error.message}`);
   }
   return writeOutput(options.summary ? summarize(feed) : asJson(feed, options));
 }
@@ -309,8 +312,9 @@ main(process.argv.slice(2)).catch((error) => {
     process.stderr.write(`feedloom: ${escapeControls(error.message)}\n\n${USAGE}`);
     process.exitCode = 2;
   } else if (error instanceof CommandError) {
-    // System errors already begin with their code ("ENOENT: no such file ...").
-    const message = error.message.startsWith(`${error.code}: `)
+    // System errors already begin with their code ("ENOENT: no such file
+    // ..."), parse errors carry it after the document's name.
+    const message = error.message.startsWith(`${error.code}: `) || error.message.includes(`: ${error.code}: `)
       ? error.message : `${error.code}: ${error.message}`;
     process.stderr.write(`feedloom: ${escapeControls(message)}\n`);
     process.exitCode = 1;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   auto root = source.root();
   if (!root || !*root) return 0;
-  source.setDefaultNamespace(static_cast<feed::xml::XmlNs>(nextChoice() % 7));
+  source.setDefaultNamespace(
+      static_cast<feed::xml::XmlNs>(nextChoice() % feed::xml::kXmlNsCount));
   check((*root)->depth == 1);
 
   struct Open {

@@ -2,16 +2,17 @@
 // a source URI, and through parseFeedBytes, which decodes them first. Checks
 // that every result has its ids (and, for RSS, every entry the feed's date),
 // every failure one of the parser's own message prefixes with no control
-// character in it, that entries encoded as they are read give the encoding
-// of the finished feed, and that one input neither runs for more than a
-// second nor raises the peak resident memory by more than the text budget
-// of its size.
+// character in it and a place, if any, inside the document, that entries
+// encoded as they are read give the encoding of the finished feed, and that
+// one input neither runs for more than a second nor raises the peak resident
+// memory by more than the text budget of its size.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "feed/parser/driver.h"
@@ -61,12 +62,26 @@ uint64_t peakResidentBytes() {
   std::abort();
 }
 
-void check(const platform::Result<feed::model::Feed, feed::parser::FeedError>&
-               result) {
+// `textBytes`: the size of the text parsed, when it is the input itself (a
+// byte document is parsed in its decoding), which a failure's place lies in.
+void check(
+    const platform::Result<feed::model::Feed, feed::parser::FeedError>& result,
+    std::optional<size_t> textBytes = std::nullopt) {
   if (!result) {
-    const std::string message = result.error().message();
+    const feed::parser::FeedError& error = result.error();
+    const std::string message = error.message();
     if (!hasKnownPrefix(message)) fail("unknown message prefix");
     if (hasControlCharacter(message)) fail("control character in message");
+    if (error.offset().has_value() != error.position().has_value()) {
+      fail("a place without its line and column");
+    }
+    if (error.position() &&
+        (error.position()->line == 0 || error.position()->column == 0)) {
+      fail("a line or column of 0");
+    }
+    if (textBytes && error.offset() && *error.offset() > *textBytes) {
+      fail("a place past the end of the document");
+    }
     return;
   }
   const feed::model::Feed& feed = result.value();
@@ -133,10 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       feed::xml::ElementSource::kTextBudgetBytes;
   const uint64_t peakBefore = peakResidentBytes();
   const Clock::time_point start = Clock::now();
-  check(feed::parser::parseFeed(input, std::nullopt));
+  check(feed::parser::parseFeed(input, std::nullopt), input.size());
   constexpr std::string_view kSource = "http://example.com/feeds/a.xml";
   const auto finished = feed::parser::parseFeed(input, kSource);
-  check(finished);
+  check(finished, input.size());
   checkStreamed(input, kSource, finished);
   check(feed::parser::parseFeedBytes(input, std::nullopt, std::nullopt));
   if (Clock::now() - start > kTimeLimit) fail("one input took over a second");

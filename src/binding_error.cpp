@@ -69,6 +69,18 @@ napi_value errorValue(napi_env env, const BindingError& error) {
       napi_create_error(env, code, message, &value) != napi_ok) {
     return nullptr;
   }
+  if (error.position) {
+    napi_value line;
+    napi_value column;
+    if (napi_create_double(env, static_cast<double>(error.position->line),
+                           &line) != napi_ok ||
+        napi_create_double(env, static_cast<double>(error.position->column),
+                           &column) != napi_ok ||
+        napi_set_named_property(env, value, "line", line) != napi_ok ||
+        napi_set_named_property(env, value, "column", column) != napi_ok) {
+      return nullptr;
+    }
+  }
   return value;
 }
 

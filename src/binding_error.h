@@ -4,6 +4,8 @@
 
 #include <node_api.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/result/result.h"
@@ -15,9 +17,17 @@ namespace binding {
 // the thrown error's message. When `exception` is set, a JavaScript call made
 // by the binding raised it and it is thrown again unchanged.
 struct BindingError {
+  // Where in the document a parse failed, both from 1 (the column in UTF-16
+  // code units): the thrown error's `line` and `column`.
+  struct Position {
+    uint64_t line;
+    uint64_t column;
+  };
+
   int status = napi_generic_failure;
   std::string reason;
   napi_value exception = nullptr;
+  std::optional<Position> position;
 
   BindingError(napi_status s, std::string why);
   static BindingError withException(napi_value exception);
@@ -39,7 +49,8 @@ const char* statusName(int status);
 
 // The value that stands for `error` in JavaScript: the carried exception
 // when there is one, otherwise a new Error whose message is the reason and
-// whose `code` is the status name. Nothing (nullptr) for a PendingException
+// whose `code` is the status name, with `line` and `column` numbers when
+// the error has a position. Nothing (nullptr) for a PendingException
 // error, whose exception is already pending, or when the engine refuses to
 // create the Error.
 napi_value errorValue(napi_env env, const BindingError& error);

@@ -120,8 +120,11 @@ Result<models::EncodedFeed> readFeed(
                                         &encoder, cancel);
   if (!platform::cancelRequested(cancel)) input.document.release();
   if (!parsed) {
-    return platform::Err(
-        BindingError(napi_generic_failure, parsed.error().message()));
+    BindingError error(napi_generic_failure, parsed.error().message());
+    if (const auto& position = parsed.error().position()) {
+      error.position = BindingError::Position{position->line, position->column};
+    }
+    return platform::Err(std::move(error));
   }
   return encoder.finish(std::move(parsed).value());
 }

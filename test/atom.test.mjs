@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parse } from './support/feedloom.mjs';
+import { assertSame } from './support/graph.mjs';
 
 const plain = (content) => ({ contentType: 'text/plain', content });
 const html = (content) => ({ contentType: 'text/html', content });
@@ -184,4 +185,94 @@ test('ids, dates and names split by CDATA sections and comments read whole', () 
     [(e) => e.authors, '<author><name>A<![CDATA[da]]></name><email>\n<![CDATA[a@x]]>\n</email></author>', [{ name: 'Ada', email: 'a@x' }]],
   ];
   for (const [read, children, expected] of cases) assert.deepEqual(read(entry(children)), expected, children);
+});
+
+const atom03 = `<?xml version="1.0" encoding="utf-8"?>
+<feed version="0.3" xmlns="http://purl.org/atom/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/">
+  <title mode="escaped" type="text/html">dive into &lt;b&gt;mark&lt;/b&gt;</title>
+  <tagline>A lot of effort went into making this effortless</tagline>
+  <link rel="alternate" type="text/html" href="/" title="home"/>
+  <modified>2003-12-13T18:30:02Z</modified>
+  <id>tag:diveintomark.org,2003:3</id>
+  <generator url="http://www.example.com/" version="1.0">Example Toolkit</generator>
+  <copyright mode="base64" type="text/plain">Q29weXJpZ2h0IChjKSAyMDAz</copyright>
+  <info type="application/xhtml+xml"><div xmlns="http://www.w3.org/1999/xhtml">Dropped</div></info>
+  <author><name>Mark Pilgrim</name><url>http://diveintomark.org/</url><email>f8dy@example.com</email></author>
+  <contributor><name>Sam Ruby</name></contributor>
+  <entry>
+    <title>Atom 0.3 snapshot</title>
+    <link rel="alternate" type="text/html" href="/2003/12/13/atom03"/>
+    <id>tag:diveintomark.org,2003:3.2397</id>
+    <created>2003-12-13T08:00:00Z</created>
+    <issued>2003-12-13T08:29:29-04:00</issued>
+    <modified>2003-12-13T18:30:02Z</modified>
+    <summary type="text/plain">A &lt;b&gt; is bold</summary>
+    <content type="application/xhtml+xml" mode="xml" xml:lang="en"><div xmlns="http://www.w3.org/1999/xhtml"><p>Hi</p></div></content>
+    <dc:subject>skipped</dc:subject>
+  </entry>
+  <entry>
+    <id>second</id>
+    <created>2003-12-12T10:00:00Z</created>
+    <content type="text/html" mode="base64">PHA+QmFzZTwvcD4=</content>
+  </entry>
+</feed>`;
+
+test('an Atom 0.3 feed, whole object', () => {
+  const feed = parse(atom03, 'http://diveintomark.org/atom.xml');
+  assertSame(feed, {
+    feedType: 'Atom',
+    id: 'tag:diveintomark.org,2003:3',
+    title: html('dive into <b>mark</b>'),
+    updated: new Date('2003-12-13T18:30:02Z'),
+    authors: [{ name: 'Mark Pilgrim', uri: 'http://diveintomark.org/', email: 'f8dy@example.com' }],
+    description: plain('A lot of effort went into making this effortless'),
+    links: [{ href: 'http://diveintomark.org/', rel: 'alternate', mediaType: 'text/html', title: 'home' }],
+    categories: [],
+    contributors: [{ name: 'Sam Ruby' }],
+    generator: { content: 'Example Toolkit', uri: 'http://www.example.com/', version: '1.0' },
+    rights: plain('Copyright (c) 2003'),
+    entries: [
+      {
+        id: 'tag:diveintomark.org,2003:3.2397',
+        title: plain('Atom 0.3 snapshot'),
+        updated: new Date('2003-12-13T18:30:02Z'),
+        authors: [],
+        content: { body: '<div xmlns="http://www.w3.org/1999/xhtml"><p>Hi</p></div>', contentType: 'text/html' },
+        links: [{ href: 'http://diveintomark.org/2003/12/13/atom03', rel: 'alternate', mediaType: 'text/html' }],
+        summary: plain('A <b> is bold'),
+        categories: [],
+        contributors: [],
+        // issued, though created comes first
+        published: new Date('2003-12-13T12:29:29Z'),
+        media: [],
+      },
+      {
+        id: 'second',
+        authors: [],
+        content: { body: '<p>Base</p>', contentType: 'text/html' },
+        links: [],
+        categories: [],
+        contributors: [],
+        published: new Date('2003-12-12T10:00:00Z'),
+        media: [],
+      },
+    ],
+  });
+});
+
+test('Atom 0.3 is told by its namespace; its names mean nothing in Atom 1.0', () => {
+  const doc = (ns) => `<feed version="0.3" xmlns="${ns}"><title>T</title><tagline>Sub</tagline>`
+    + '<entry><id>e</id><issued>2003-12-13T18:30:02Z</issued></entry></feed>';
+  const old = parse(doc('http://purl.org/atom/ns#'));
+  assert.equal(old.feedType, 'Atom');
+  assert.deepEqual([old.title, old.description, old.entries[0].published],
+    [plain('T'), plain('Sub'), new Date('2003-12-13T18:30:02Z')]);
+  const current = parse(doc('http://www.w3.org/2005/Atom'));
+  assert.deepEqual([current.title, current.description, current.entries[0].published], [plain('T'), undefined, undefined]);
+  // A root entry document in Atom 0.3.
+  const single = parse('<entry xmlns="http://purl.org/atom/ns#"><id>e</id><modified>2003-12-13T18:30:02Z</modified></entry>');
+  assert.deepEqual(single.entries.map((e) => [e.id, e.updated]), [['e', new Date('2003-12-13T18:30:02Z')]]);
+  // Its failures are Atom 1.0's.
+  assert.throws(() => parse('<feed xmlns="http://purl.org/atom/ns#"><title type="bogus">x</title></feed>'),
+    { code: 'GenericFailure', message: 'unable to parse feed: unsupported content type bogus' });
 });

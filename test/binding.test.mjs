@@ -290,9 +290,7 @@ test('feedType is the FeedType member of the format read', () => {
   }
 });
 
-test('a read-only property of Object.prototype does not stop parse', {
-  todo: 'the result builder assigns the properties of the objects it makes',
-}, () => {
+test('a read-only property of Object.prototype does not stop parse', () => {
   const rss = '<rss version="2.0"><channel><title>a</title><link>https://example.org/</link>'
     + '<item><title>x</title><link>https://example.org/x</link></item></channel></rss>';
   const expected = parse(rss, 'https://example.org/');

@@ -270,10 +270,12 @@ test('a document or file that fails exits 1 with the code and message', async ()
     writeFileSync(notFeed, 'no markup here');
     const cases = [
       [['-'], '<feed xmlns="http://www.w3.org/2005/Atom"><title>cut',
-        'GenericFailure: standard input: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
-      [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'GenericFailure: standard input: unsupported version: https://jsonfeed.org/version/9'],
-      [['--source', 'nowhere', '-'], relativeFeed, 'GenericFailure: standard input: unable to parse XML: Url error: relative URL without a base'],
-      [[notFeed], '', `GenericFailure: ${notFeed}: unable to parse feed: no root element`],
+        'standard input:1:53: GenericFailure: unable to parse XML: Parser error: Unexpected EOF during reading documented terminated at depth 2'],
+      [['-'], '{"version": "https://jsonfeed.org/version/9", "title": "T", "items": []}', 'standard input: GenericFailure: unsupported version: https://jsonfeed.org/version/9'],
+      [['-'], '{"version": "https://jsonfeed.org/version/1.1",\n "title": 7}',
+        'standard input:2:12: GenericFailure: unable to parse JSON: invalid type: integer `7`, expected a string at line 2 column 12'],
+      [['--source', 'nowhere', '-'], relativeFeed, 'standard input: GenericFailure: unable to parse XML: Url error: relative URL without a base'],
+      [[notFeed], '', `${notFeed}: GenericFailure: unable to parse feed: no root element`],
       [['/nonexistent/feed.xml'], '', 'ENOENT: /nonexistent/feed.xml: no such file or directory'],
       [[dir], '', `EISDIR: ${dir}: is a directory, not a file`],
       [[join(dir, 'feed\x1b[2J.xml')], '', `ENOENT: ${dir}/feed\\u001b[2J.xml: no such file or directory`],
@@ -281,7 +283,7 @@ test('a document or file that fails exits 1 with the code and message', async ()
       [['--max-bytes', String(size - 1), '-'], sample, `TooLarge: standard input: larger than ${size - 1} bytes (--max-bytes); stopped reading`],
       // Control characters in the parser's message (here U+009B in a version) are escaped too.
       [['-'], '{"version": "https://jsonfeed.org/version/9\u009b", "title": "T", "items": []}',
-        'GenericFailure: standard input: unsupported version: https://jsonfeed.org/version/9\\u009b'],
+        'standard input: GenericFailure: unsupported version: https://jsonfeed.org/version/9\\u009b'],
     ];
     for (const [args, stdin, message] of cases) {
       const expected = { status: 1, stdout: '', stderr: `feedloom: ${message}\n` };
@@ -388,7 +390,7 @@ function describeHttp() {
       [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
       [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
       [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 1 s`],
-      [[`${base}/not-a-feed`], `GenericFailure: ${base}/not-a-feed: unable to parse feed: no root element`],
+      [[`${base}/not-a-feed`], `${base}/not-a-feed: GenericFailure: unable to parse feed: no root element`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
       [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 20 redirects`],

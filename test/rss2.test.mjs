@@ -255,6 +255,28 @@ test('feedType follows the rss version; other versions have no feed root', () =>
   }
 });
 
+const RSS_TAG = new RegExp('<(/?)(channel|title|link|description|language|copyright|managingEditor|webMaster'
+  + '|pubDate|lastBuildDate|category|generator|docs|ttl|image|url|width|height|item|author|comments|guid|source)(?=[ >])', 'g');
+
+test('RSS elements in the namespaces RSS 2.0 once had read as in no namespace', () => {
+  const source = 'https://news.example.org/rss.xml';
+  const expected = parse(news, source);
+  for (const uri of ['http://backend.userland.com/rss2', 'http://blogs.law.harvard.edu/tech/rss']) {
+    assertSame(parse(news.replace('<rss version="2.0"', `<rss version="2.0" xmlns="${uri}"`), source), expected, uri);
+    // Prefixed, as some generators write it; the other namespaces keep theirs.
+    const prefixed = news.replace('<rss version="2.0"', `<rss version="2.0" xmlns:r="${uri}"`)
+      
+      .replace(RSS_TAG, '<$1r:$2');
+    assertSame(parse(prefixed, source), expected, `${uri} prefixed`);
+  }
+  // Another namespace, however close, is not RSS: the channel is found by
+  // its name and none of its children is read.
+  const other = parse('<rss version="2.0" xmlns="http://backend.userland.com/rss2/"><channel><title>t</title>'
+    + '<item><title>i</title></item></channel></rss>');
+  assert.equal(other.title, undefined);
+  assert.deepEqual(other.entries, []);
+});
+
 test('the channel is the first channel child, and nothing after it is read', () => {
   const noRoot = { code: 'GenericFailure', message: 'unable to parse feed: no root element' };
   assert.throws(() => parse('<rss version="2.0"><chanel><title>x</title></chanel></rss>'), noRoot);

@@ -28,19 +28,22 @@ const isRecord = (kind) => SHAPE.some((r) => r.name === kind);
 // ---------------------------------------------------------------------------
 // The result builder.
 
+// Every reader takes the walk state of its call, `s`.
 function readExpression(f) {
-  if (f.list) return `list(read${f.kind})`;
-  if (isRecord(f.kind)) return `read${f.kind}()`;
-  if (f.kind === 'text' || f.kind === 'mediaType') return 'str()';
-  if (f.kind === 'timestamp') return 'date()';
-  if (f.kind === 'feedType') return 'FEED_TYPES[num()]';
-  return 'num()';
+  if (f.list) return `list(s, read${f.kind})`;
+  if (isRecord(f.kind)) return `read${f.kind}(s)`;
+  if (f.kind === 'text' || f.kind === 'mediaType') return 'str(s)';
+  if (f.kind === 'timestamp') return 'date(s)';
+  if (f.kind === 'feedType') return 'FEED_TYPES[num(s)]';
+  return 'num(s)';
 }
+
+const property = (f) => `${f.name}: ${readExpression(f)}`;
 
 // The object literal of `record` with the optional fields of `mask`.
 function literal(record, optional, mask) {
   const present = record.fields.filter((f) => !f.optional || (mask & (1 << optional.indexOf(f))));
-  return `{ ${present.map((f) => `${f.name}: ${readExpression(f)}`).join(', ')} }`.replace('{  }', '{}');
+  return `{ ${present.map(property).join(', ')} }`.replace('{  }', '{}');
 }
 
 // Records with up to this many optional fields get one object literal per
@@ -48,18 +51,21 @@ function literal(record, optional, mask) {
 // literal its final shape with every property in the object itself, where
 // adding properties one by one moves them out into a separate, growing
 // store that costs time and memory. The feed, with more optional fields
-// and one object per parse, adds its optional properties one by one.
+// and one object per parse, is one literal that spreads in a one-property
+// literal for each optional field present (nothing for one absent). Either
+// way every property is defined, never assigned, so that setters and
+// read-only properties on Object.prototype play no part.
 const MAX_LITERAL_OPTIONALS = 7;
 
 function readFunction(record) {
-  const lines = [`  function read${record.name}() {`];
-  if (record.segment) lines.push('    nextSegment();');
+  const lines = [`  function read${record.name}(s) {`];
+  if (record.segment) lines.push('    nextSegment(s);');
   const optional = record.fields.filter((f) => f.optional);
   if (optional.length === 0) {
     lines.push(`    return ${literal(record, optional, 0)};`, '  }');
     return lines.join('\n');
   }
-  lines.push('    const mask = num();');
+  lines.push('    const mask = num(s);');
   if (optional.length <= MAX_LITERAL_OPTIONALS) {
     lines.push('    switch (mask) {');
     for (let mask = 0; mask < 1 << optional.length; mask++) {
@@ -68,20 +74,12 @@ function readFunction(record) {
     lines.push('      default: return unread();', '    }', '  }');
     return lines.join('\n');
   }
-  lines.push(`    if (mask === 0) return ${literal(record, optional, 0)};`);
-  let i = 0;
-  const leading = [];
-  while (!record.fields[i].optional) {
-    leading.push(`${record.fields[i].name}: ${readExpression(record.fields[i])}`);
-    i++;
+  lines.push(`    if (mask === 0) return ${literal(record, optional, 0)};`, '    return {');
+  for (const f of record.fields) {
+    const bit = 1 << optional.indexOf(f);
+    lines.push(f.optional ? `      ...(mask & ${bit} ? { ${property(f)} } : null),` : `      ${property(f)},`);
   }
-  lines.push(`    const o = { ${leading.join(', ')} };`.replace('{  }', '{}'));
-  for (; i < record.fields.length; i++) {
-    const f = record.fields[i];
-    const set = `o.${f.name} = ${readExpression(f)};`;
-    lines.push(f.optional ? `    if (mask & ${1 << optional.indexOf(f)}) ${set}` : `    ${set}`);
-  }
-  lines.push('    return o;', '  }');
+  lines.push('    };', '  }');
   return lines.join('\n');
 }
 

@@ -81,6 +81,11 @@ FeedResult readXml(std::string_view input,
   };
 
   std::string_view name = root.name;
+  if (root.ns == xml::XmlNs::Atom03 && (name == "feed" || name == "entry")) {
+    setDefault(xml::XmlNs::Atom03);
+    return name == "feed" ? atom::readAtom03Feed(root, out)
+                          : atom::readAtom03EntryDocument(root, out);
+  }
   if (name == "feed") {
     setDefault(xml::XmlNs::Atom);
     return atom::readAtomFeed(root, out);
@@ -141,6 +146,8 @@ FeedResult parseDocument(std::string_view input,
   if (result) {
     model::giveEntriesFeedUpdated(result.value());
     fillIds(result.value(), source);
+  } else {
+    result.error().locateIn(input);
   }
   return result;
 }

@@ -63,6 +63,9 @@ constexpr NamespaceSpelling kNamespaceSpellings[] = {
     {"http://search.yahoo.com/mrss/", XmlNs::MediaRss, Spelling::OptionalSlash},
     {"http://www.itunes.com/dtds/podcast-1.0.dtd", XmlNs::ITunes,
      Spelling::AnyCase},
+    {"http://backend.userland.com/rss2", XmlNs::Rss20, Spelling::Exact},
+    {"http://blogs.law.harvard.edu/tech/rss", XmlNs::Rss20, Spelling::Exact},
+    {"http://purl.org/atom/ns#", XmlNs::Atom03, Spelling::Exact},
 };
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -130,6 +133,7 @@ struct ElementSource::State {
   State(std::string_view document, BaseUrl base, bool isUtf8,
         const platform::CancelFlag* cancel)
       : tokenizer(document, cancel),
+        inputStart(document.data()),
         inputBytes(document.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
@@ -151,6 +155,15 @@ struct ElementSource::State {
     return taken;
   }
 
+  // The byte offset in the document of `view`, a view into it.
+  uint64_t offsetOf(std::string_view view) const {
+    return static_cast<uint64_t>(view.data() - inputStart);
+  }
+  // The offset of the '<' of a start or end tag: its name follows it.
+  uint64_t tagOffset(const Event& event) const {
+    return offsetOf(event.rawName) - 1;
+  }
+
   XmlNs nsOf(const Event& event) const {
     return event.usesDefault ? defaultNs : event.boundNs;
   }
@@ -170,6 +183,7 @@ struct ElementSource::State {
   std::string_view joinText(const Event& first);
 
   px::Tokenizer tokenizer;
+  const char* inputStart;
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -237,7 +251,8 @@ void ElementSource::State::fill(Event& event) {
     auto next = tokenizer.next();
     if (!next) {
       event.kind = EventKind::Error;
-      event.error = XmlError::parser(next.error().message());
+      event.error =
+          XmlError::parser(next.error().message(), next.error().offset());
       return;
     }
     const px::Token& token = *next;
@@ -256,7 +271,8 @@ void ElementSource::State::fill(Event& event) {
         if (!decoded) {
           event.kind = EventKind::Error;
           event.error =
-              XmlError::parser(px::PullError::malformedInput().message());
+              XmlError::parser(px::PullError::malformedInput().message(),
+                               offsetOf(token.content));
           return;
         }
         event.cdata = token.kind == px::TokenKind::CData;
@@ -266,7 +282,9 @@ void ElementSource::State::fill(Event& event) {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
           if (!unescaped) {
             event.kind = EventKind::Error;
-            event.error = XmlError::parser(unescaped.error().message());
+            event.error = XmlError::parser(
+                unescaped.error().message(),
+                offsetOf(token.content) + unescaped.error().offset());
             return;
           }
           event.text = *unescaped;
@@ -324,7 +342,7 @@ std::optional<XmlError> ElementSource::State::applyXmlBase(const Event& event) {
     return std::nullopt;
   }
   if (absolute.error() != platform::url::UrlError::RelativeUrlWithoutBase) {
-    return XmlError::url(absolute.error());
+    return XmlError::url(absolute.error(), tagOffset(event));
   }
   // A relative value resolves against the enclosing base; with none, or
   // when resolution fails, it is ignored.
@@ -359,6 +377,7 @@ Element ElementSource::State::makeElement(ElementSource* source,
   element.name = localNameOf(event);
   element.ns = nsOf(event);
   element.depth = depth;
+  element.offset = tagOffset(event);
   element.attributes.reserve(event.attributes.size());
   for (const px::RawAttribute& raw : event.attributes) {
     if (decodeAttribute(raw)) {
@@ -385,7 +404,8 @@ ElementSource::State::childStep(ElementSource* source, uint32_t targetDepth) {
         return platform::Err(XmlError::parser(
             px::PullError::unexpectedEof("documented terminated at depth " +
                                          std::to_string(depth))
-                .message()));
+                .message(),
+            inputBytes));
       case EventKind::End:
         if (depth > 0) --depth;
         while (!baseStack.empty() && baseStack.back().depth > depth) {

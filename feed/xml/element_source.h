@@ -19,9 +19,10 @@
 namespace feed::xml {
 
 // The namespaces the feed readers recognise. A namespace URI is compared
-// whole with each listed one, exactly for Atom and RSS 1.0; the content
-// module, Dublin Core and Media RSS URIs also without their final '/', and
-// the iTunes URI in any ASCII letter case. Numeric order is fixed.
+// whole with each listed one, exactly for Atom, RSS 1.0, the old RSS 2.0
+// namespaces and Atom 0.3; the content module, Dublin Core and Media RSS
+// URIs also without their final '/', and the iTunes URI in any ASCII letter
+// case. Numeric order is fixed.
 enum class XmlNs : uint8_t {
   Atom,           // http://www.w3.org/2005/Atom
   Rss10,          // http://purl.org/rss/1.0/
@@ -30,7 +31,15 @@ enum class XmlNs : uint8_t {
   DublinCore,     // http://purl.org/dc/elements/1.1/
   MediaRss,       // http://search.yahoo.com/mrss/
   ITunes,         // http://www.itunes.com/dtds/podcast-1.0.dtd
+  // http://backend.userland.com/rss2 and
+  // http://blogs.law.harvard.edu/tech/rss: the namespaces that RSS 2.0's
+  // elements once had; the RSS 2.0 readers read them as no namespace.
+  Rss20,
+  Atom03,  // http://purl.org/atom/ns#, Atom 0.3
 };
+
+// The number of classes above: the last one is the highest.
+inline constexpr int kXmlNsCount = static_cast<int>(XmlNs::Atom03) + 1;
 
 // One attribute of a start tag: the qualified name as written (prefix
 // included) and the entity-decoded value. Both are views that stay valid for
@@ -137,6 +146,9 @@ class Element {
   std::string_view name;  // local name: after the last ':' of the tag name
   XmlNs ns = XmlNs::Other;
   uint32_t depth = 0;  // the root has depth 1
+  // The byte offset of the start tag's '<' in the document, for the place of
+  // an error about the element.
+  uint64_t offset = 0;
   std::vector<Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
   BaseUrl baseUri;

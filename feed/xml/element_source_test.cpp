@@ -49,6 +49,10 @@ std::string_view nsName(XmlNs ns) {
       return "media";
     case XmlNs::ITunes:
       return "itunes";
+    case XmlNs::Rss20:
+      return "rss20";
+    case XmlNs::Atom03:
+      return "atom03";
   }
   return "?";
 }
@@ -173,7 +177,13 @@ TEST(ElementSource, NamespaceClasses) {
       {"<r xmlns=\"HTTP://search.yahoo.com/mrss/\"/>",
        "r@other[xmlns=HTTP://search.yahoo.com/mrss/]()"},
       {"<r xmlns=\"http://purl.org/atom/ns#\"/>",
-       "r@other[xmlns=http://purl.org/atom/ns#]()"},
+       "r@atom03[xmlns=http://purl.org/atom/ns#]()"},
+      {"<r xmlns=\"http://backend.userland.com/rss2\"/>",
+       "r@rss20[xmlns=http://backend.userland.com/rss2]()"},
+      {"<r xmlns=\"http://blogs.law.harvard.edu/tech/rss\"/>",
+       "r@rss20[xmlns=http://blogs.law.harvard.edu/tech/rss]()"},
+      {"<r xmlns=\"http://backend.userland.com/rss2/\"/>",
+       "r@other[xmlns=http://backend.userland.com/rss2/]()"},
   };
   for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
 }
@@ -537,6 +547,66 @@ TEST(ElementSource, Errors) {
        "element"},
   };
   for (const Case& c : cases) EXPECT_EQ(walk(c.doc), c.expected) << c.doc;
+}
+
+// Walks the whole document and gives the byte offset its error names, as
+// "@N", "@none" for an error with no place, or "ok".
+std::string errorPlace(std::string_view text) {
+  Doc doc = openDoc(text);
+  if (!doc.source) return "open failed";
+  auto place = [](const XmlError& error) {
+    return error.offset() ? "@" + std::to_string(*error.offset())
+                          : std::string("@none");
+  };
+  auto root = doc.source->root();
+  if (!root) return place(root.error());
+  if (!*root) return "no root";
+  std::vector<ChildIterator> stack{(*root)->children()};
+  while (!stack.empty()) {
+    auto child = stack.back().next();
+    if (!child) return place(child.error());
+    if (!*child) {
+      stack.pop_back();
+    } else {
+      stack.push_back((*child)->children());
+    }
+  }
+  return "ok";
+}
+
+TEST(ElementSource, ErrorsNameTheirPlace) {
+  const Case cases[] = {
+      // A tag that does not close or match: its '<'.
+      {"<a>\n <b></c></a>", "@8"},
+      {"<a><b x=\"1\"", "@3"},
+      {"<a><!x></a>", "@3"},
+      // A bad reference: its '&', wherever the text chunk starts.
+      {"<a><b>xy&bogus;</b></a>", "@8"},
+      {"<a>&#0;</a>", "@3"},
+      {"<a>ab&#xZZ;</a>", "@5"},
+      {"<a>abc&amp</a>", "@6"},
+      // Text that is not UTF-8: the chunk.
+      {"<a>ok<b>\xC3(</b></a>", "@8"},
+      // A cut-off document: its end.
+      {"<rss><channel><title>x</title>", "@30"},
+      // An absolute but invalid xml:base: the element's start tag.
+      {"<a><b xml:base=\"http://[x\"/></a>", "@3"},
+      {"<a><b/></a>", "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorPlace(c.doc), c.expected) << c.doc;
+
+  // Elements know where their start tags are.
+  Doc doc = openDoc("<r>\n  <a/><b x=\"&amp;\">t</b></r>");
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  EXPECT_EQ((*root)->offset, 0u);
+  ChildIterator children = (*root)->children();
+  std::vector<uint64_t> offsets;
+  for (auto child = children.next(); child.ok() && *child;
+       child = children.next()) {
+    offsets.push_back((*child)->offset);
+  }
+  EXPECT_EQ(offsets, (std::vector<uint64_t>{6, 10}));
 }
 
 TEST(ElementSource, UndecodableNamesAndAttributes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,12 +17,21 @@ class XmlError {
   enum Kind : uint8_t { Parser, Url, TooLarge };
 
   // A pull-reader error; `message` is the reader's own message, for example
-  // "Expecting </a> found </b>".
-  static XmlError parser(std::string message) {
-    return XmlError(Parser, std::move(message), platform::url::UrlError{});
+  // "Expecting </a> found </b>". `offset` is the byte offset in the document
+  // of what failed, when the failure has a place.
+  static XmlError parser(std::string message,
+                         std::optional<uint64_t> offset = std::nullopt) {
+    XmlError error(Parser, std::move(message), platform::url::UrlError{});
+    error.offset_ = offset;
+    return error;
   }
-  static XmlError url(platform::url::UrlError error) {
-    return XmlError(Url, {}, error);
+  // `offset`: the start tag whose xml:base failed, or nothing for the
+  // document's source URI.
+  static XmlError url(platform::url::UrlError error,
+                      std::optional<uint64_t> offset = std::nullopt) {
+    XmlError xml(Url, {}, error);
+    xml.offset_ = offset;
+    return xml;
   }
   // `detail` explains the bound, for example "more than 64 bytes of text for
   // 4 bytes of input".
@@ -33,6 +43,8 @@ class XmlError {
   // The pull reader's message (Parser) or the detail (TooLarge).
   const std::string& parserMessage() const { return parserMessage_; }
   platform::url::UrlError urlError() const { return urlError_; }
+  // The byte offset in the document of the place that failed, if any.
+  std::optional<uint64_t> offset() const { return offset_; }
 
   // "Parser error: " or "Url error: " followed by the inner message; for
   // TooLarge the detail alone (FeedError gives it a prefix of its own).
@@ -49,6 +61,7 @@ class XmlError {
   Kind kind_;
   std::string parserMessage_;
   platform::url::UrlError urlError_;
+  std::optional<uint64_t> offset_;
 };
 
 }  // namespace feed::xml

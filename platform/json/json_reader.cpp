@@ -326,6 +326,7 @@ class Reader {
     error_.reason = std::move(reason);
     error_.line = line;
     error_.column = static_cast<uint64_t>(data_ + end - lineStart);
+    error_.offset = error_.column == 0 ? end : end - 1;
     return false;
   }
 

@@ -236,6 +236,9 @@ struct Error {
   std::string reason;  // e.g. "missing field `title`"
   uint64_t line = 0;
   uint64_t column = 0;
+  // The byte offset of the same place: that last byte, or the start of the
+  // line when column is 0.
+  uint64_t offset = 0;
 
   // The reason followed by " at line L column C".
   std::string message() const;

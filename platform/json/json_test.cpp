@@ -1,6 +1,7 @@
 // Tests of the JSON reader: values, records, and messages with positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -108,10 +109,31 @@ platform::Result<T, platform::json::Error> readExact(std::string_view input) {
   return platform::json::read<T>(std::string_view(copy.get(), input.size()));
 }
 
+// Checks that an error's offset names the place its line and column name:
+// the byte at the offset is on that line (lines end at line feeds) and is
+// its column-th byte, or starts the line when the column is 0.
+void expectOffsetMatches(std::string_view input,
+                         const platform::json::Error& error) {
+  ASSERT_LE(error.offset, input.size());
+  std::string_view before = input.substr(0, error.offset);
+  const uint64_t line =
+      1 + static_cast<uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  const size_t lineStart =
+      before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  const uint64_t column = error.column == 0 ? 0 : error.offset - lineStart + 1;
+  EXPECT_EQ(line, error.line) << input;
+  EXPECT_EQ(column, error.column) << input;
+  if (error.column == 0) {
+    EXPECT_EQ(error.offset, lineStart) << input;
+  }
+}
+
 // The message of reading `input` as the type `target` names, or "ok".
 std::string outcome(std::string_view target, std::string_view input) {
-  auto message = [](const auto& result) {
-    return result.ok() ? std::string("ok") : result.error().message();
+  auto message = [input](const auto& result) {
+    if (result.ok()) return std::string("ok");
+    expectOffsetMatches(input, result.error());
+    return result.error().message();
   };
   if (target == "doc") return message(readExact<Doc>(input));
   if (target == "author") return message(readExact<Author>(input));

@@ -354,4 +354,22 @@ int decimalDigitValue(char32_t cp) {
   return static_cast<int>((cp - r.first) % 10);
 }
 
+TextPosition textPosition(std::string_view text, size_t offset) {
+  const size_t end = std::min(offset, text.size());
+  TextPosition position{1, 1};
+  for (size_t i = 0; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' || byte == '\r') {
+      // A carriage return and line feed end one line.
+      if (byte == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
+      ++position.line;
+      position.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      // A four-byte sequence is a surrogate pair in UTF-16.
+      position.column += byte >= 0xF0 ? 2 : 1;
+    }
+  }
+  return position;
+}
+
 }  // namespace platform::unicode

@@ -1,8 +1,10 @@
 // Unicode helpers over UTF-8 text: UTF-8 checking, decoding and encoding,
-// White_Space trimming, default lower-casing and decimal digits.
+// White_Space trimming, default lower-casing, decimal digits and editor
+// positions.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -93,6 +95,21 @@ std::string toLowerDefault(std::string_view utf8);
 // Devanagari, fullwidth and the other decimal digit sets); -1 for anything
 // else, superscripts and other No/Nl numbers included.
 int decimalDigitValue(char32_t cp);
+
+// Where an editor shows a place in a text: the line and the column, both
+// from 1.
+struct TextPosition {
+  uint64_t line;
+  uint64_t column;
+};
+
+// The position of the byte at `offset` of `text` (UTF-8; an offset past the
+// end counts as the end). Lines end at a line feed, a carriage return and
+// line feed, or a lone carriage return; columns count UTF-16 code units, so
+// a character outside the Basic Multilingual Plane takes two, and a byte
+// that starts no character (a continuation byte) takes none. Reads the text
+// up to `offset` once: meant for the place of an error, not for every token.
+TextPosition textPosition(std::string_view text, size_t offset);
 
 }  // namespace platform::unicode
 

@@ -18,6 +18,8 @@ using platform::unicode::decodeUtf8;
 using platform::unicode::decodeUtf8Step;
 using platform::unicode::isWhiteSpace;
 using platform::unicode::kInvalid;
+using platform::unicode::textPosition;
+using platform::unicode::TextPosition;
 using platform::unicode::toLowerDefault;
 using platform::unicode::trimWhiteSpace;
 using platform::unicode::utf16ToUtf8;
@@ -508,3 +510,33 @@ TEST(DecimalDigits, ValuesOfNdCodePoints) {
 }
 
 }  // namespace
+
+TEST(TextPosition, LinesAndUtf16Columns) {
+  struct Row {
+    std::string_view text;
+    size_t offset;
+    uint64_t line;
+    uint64_t column;
+  };
+  const Row rows[] = {
+      {"", 0, 1, 1},
+      {"abc", 2, 1, 3},
+      {"abc", 99, 1, 4},  // past the end: the end
+      {"a\nb", 2, 2, 1},
+      {"a\r\nb", 3, 2, 1},  // CR LF is one line break
+      {"a\rb", 2, 2, 1},    // so is a lone CR
+      {"a\n\r\n\rb", 5, 4, 1},
+      // U+00E9 and U+20AC are one unit each, U+1F600 two.
+      {"\xC3\xA9x", 2, 1, 2},
+      {"\xE2\x82\xAC!", 3, 1, 2},
+      {"\xF0\x9F\x98\x80!", 4, 1, 3},
+      {"x\n\xC3\xA9\xF0\x9F\x98\x80<", 8, 2, 4},
+      // An offset inside a character counts the character.
+      {"\xC3\xA9x", 1, 1, 2},
+  };
+  for (const Row& row : rows) {
+    TextPosition position = textPosition(row.text, row.offset);
+    EXPECT_EQ(position.line, row.line) << row.text << " @" << row.offset;
+    EXPECT_EQ(position.column, row.column) << row.text << " @" << row.offset;
+  }
+}

@@ -1,6 +1,7 @@
 // The XML pull reader's error: a kind plus the message that reaches users.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,11 +19,19 @@ enum class PullErrorKind : uint8_t {
   Cancelled,         // the caller asked the parse to stop
 };
 
-// One pull-reader failure. `message` is the full user-visible text.
+// One pull-reader failure. `message` is the full user-visible text;
+// `offset` the byte offset of the fault, in the document for the
+// tokenizer's errors, in the text given to unescape for its errors.
 class PullError {
  public:
   PullError(PullErrorKind kind, std::string message)
       : kind_(kind), message_(std::move(message)) {}
+
+  PullError&& at(size_t offset) && {
+    offset_ = offset;
+    return std::move(*this);
+  }
+  size_t offset() const { return offset_; }
 
   static PullError malformedInput() {
     return {PullErrorKind::MalformedInput,
@@ -45,6 +54,7 @@ class PullError {
  private:
   PullErrorKind kind_;
   std::string message_;
+  size_t offset_ = 0;
 };
 
 }  // namespace platform::xml

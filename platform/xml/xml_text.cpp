@@ -125,19 +125,20 @@ Result<std::string_view, PullError> unescape(std::string_view text,
     size_t semi = amp + 1;
     while (semi < text.size() && text[semi] != ';') ++semi;
     if (semi == text.size()) {
-      return Err(escapeError(amp, text.size(), "Cannot find ';' after '&'"));
+      return Err(
+          escapeError(amp, text.size(), "Cannot find ';' after '&'").at(amp));
     }
     std::string_view name = text.substr(amp + 1, semi - amp - 1);
     if (const char c = predefinedEntity(name)) {
       *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
       auto r = appendCharRef(name.substr(1), amp + 1, semi, out);
-      if (!r) return Err(std::move(r).error());
+      if (!r) return Err(std::move(r).error().at(amp));
     } else {
       return Err(escapeError(amp + 1, semi,
                              "Unrecognized escape symbol: \"" +
-                                 platform::unicode::textForMessage(name) +
-                                 "\""));
+                                 platform::unicode::textForMessage(name) + "\"")
+                     .at(amp));
     }
     pos = semi + 1;
     amp = findByte(text, '&', pos);

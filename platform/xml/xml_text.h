@@ -20,7 +20,8 @@ bool isValidUtf8(std::string_view bytes);
 // has no '&', else of the start of `scratch`, which is overwritten and left at
 // least as long as `text` (so that a buffer reused from text to text is
 // written without regrowth). No other entity is known. The error texts name
-// byte ranges relative to the start of `text`.
+// byte ranges relative to the start of `text`, and an error's offset is that
+// of the '&' of the reference that failed.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch);
 

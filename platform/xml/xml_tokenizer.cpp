@@ -68,8 +68,9 @@ Tokenizer::Tokenizer(std::string_view input, const CancelFlag* cancel)
 }
 
 Result<Token, PullError> Tokenizer::fail(PullError error) {
-  failed_ = error;
-  return Err(std::move(error));
+  // The position has not moved past the construct that failed.
+  failed_ = std::move(error).at(pos_);
+  return Err(*failed_);
 }
 
 Result<Token, PullError> Tokenizer::next() {

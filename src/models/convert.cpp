@@ -46,21 +46,49 @@ napi_status createLatin1(napi_env env, std::string_view text,
 #endif
 }
 
+// Calls `function` with `argc` arguments and `undefined` for `this`.
+Result<napi_value> callFunction(napi_env env, napi_value function, size_t argc,
+                                const napi_value* argv, const char* failure) {
+  napi_value receiver;
+  napi_status status = napi_get_undefined(env, &receiver);
+  if (status != napi_ok) {
+    return platform::Err(BindingError(status, "Failed to get `undefined`"));
+  }
+  napi_value result;
+  status = napi_call_function(env, receiver, function, argc, argv, &result);
+  if (status != napi_ok) return platform::Err(BindingError(status, failure));
+  return result;
+}
+
+// Calls the function named `name` of the builder object (its own
+// property).
+Result<napi_value> callBuilder(napi_env env, napi_value builder,
+                               const char* name, size_t argc,
+                               const napi_value* argv, const char* failure) {
+  napi_value function;
+  napi_status status = napi_get_named_property(env, builder, name, &function);
+  if (status != napi_ok) return platform::Err(BindingError(status, failure));
+  return callFunction(env, function, argc, argv, failure);
+}
+
 // Two JavaScript strings per segment, narrow then wide, in one array; each
 // part's bytes are released as soon as the engine has its string. Most
-// segments have no wide texts; they share one empty string.
-Result<napi_value> createStrings(napi_env env, EncodedFeed& encoded) {
-  const size_t count = encoded.segments.size();
-  napi_value array;
-  napi_status status = napi_create_array_with_length(env, 2 * count, &array);
-  if (status != napi_ok) {
-    return platform::Err(BindingError(status, "Failed to create napi Array"));
-  }
+// segments have no wide texts; they share one empty string. The array comes
+// from the builder without a prototype: napi_set_element assigns, and an
+// assignment to an index the array lacks looks the index up on the
+// prototypes, where a setter or a read-only property named "0" would
+// swallow the element.
+Result<napi_value> createStrings(napi_env env, napi_value builder,
+                                 EncodedFeed& encoded) {
+  auto array = callBuilder(env, builder, "strings", 0, nullptr,
+                           "Failed to create the array of texts");
+  if (!array) return array;
   napi_value empty;
-  status = napi_create_string_latin1(env, "", 0, &empty);
+  napi_status status = napi_create_string_latin1(env, "", 0, &empty);
   if (status != napi_ok) {
     return platform::Err(BindingError(status, kStringFailure));
   }
+  const size_t count = encoded.segments.size();
   for (size_t i = 0; i < 2 * count; ++i) {
     TextSegment& segment = encoded.segments[i / 2];
     napi_value value = empty;
@@ -75,7 +103,7 @@ Result<napi_value> createStrings(napi_env env, EncodedFeed& encoded) {
     if (status != napi_ok) {
       return platform::Err(BindingError(status, kStringFailure));
     }
-    status = napi_set_element(env, array, static_cast<uint32_t>(i), value);
+    status = napi_set_element(env, *array, static_cast<uint32_t>(i), value);
     if (status != napi_ok) {
       return platform::Err(BindingError(
           status,
@@ -115,26 +143,17 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
   return array;
 }
 
-// The common texts as one array of strings, made once per environment.
-Result<napi_value> createCommonTexts(napi_env env) {
+// The common texts, one string each, made once per environment.
+Result<std::vector<napi_value>> createCommonTexts(napi_env env) {
   const auto texts = commonTexts();
-  napi_value array;
-  napi_status status = napi_create_array_with_length(env, texts.size(), &array);
-  if (status != napi_ok) {
-    return platform::Err(BindingError(status, "Failed to create napi Array"));
-  }
+  std::vector<napi_value> values(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
-    napi_value text;
-    status = createLatin1(env, texts[i], &text);
+    napi_status status = createLatin1(env, texts[i], &values[i]);
     if (status != napi_ok) {
       return platform::Err(BindingError(status, kStringFailure));
     }
-    status = napi_set_element(env, array, static_cast<uint32_t>(i), text);
-    if (status != napi_ok) {
-      return platform::Err(BindingError(status, "Failed to set element"));
-    }
   }
-  return array;
+  return values;
 }
 
 }  // namespace
@@ -151,21 +170,12 @@ Result<napi_value> compileBuilder(napi_env env) {
     return platform::Err(
         BindingError(status, "Failed to compile the feed object builder"));
   }
+  // The common texts go to the factory as arguments, which its rest
+  // parameter makes an array: no element is assigned (see createStrings).
   auto common = createCommonTexts(env);
-  if (!common) return common;
-  napi_value receiver;
-  status = napi_get_undefined(env, &receiver);
-  if (status != napi_ok) {
-    return platform::Err(BindingError(status, "Failed to get `undefined`"));
-  }
-  napi_value builder;
-  napi_value args[1] = {*common};
-  status = napi_call_function(env, receiver, factory, 1, args, &builder);
-  if (status != napi_ok) {
-    return platform::Err(
-        BindingError(status, "Failed to compile the feed object builder"));
-  }
-  return builder;
+  if (!common) return platform::Err(std::move(common).error());
+  return callFunction(env, factory, common->size(), common->data(),
+                      "Failed to compile the feed object builder");
 }
 
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
@@ -173,25 +183,15 @@ Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
   napi_value args[2];
   {
     EncodedFeed dropped = std::move(encoded);
-    auto strings = createStrings(env, dropped);
+    auto strings = createStrings(env, builder, dropped);
     if (!strings) return strings;
     args[0] = *strings;
     auto numbers = createNumbers(env, dropped);
     if (!numbers) return numbers;
     args[1] = *numbers;
   }
-  napi_value receiver;
-  napi_status status = napi_get_undefined(env, &receiver);
-  if (status != napi_ok) {
-    return platform::Err(BindingError(status, "Failed to get `undefined`"));
-  }
-  napi_value result;
-  status = napi_call_function(env, receiver, builder, 2, args, &result);
-  if (status != napi_ok) {
-    return platform::Err(
-        BindingError(status, "Failed to build the feed object"));
-  }
-  return result;
+  return callBuilder(env, builder, "build", 2, args,
+                     "Failed to build the feed object");
 }
 
 }  // namespace binding::models

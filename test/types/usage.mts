@@ -92,6 +92,8 @@ async function main(): Promise<void> {
       console.log(error.name satisfies 'AbortError', reason);
     } else {
       console.log(error.code satisfies FeedError['code'], error.message);
+      const place: number | undefined = error.line;
+      if (error.column !== undefined) console.log(place, error.column.toFixed(0));
     }
   }
   // @ts-expect-error the content is a string

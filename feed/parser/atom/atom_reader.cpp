@@ -21,14 +21,19 @@ using platform::Err;
 using platform::Result;
 using platform::Unit;
 
+Result<Unit, FeedError> addEntry(Result<model::Entry, FeedError> entry,
+                                 model::Feed& feed, common::EntryOutput& out) {
+  if (!entry) return Err(std::move(entry).error());
+  out.add(feed.entries, std::move(entry).value());
+  return Unit{};
+}
+
 Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed,
                                       common::EntryOutput& out) {
   if (child.ns != xml::XmlNs::Atom) return Unit{};
   std::string_view name = child.name;
   if (name == "entry") {
-    auto entry = readAtomEntry(child);
-    if (!entry) return Err(std::move(entry).error());
-    out.add(feed.entries, std::move(entry).value());
+    return addEntry(readAtomEntry(child), feed, out);
   } else if (name == "id") {
     common::readExactText(child, feed.id);
   } else if (name == "title") {
@@ -88,23 +93,97 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
   return Unit{};
 }
 
-}  // namespace
+constexpr atom::AtomVersion kAtom03 = atom::AtomVersion::Atom03;
 
-Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
-                                            common::EntryOutput out) {
+Result<Unit, FeedError> readFeed03Child(xml::Element& child, model::Feed& feed,
+                                        common::EntryOutput& out) {
+  if (child.ns != xml::XmlNs::Atom03) return Unit{};
+  std::string_view name = child.name;
+  if (name == "entry") {
+    return addEntry(readAtom03Entry(child), feed, out);
+  } else if (name == "id") {
+    common::readExactText(child, feed.id);
+  } else if (name == "title") {
+    return readAtom03TextInto(child, feed.title);
+  } else if (name == "tagline" || name == "subtitle") {
+    return readAtom03TextInto(child, feed.description);
+  } else if (name == "copyright") {
+    return readAtom03TextInto(child, feed.rights);
+  } else if (name == "modified") {
+    common::readRfc3339Date(child, feed.updated);
+  } else if (name == "author") {
+    return readAtomPersonInto(child, feed.authors, kAtom03);
+  } else if (name == "contributor") {
+    return readAtomPersonInto(child, feed.contributors, kAtom03);
+  } else if (name == "generator") {
+    feed.generator = readAtomGenerator(child, kAtom03);
+  } else if (name == "link") {
+    if (auto link = readAtomLink(child)) feed.links.push_back(std::move(*link));
+  }
+  return Unit{};
+}
+
+// The two dates that Atom 0.3 has for an entry's publication.
+struct PublishedDates {
+  std::optional<model::Timestamp> issued;
+  std::optional<model::Timestamp> created;
+};
+
+Result<Unit, FeedError> readEntry03Child(xml::Element& child,
+                                         model::Entry& entry,
+                                         mediarss::MediaCollector& media,
+                                         PublishedDates& dates) {
+  if (child.ns == xml::XmlNs::MediaRss) return media.read(child);
+  if (child.ns != xml::XmlNs::Atom03) return Unit{};
+  std::string_view name = child.name;
+  if (name == "id") {
+    common::readExactText(child, entry.id);
+  } else if (name == "title") {
+    return readAtom03TextInto(child, entry.title);
+  } else if (name == "summary") {
+    return readAtom03TextInto(child, entry.summary);
+  } else if (name == "content") {
+    auto content = readAtom03Content(child);
+    if (!content) return Err(std::move(content).error());
+    entry.content = std::move(content).value();
+  } else if (name == "modified") {
+    common::readRfc3339Date(child, entry.updated);
+  } else if (name == "issued") {
+    common::readRfc3339Date(child, dates.issued);
+  } else if (name == "created") {
+    common::readRfc3339Date(child, dates.created);
+  } else if (name == "author") {
+    return readAtomPersonInto(child, entry.authors, kAtom03);
+  } else if (name == "contributor") {
+    return readAtomPersonInto(child, entry.contributors, kAtom03);
+  } else if (name == "link") {
+    if (auto link = readAtomLink(child)) {
+      entry.links.push_back(std::move(*link));
+    }
+  }
+  return Unit{};
+}
+
+template <typename ReadChild>
+Result<model::Feed, FeedError> readFeedWith(xml::Element& root,
+                                            common::EntryOutput& out,
+                                            ReadChild readChild) {
   model::Feed feed(model::FeedType::Atom);
-  auto walked = common::forEachChild(root, [&](xml::Element& child) {
-    return readFeedChild(child, feed, out);
-  });
+  auto walked = common::forEachChild(
+      root, [&](xml::Element& child) { return readChild(child, feed, out); });
   if (!walked) return Err(std::move(walked).error());
   return feed;
 }
 
-Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
+// Walks an entry with `readChild(child, entry, media)`, then keeps the
+// entry-level media object as readAtomEntry says.
+template <typename ReadChild>
+Result<model::Entry, FeedError> readEntryWith(xml::Element& element,
+                                              ReadChild readChild) {
   model::Entry entry;
   mediarss::MediaCollector media;
   auto walked = common::forEachChild(element, [&](xml::Element& child) {
-    return readEntryChild(child, entry, media);
+    return readChild(child, entry, media);
   });
   if (!walked) return Err(std::move(walked).error());
   // Media RSS elements outside a group describe one more object, kept only
@@ -113,13 +192,51 @@ Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
   return entry;
 }
 
-Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root,
-                                                     common::EntryOutput out) {
-  auto entry = readAtomEntry(root);
+Result<model::Feed, FeedError> entryDocument(
+    Result<model::Entry, FeedError> entry, common::EntryOutput& out) {
   if (!entry) return Err(std::move(entry).error());
   model::Feed feed(model::FeedType::Atom);
   out.add(feed.entries, std::move(entry).value());
   return feed;
+}
+
+}  // namespace
+
+Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
+                                            common::EntryOutput out) {
+  return readFeedWith(root, out, readFeedChild);
+}
+
+Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
+  return readEntryWith(element, readEntryChild);
+}
+
+Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root,
+                                                     common::EntryOutput out) {
+  return entryDocument(readAtomEntry(root), out);
+}
+
+Result<model::Feed, FeedError> readAtom03Feed(xml::Element& root,
+                                              common::EntryOutput out) {
+  return readFeedWith(root, out, readFeed03Child);
+}
+
+Result<model::Entry, FeedError> readAtom03Entry(xml::Element& element) {
+  PublishedDates dates;
+  auto entry =
+      readEntryWith(element, [&](xml::Element& child, model::Entry& read,
+                                 mediarss::MediaCollector& media) {
+        return readEntry03Child(child, read, media, dates);
+      });
+  if (entry) {
+    entry.value().published = dates.issued ? dates.issued : dates.created;
+  }
+  return entry;
+}
+
+Result<model::Feed, FeedError> readAtom03EntryDocument(
+    xml::Element& root, common::EntryOutput out) {
+  return entryDocument(readAtom03Entry(root), out);
 }
 
 }  // namespace feed::parser::atom

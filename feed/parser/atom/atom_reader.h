@@ -32,4 +32,28 @@ platform::Result<model::Entry, FeedError> readAtomEntry(xml::Element& element);
 platform::Result<model::Feed, FeedError> readAtomEntryDocument(
     xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
+// An Atom 0.3 `feed` root (namespace http://purl.org/atom/ns#), read into
+// the same model with its own names: `tagline` (or Atom 1.0's `subtitle`,
+// which some 0.3 feeds use) as the description,
+// `copyright` as rights, `modified` as updated; `title`, `id`, `link`,
+// `author`, `contributor` (with `url` as the person's uri) and `generator`
+// (with its `url` attribute as the uri) as in Atom 1.0; `info` and anything
+// else skipped. The texts are read with readAtom03Text. The readers expect
+// the Atom 0.3 namespace as the element reader's default. Fails as
+// readAtomFeed does.
+platform::Result<model::Feed, FeedError> readAtom03Feed(
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
+
+// One Atom 0.3 `entry`: `title`, `summary` and `content` (readAtom03Content;
+// the last content wins), `modified` as updated, `issued` as published (or
+// `created` when there is no `issued`: an entry's creation is the nearest
+// date to its publication), `id`, `link`, `author` and `contributor`, and
+// Media RSS as in readAtomEntry.
+platform::Result<model::Entry, FeedError> readAtom03Entry(
+    xml::Element& element);
+
+// A root Atom 0.3 `entry`, as readAtomEntryDocument.
+platform::Result<model::Feed, FeedError> readAtom03EntryDocument(
+    xml::Element& root, common::EntryOutput out = common::EntryOutput());
+
 }  // namespace feed::parser::atom

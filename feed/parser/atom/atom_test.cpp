@@ -167,6 +167,75 @@ TEST(AtomContent, BranchesByType) {
   }
 }
 
+// Atom 0.3 content constructs: `type` is a media type, `mode` says how the
+// content is written. Titles and contents share the reader.
+TEST(Atom03Content, TypesAndModes) {
+  const ConstructCase cases[] = {
+      {"<content> hi </content>", dump(content("hi", "text/plain"))},
+      {"<content type=\"text/plain\">a &lt;b&gt;</content>",
+       dump(content("a <b>", "text/plain"))},
+      // Escaped markup is decoded once; so is escaped markup by default
+      // (mode xml) when it is text.
+      {"<content type=\"text/html\" mode=\"escaped\">&lt;p&gt;x&lt;/p&gt;"
+       "</content>",
+       dump(content("<p>x</p>", "text/html"))},
+      {"<content type=\"text/html\" mode=\"escaped\"><![CDATA[<p>x</p>]]>"
+       "</content>",
+       dump(content("<p>x</p>", "text/html"))},
+      {"<content type=\"text/html\"><p>x</p></content>",
+       dump(content("<p>x</p>", "text/html"))},
+      // Inline XHTML is HTML, as Atom 1.0's "xhtml"; other XML is text/xml.
+      {"<content type=\"application/xhtml+xml\" mode=\"xml\">"
+       "<div xmlns=\"http://www.w3.org/1999/xhtml\"><b>x</b></div></content>",
+       dump(content("<div xmlns=\"http://www.w3.org/1999/xhtml\"><b>x</b>"
+                    "</div>",
+                    "text/html"))},
+      {"<content type=\"application/rdf+xml\"><a>t</a></content>",
+       dump(content("<a>t</a>", "text/xml"))},
+      {"<content type=\"Text/HTML; Charset=UTF-8\">x</content>",
+       dump(content("x", "text/html; charset=utf-8"))},
+      // Atom 1.0's names are understood too.
+      {"<content type=\"html\">&lt;i&gt;</content>",
+       dump(content("<i>", "text/html"))},
+      // Base64, with the line breaks and indentation feeds put into it.
+      {"<content mode=\"base64\">\n  RXhhbXBsZSA8Yj5BdG9tPC9iPg==\n</content>",
+       dump(content("Example <b>Atom</b>", "text/plain"))},
+      {"<content type=\"text/html\" mode=\"base64\">PGI+\r\nPC9iPg</content>",
+       dump(content("<b></b>", "text/html"))},
+      {"<content mode=\"base64\">w6k=</content>",
+       dump(content("\xC3\xA9", "text/plain"))},
+      // Not base64, or not UTF-8 once decoded: the text as written.
+      {"<content mode=\"base64\">not base64!</content>",
+       dump(content("not base64!", "text/plain"))},
+      {"<content mode=\"base64\">QQ=X</content>",
+       dump(content("QQ=X", "text/plain"))},
+      {"<content mode=\"base64\">Q</content>",
+       dump(content("Q", "text/plain"))},
+      {"<content mode=\"base64\">/w==</content>",
+       dump(content("/w==", "text/plain"))},
+      // A binary type keeps its base64, as Atom 1.0 does.
+      {"<content type=\"image/png\" mode=\"base64\">iVBORw0K</content>",
+       dump(content("iVBORw0K", "image/png"))},
+      {"<content type=\"not a type\">x</content>",
+       "error: unable to parse feed: unsupported content type not a type"},
+      {"<content type=\"TEXT\">x</content>",
+       "error: unable to parse feed: unsupported content type TEXT"},
+      {"<content mode=\"escaped\">a<b></content>",
+       "error: unable to parse XML: Parser error: Expecting </b> found "
+       "</content>"},
+  };
+  for (const ConstructCase& c : cases) {
+    SCOPED_TRACE(c.xml);
+    Doc doc(c.xml, std::nullopt, xml::XmlNs::Atom03);
+    ASSERT_TRUE(doc.ok());
+    EXPECT_EQ(outcome(readAtom03Content(doc.root())), c.expected);
+  }
+  // The same as a text construct.
+  Doc title("<title type=\"text/html\" mode=\"escaped\">A &amp;amp; B</title>");
+  ASSERT_TRUE(title.ok());
+  EXPECT_EQ(outcome(readAtom03Text(title.root())), dump(html("A &amp; B")));
+}
+
 // Out-of-line content (RFC 4287 section 4.1.3.2): an empty element with a
 // src. It must not fail the parse, and src is kept in every branch.
 TEST(AtomContent, OutOfLineSrc) {
@@ -363,6 +432,26 @@ TEST(AtomGenerator, TextAndAttributes) {
     ASSERT_TRUE(doc.ok());
     EXPECT_EQ(dumpOptional(readAtomGenerator(doc.root())), c.expected);
   }
+}
+
+TEST(Atom03Constructs, UrlNamesThePersonAndGeneratorAddress) {
+  Doc author(
+      "<author><name>A</name><url>http://a.example/</url>"
+      "<email>a@example.com</email></author>");
+  ASSERT_TRUE(author.ok());
+  EXPECT_EQ(outcome(readAtomPerson(author.root(), AtomVersion::Atom03)),
+            dump(person("A", "http://a.example/", "a@example.com")));
+  // Atom 1.0 has no `url` child.
+  Doc author10("<author><name>A</name><url>http://a.example/</url></author>");
+  ASSERT_TRUE(author10.ok());
+  EXPECT_EQ(outcome(readAtomPerson(author10.root())), dump(person("A")));
+
+  Doc generator(
+      "<generator url=\"http://g.example/\" version=\"2\">G</generator>");
+  ASSERT_TRUE(generator.ok());
+  EXPECT_EQ(
+      dumpOptional(readAtomGenerator(generator.root(), AtomVersion::Atom03)),
+      dump(model::Generator{"G", "http://g.example/", "2"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -620,7 +709,8 @@ TEST(AtomFeed, Namespaces) {
   ASSERT_TRUE(prefixed);
   EXPECT_EQ(dump(prefixed.value().title), dump(plain("unbound")));
 
-  // Atom 0.3: every child is in another namespace, so nothing is read.
+  // readAtomFeed reads Atom 1.0 only: in an Atom 0.3 document (which the
+  // driver gives to readAtom03Feed) every child is in another namespace.
   auto old = readDocument(
       "<feed xmlns=\"http://purl.org/atom/ns#\"><title>T</title><entry>"
       "<title>E</title></entry></feed>");

@@ -2,6 +2,7 @@
 // category, image, generator.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,12 +36,34 @@ platform::Result<model::Text, FeedError> readAtomText(xml::Element& element);
 platform::Result<model::Content, FeedError> readAtomContent(
     xml::Element& element);
 
+// Which Atom a construct comes from. Atom 0.3 names the web address of a
+// person and of a generator `url` where Atom 1.0 names it `uri`.
+enum class AtomVersion : uint8_t { Atom10, Atom03 };
+
 // A person construct (RFC 4287 section 3.2): children `name`, `uri` and
 // `email` in any namespace, each by its first text chunk, untrimmed. The name
 // stays "unknown" when no child gives one; a later empty `uri` or `email`
-// clears an earlier one. Fails only with FeedError::Xml.
+// clears an earlier one. In Atom 0.3 a `url` child is read as `uri` is (and
+// `uri` still is). Fails only with FeedError::Xml.
 platform::Result<model::Person, FeedError> readAtomPerson(
+    xml::Element& element, AtomVersion version = AtomVersion::Atom10);
+
+// An Atom 0.3 content construct (a title, tagline, copyright, summary or
+// content). `type` is a media type, text/plain when absent: text/plain and
+// text/html stay as they are, application/xhtml+xml gives text/html (as
+// Atom 1.0's "xhtml"), another XML type (ending "+xml" or "/xml") text/xml,
+// any other parsed type is kept; Atom 1.0's "text", "html" and "xhtml" are
+// understood too. `mode` "xml" (the default) and "escaped" give the trimmed
+// inner markup, as an Atom 1.0 html text does for escaped markup; "base64"
+// gives the decoded text when the type is a text or XML type and the text
+// decodes to UTF-8, else the text as written, trimmed. A `type` that is no
+// media type fails with "unsupported content type"; a broken document with
+// FeedError::Xml.
+platform::Result<model::Content, FeedError> readAtom03Content(
     xml::Element& element);
+
+// readAtom03Content as a Text.
+platform::Result<model::Text, FeedError> readAtom03Text(xml::Element& element);
 
 // An atom:link: nothing without `href`; otherwise the href resolved against
 // the element's base URL and trimmed, with rel (default "alternate"), type,
@@ -57,9 +80,10 @@ std::optional<model::Category> readAtomCategory(const xml::Element& element);
 // (not trimmed). Never fails.
 std::optional<model::Image> readAtomImage(xml::Element& element);
 
-// An atom:generator: nothing without text; the name trimmed, `uri` and
-// `version` as written. Never fails.
-std::optional<model::Generator> readAtomGenerator(xml::Element& element);
+// An atom:generator: nothing without text; the name trimmed, `uri` (Atom
+// 0.3: `url`) and `version` as written. Never fails.
+std::optional<model::Generator> readAtomGenerator(
+    xml::Element& element, AtomVersion version = AtomVersion::Atom10);
 
 // readAtomText into `field`, replacing what was there; fails as it does.
 platform::Result<platform::Unit, FeedError> readAtomTextInto(
@@ -67,7 +91,12 @@ platform::Result<platform::Unit, FeedError> readAtomTextInto(
 
 // readAtomPerson appended to `people`; fails as it does.
 platform::Result<platform::Unit, FeedError> readAtomPersonInto(
-    xml::Element& element, std::vector<model::Person>& people);
+    xml::Element& element, std::vector<model::Person>& people,
+    AtomVersion version = AtomVersion::Atom10);
+
+// readAtom03Text into `field`, replacing what was there; fails as it does.
+platform::Result<platform::Unit, FeedError> readAtom03TextInto(
+    xml::Element& element, model::Boxed<model::Text>& field);
 
 // An atom:link appended to `links` when it has an href, an atom:category to
 // `categories` when it has a term; any other name is skipped.

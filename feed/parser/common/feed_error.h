@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "feed/xml/xml_error.h"
+#include "platform/unicode/unicode.h"
 
 namespace feed::parser::common {
 
@@ -36,8 +38,11 @@ class FeedError {
     return FeedError(Parse, why, std::move(detail), std::nullopt);
   }
   static FeedError noFeedRoot() { return parse(ParseFailureKind::NoFeedRoot); }
-  static FeedError unsupportedContentType(std::string type) {
-    return parse(ParseFailureKind::UnsupportedContentType, std::move(type));
+  // `offset`: the start tag of the element whose type it is.
+  static FeedError unsupportedContentType(
+      std::string type, std::optional<uint64_t> offset = std::nullopt) {
+    return parse(ParseFailureKind::UnsupportedContentType, std::move(type))
+        .at(offset);
   }
   static FeedError missingContent(std::string element) {
     return parse(ParseFailureKind::MissingContent, std::move(element));
@@ -45,9 +50,11 @@ class FeedError {
   static FeedError io(std::string message) {
     return FeedError(Io, {}, std::move(message), std::nullopt);
   }
-  // `message` is the JSON reader's whole message, position included.
-  static FeedError json(std::string message) {
-    return FeedError(Json, {}, std::move(message), std::nullopt);
+  // `message` is the JSON reader's whole message, position included;
+  // `offset` the byte offset of that position.
+  static FeedError json(std::string message,
+                        std::optional<uint64_t> offset = std::nullopt) {
+    return FeedError(Json, {}, std::move(message), std::nullopt).at(offset);
   }
   static FeedError unsupportedVersion(std::string version) {
     return FeedError(UnsupportedVersion, {}, std::move(version), std::nullopt);
@@ -57,7 +64,8 @@ class FeedError {
     if (error.kind() == xml::XmlError::TooLarge) {
       return tooLarge(error.parserMessage());
     }
-    return FeedError(Xml, {}, {}, std::move(error));
+    std::optional<uint64_t> offset = error.offset();
+    return FeedError(Xml, {}, {}, std::move(error)).at(offset);
   }
   static FeedError tooLarge(std::string detail) {
     return FeedError(TooLarge, {}, std::move(detail), std::nullopt);
@@ -74,6 +82,24 @@ class FeedError {
   const std::string& detail() const { return detail_; }
   const std::optional<xml::XmlError>& xmlError() const { return xml_; }
 
+  // Where the failure is, when it has a place: the byte offset in the text
+  // that was parsed (for a byte document, its UTF-8 decoding), and the line
+  // and column there as an editor shows them (see locateIn).
+  std::optional<uint64_t> offset() const { return offset_; }
+  const std::optional<platform::unicode::TextPosition>& position() const {
+    return position_;
+  }
+  // Sets the offset (nothing leaves the error without a place).
+  FeedError at(std::optional<uint64_t> offset) && {
+    offset_ = offset;
+    return std::move(*this);
+  }
+  // Finds the line and column of the offset in `text`, the text parsed. Only
+  // a failed parse pays for it, once.
+  void locateIn(std::string_view text) {
+    if (offset_) position_ = platform::unicode::textPosition(text, *offset_);
+  }
+
   // The display text, the message of the JavaScript error.
   std::string message() const;
 
@@ -89,6 +115,8 @@ class FeedError {
   ParseFailureKind parseKind_;
   std::string detail_;
   std::optional<xml::XmlError> xml_;
+  std::optional<uint64_t> offset_;
+  std::optional<platform::unicode::TextPosition> position_;
 };
 
 // Converts an element-reader error into the FeedError a reader returns.

@@ -277,7 +277,10 @@ platform::Result<model::Feed, FeedError> readJsonFeed(
   document.items.output = &out;
   auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
                                        &document, cancel);
-  if (!read.ok()) return platform::Err(FeedError::json(read.error().message()));
+  if (!read.ok()) {
+    return platform::Err(
+        FeedError::json(read.error().message(), read.error().offset));
+  }
   if (document.version.size() < kVersion1.size() ||
       document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
     return platform::Err(

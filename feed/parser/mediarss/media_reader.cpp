@@ -148,7 +148,8 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
     text.contentType = platform::mediatype::fromKnown("text/html");
     mode = xml::MarkupMode::Html;
   } else {
-    return Err(FeedError::unsupportedContentType(std::string(type)));
+    return Err(
+        FeedError::unsupportedContentType(std::string(type), element.offset));
   }
   auto markup = element.innerMarkup(mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));

@@ -77,6 +77,7 @@ Result<Unit, FeedError> readChannelChild(xml::Element& child, model::Feed& feed,
                                          common::EntryOutput& out) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
+    case xml::XmlNs::Rss20:
       return readRssChannelChild(child, feed, out);
     case xml::XmlNs::Atom:
       if (child.name == "link") {

@@ -133,7 +133,9 @@ Result<std::optional<model::Image>, FeedError> readRssImage(
   model::Image image;
   auto walked = common::forEachChild(
       element, [&](xml::Element& child) -> Result<Unit, FeedError> {
-        if (child.ns != xml::XmlNs::Rss10) return Unit{};
+        if (child.ns != xml::XmlNs::Rss10 && child.ns != xml::XmlNs::Rss20) {
+          return Unit{};
+        }
         if (common::readRssImageChild(child, image)) return Unit{};
         std::string_view name = child.name;
         if (name == "width") {

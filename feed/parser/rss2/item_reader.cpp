@@ -93,6 +93,7 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
                                       ItemRest& rest) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
+    case xml::XmlNs::Rss20:
       return readRssItemChild(child, entry, media.entryObject(), rest);
     case xml::XmlNs::DublinCore:
       dublincore::readRss2ItemElement(child, entry);
