@@ -30,25 +30,35 @@ struct ParseInput {
   Document document;
   std::optional<std::string> source;
   ParseOptions options;
+  // The bytes are the UTF-8 text of a string document (see kUtf8Text).
+  bool utf8Text = false;
 };
 
 struct CallArguments {
   napi_value content;
   napi_value source;
   napi_value options;
+  bool utf8Text = false;
 };
+
+// The data of the WebAssembly build's parseUtf8 and parseAsyncUtf8: its
+// loader hands a string document over as its UTF-8 bytes (TextEncoder, at
+// native speed), because emnapi reads a string a character at a time in
+// JavaScript. The bytes are then read as the string would be: as text,
+// with no encoding detection.
+constexpr char kUtf8Text = 0;
 
 Result<CallArguments> readCallArguments(napi_env env, napi_callback_info info) {
   // Room for three arguments; a missing one reads as undefined.
   size_t argc = 3;
   napi_value argv[3];
-  napi_status status =
-      napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  void* data = nullptr;
+  napi_status status = napi_get_cb_info(env, info, &argc, argv, nullptr, &data);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to initialize napi function call."));
   }
-  return CallArguments{argv[0], argv[1], argv[2]};
+  return CallArguments{argv[0], argv[1], argv[2], data == &kUtf8Text};
 }
 
 // The arguments up to the document's bytes: the document's kind, the
@@ -96,7 +106,8 @@ Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
   auto document = readDocument(env, args.content, checked.kind, copy);
   if (!document) return platform::Err(std::move(document).error());
   return ParseInput{std::move(*document), std::move(checked.source),
-                    std::move(checked.options)};
+                    std::move(checked.options),
+                    args.utf8Text && checked.kind == DocumentKind::Bytes};
 }
 
 // The reading of the document and its flattening for the builder, the part
@@ -113,11 +124,13 @@ Result<models::EncodedFeed> readFeed(
   if (input.options.contentType) contentType = *input.options.contentType;
   models::FeedEncoder encoder;
   auto parsed =
-      input.document.isBytes
+      input.document.isBytes && !input.utf8Text
           ? feed::parser::parseFeedBytes(input.document.bytes, source,
                                          contentType, &encoder, cancel)
-          : feed::parser::parseFeedText(input.document.text.view(), source,
-                                        &encoder, cancel);
+          : feed::parser::parseFeedText(input.utf8Text
+                                            ? input.document.bytes
+                                            : input.document.text.view(),
+                                        source, &encoder, cancel);
   if (!platform::cancelRequested(cancel)) input.document.release();
   if (!parsed) {
     BindingError error(napi_generic_failure, parsed.error().message());
@@ -483,6 +496,23 @@ Result<napi_value> init(napi_env env, napi_value exports) {
       !set) {
     return platform::Err(std::move(set).error());
   }
+#if defined(__wasm__)
+  for (auto [name, callback] :
+       {std::pair<const char*, napi_callback>{"parseUtf8", parseCallback},
+        std::pair<const char*, napi_callback>{"parseAsyncUtf8",
+                                              parseAsyncCallback}}) {
+    napi_value function;
+    status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback,
+                                  const_cast<char*>(&kUtf8Text), &function);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(
+          status, std::string("Failed to register function `") + name + "`"));
+    }
+    if (auto set = setExport(env, exports, name, function); !set) {
+      return platform::Err(std::move(set).error());
+    }
+  }
+#endif
   return exports;
 }
 

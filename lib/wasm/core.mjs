@@ -114,7 +114,9 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
       },
     });
     memory = instance.exports.memory;
-    return napiModule.exports;
+    const { exports } = napiModule;
+    exports.instance = instance.exports;
+    return exports;
   };
   current = start();
   const outOfMemory = () => {
@@ -122,10 +124,32 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
     error.code = 'GenericFailure';
     return error;
   };
+  // A string document goes in as its UTF-8 bytes, which the module reads as
+  // the text it is (parseUtf8): emnapi would read the string a character at
+  // a time. They are written straight into the module's memory, which the
+  // module then reads in place (a view of its own memory is not copied);
+  // TextEncoder writes an unpaired surrogate as U+FFFD, as the native addon
+  // reads it.
+  const encoder = new TextEncoder();
+  const call = (name, args) => {
+    if (typeof args[0] !== 'string') return current[name](...args);
+    const text = args[0];
+    // At most three UTF-8 bytes for each UTF-16 unit.
+    const room = text.length * 3 + 1;
+    const { malloc, free, memory } = current.instance;
+    const at = malloc(room);
+    if (at === 0) throw new WebAssembly.RuntimeError('out of memory');
+    try {
+      const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, at, room));
+      return current[`${name}Utf8`](new Uint8Array(memory.buffer, at, written), ...args.slice(1));
+    } finally {
+      free(at);
+    }
+  };
   // Rest parameters keep `length` 0, as the native functions have it.
   function parse(...args) {
     try {
-      return current.parse(...args);
+      return call('parse', args);
     } catch (error) {
       if (!(error instanceof WebAssembly.RuntimeError)) throw error;
       current = start();
@@ -134,7 +158,7 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
   }
   function parseAsync(...args) {
     try {
-      return current.parseAsync(...args);
+      return call('parseAsync', args);
     } catch (error) {
       if (!(error instanceof WebAssembly.RuntimeError)) throw error;
       current = start();
