@@ -157,7 +157,7 @@ function runWorker(how, doc) {
   });
 }
 
-test('a worker that ends while its calls listen to their signals leaves the process running', async () => {
+test('a worker that ends while its calls listen to their signals leaves the process running', onPool, async () => {
   const doc = feedOf(20000);
   assert.deepEqual(await Promise.all([runWorker('exit', doc), runWorker('terminate', doc)]), [3, 1]);
   const controller = new AbortController();
