@@ -61,16 +61,21 @@ function wasiImports(memoryOf) {
 // Proxy's getPrototypeOf trap, takes Object.create(ArrayBuffer.prototype)
 // for a buffer, and misses buffers of another realm. The engine's own
 // checks, which the native addon gets, look at the value's internal slots:
-// so do these, through built-in getters that throw for anything else and
-// run no code of the value's. Applied once to this package's private copy
-// of emnapi's runtime.
+// so do these, through built-ins that run no code of the value's.
+// ArrayBuffer.isView and the typed arrays' toStringTag getter (undefined
+// for anything but a typed array) never throw; ArrayBuffer's byteLength
+// getter throws for anything but an ArrayBuffer, and is asked last.
+// Applied once to this package's private copy of emnapi's runtime.
 const byteLengthOfBuffer = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
-const bufferOfDataView = Object.getOwnPropertyDescriptor(DataView.prototype, 'buffer').get;
+const typedArrayName = Object.getOwnPropertyDescriptor(
+  Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const { apply } = Reflect;
 const { isView } = ArrayBuffer;
-function hasSlot(getter, value) {
+const isTypedArray = (value) => apply(typedArrayName, value, []) !== undefined;
+function isArrayBuffer(value) {
+  if (typeof value !== 'object' || value === null || isView(value)) return false;
   try {
-    apply(getter, value, []);
+    apply(byteLengthOfBuffer, value, []);
     return true;
   } catch {
     return false;
@@ -81,14 +86,14 @@ function hardenHandles(Handle) {
   if (hardened.has(Handle)) return;
   hardened.add(Handle);
   const { prototype } = Handle;
-  prototype.isArrayBuffer = function isArrayBuffer() {
-    return hasSlot(byteLengthOfBuffer, this.value);
+  prototype.isArrayBuffer = function isArrayBufferHandle() {
+    return isArrayBuffer(this.value);
   };
-  prototype.isDataView = function isDataView() {
-    return hasSlot(bufferOfDataView, this.value);
+  prototype.isDataView = function isDataViewHandle() {
+    return isView(this.value) && !isTypedArray(this.value);
   };
-  prototype.isTypedArray = function isTypedArray() {
-    return isView(this.value) && !hasSlot(bufferOfDataView, this.value);
+  prototype.isTypedArray = function isTypedArrayHandle() {
+    return isTypedArray(this.value);
   };
 }
 
