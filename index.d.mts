@@ -1,6 +1,6 @@
 // Types of feedloom (ES module entry): the named exports of index.d.ts and
-// a default export that holds the same three.
-import { FeedType, parse, parseAsync } from './index.js';
+// a default export that holds the same four.
+import { backend, FeedType, parse, parseAsync } from './index.js';
 
 export * from './index.js';
 
@@ -8,5 +8,6 @@ declare const feedloom: {
   readonly parse: typeof parse;
   readonly parseAsync: typeof parseAsync;
   readonly FeedType: typeof FeedType;
+  readonly backend: typeof backend;
 };
 export default feedloom;

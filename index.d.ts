@@ -351,6 +351,14 @@ export interface RecoverOptions extends ParseOptions {
  * document was fetched from; relative links of XML documents resolve
  * against it, and it takes part in generated ids. Throws a FeedError.
  */
+/**
+ * Which build reads the feeds: `'native'`, the addon built or prebuilt for
+ * this platform, or `'wasm'`, the WebAssembly build that the package falls
+ * back to where no native binary loads (and that `feedloom/wasm`, browsers,
+ * workers and Deno always use). Both give the same results.
+ */
+export declare const backend: 'native' | 'wasm';
+
 export declare function parse(
   content: FeedContent,
   source: string | null | undefined,

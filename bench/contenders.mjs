@@ -19,6 +19,17 @@ export function loadParse() {
   return createRequire(import.meta.url)(file).parse;
 }
 
+// The WebAssembly build's parse (lib/wasm, made by npm run build:wasm), or
+// null when it is not built.
+let wasmParse;
+export function loadWasmParse() {
+  if (wasmParse !== undefined) return wasmParse;
+  const file = join(ROOT, 'lib', 'wasm', 'index.js');
+  wasmParse = existsSync(join(ROOT, 'lib', 'wasm', 'feedloom.wasm'))
+    ? createRequire(import.meta.url)(file).parse : null;
+  return wasmParse;
+}
+
 // fast-xml-parser's XMLParser class, or null when bench/'s dependencies are
 // not installed.
 export async function loadXmlParser() {
@@ -50,6 +61,15 @@ export const CONTENDERS = [
     count: (r) => r.entries.length,
   },
   {
+    name: 'feedloom WebAssembly',
+    wasm: true,
+    prepare: (doc) => {
+      const parseWasm = loadWasmParse();
+      return () => parseWasm(doc, SOURCE);
+    },
+    count: (r) => r.entries.length,
+  },
+  {
     name: 'JSON.parse floor',
     prepare: (doc, parse) => {
       const json = JSON.stringify(parse(doc, SOURCE));
@@ -78,4 +98,4 @@ export const CONTENDERS = [
 
 // The contenders that apply to a document.
 export const contendersOf = (isXml, XMLParser) =>
-  CONTENDERS.filter((c) => !c.xmlOnly || (isXml && XMLParser));
+  CONTENDERS.filter((c) => (!c.xmlOnly || (isXml && XMLParser)) && (!c.wasm || loadWasmParse()));

@@ -20,7 +20,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { BENCH_DIR, contendersOf, loadParse, ROOT, SOURCE } from './contenders.mjs';
+import { BENCH_DIR, contendersOf, loadParse, loadWasmParse, ROOT, SOURCE } from './contenders.mjs';
 import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
 import { loadPeers, PEER_PACKAGES } from './peers.mjs';
 
@@ -165,7 +165,9 @@ for (const format of FORMATS) {
         + `count in ${format}-${count}`);
     }
     const { medians, rounds } = timeInterleaved(calls);
-    const [, jsonMs, cloneMs] = medians;
+    const msOf = (name) => medians[contenders.findIndex((c) => c.name === name)];
+    const jsonMs = msOf('JSON.parse floor');
+    const cloneMs = msOf('structuredClone floor');
     contenders.forEach((c, i) => {
       const ms = medians[i];
       rows.push([...(i === 0 ? label : ['', '', '']), c.name, fmt(ms, 3), fmt(mb(bytes) / (ms / 1e3), 0),
@@ -285,7 +287,9 @@ if (PEERS.length > 0) {
   } else {
     out('(the shared corpus is not beside the repository: real-feed sets left out)\n');
   }
-  const names = ['feedloom', 'JSON.parse floor', ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
+  const parseWasm = loadWasmParse();
+  const names = ['feedloom', ...(parseWasm ? ['feedloom WebAssembly'] : []), 'JSON.parse floor',
+    ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
   const peerRows = [];
   for (const input of inputs) {
     const peers = PEERS.filter((p) => p.formats.includes(input.isXml ? 'xml' : 'json'));
@@ -295,8 +299,10 @@ if (PEERS.length > 0) {
       () => { for (const json of jsons) JSON.parse(json); },
       ...peers.map((p) => async () => { for (const doc of input.docs) await p.call(doc, input.isXml); }),
     ];
+    if (parseWasm) calls.push(() => { for (const doc of input.docs) parseWasm(doc, SOURCE); });
     const xml = input.isXml && XMLParser ? new XMLParser({ ignoreAttributes: false }) : null;
     if (xml) calls.push(() => { for (const doc of input.docs) xml.parse(doc); });
+    const wasmAt = parseWasm ? 2 + peers.length : -1;
     // Every peer of a generated input must find its entries.
     if (input.docs.length === 1) {
       const want = parse(input.docs[0], SOURCE).entries.length;
@@ -310,6 +316,7 @@ if (PEERS.length > 0) {
     byName.set('feedloom', medians[0]);
     byName.set('JSON.parse floor', medians[1]);
     peers.forEach((p, i) => byName.set(p.name, medians[2 + i]));
+    if (parseWasm) byName.set('feedloom WebAssembly', medians[wasmAt]);
     if (xml) byName.set('fast-xml-parser (raw XML)', medians[medians.length - 1]);
     const peerTimes = peers.map((p) => byName.get(p.name));
     const fastest = Math.min(...peerTimes);

@@ -1,11 +1,12 @@
-// The package entry (ES module): the addon's exports by name, and the same
-// three as the default export.
+// The package entry (ES module): the exports of lib/index.js by name, and
+// the same four as the default export.
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
-const addon = require('./index.js');
+const feedloom = require('./index.js');
 
-export const parse = addon.parse;
-export const parseAsync = addon.parseAsync;
-export const FeedType = addon.FeedType;
-export default { parse, parseAsync, FeedType };
+export const parse = feedloom.parse;
+export const parseAsync = feedloom.parseAsync;
+export const FeedType = feedloom.FeedType;
+export const backend = feedloom.backend;
+export default { parse, parseAsync, FeedType, backend };

@@ -2,8 +2,11 @@
 // then builds the addon twice (Debug, with the core's assertions on, and
 // Release, the build the package loads), checks the TypeScript declarations
 // against a typed usage file and runs the JavaScript tests with node:test
-// against each build in turn, naming it in FEEDLOOM_TEST_ADDON.
-// FEED_TEST_ADDONS=debug (or release) runs the JavaScript tests against one.
+// against each build in turn, naming it in FEEDLOOM_TEST_ADDON; then
+// builds the WebAssembly form (npm run build:wasm) and runs them against it
+// too. FEED_TEST_ADDONS=debug (or release, wasm, or a comma-separated list)
+// runs the JavaScript tests against those alone. Without the WebAssembly
+// toolchain the wasm run is left out with a message, except under CI.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -52,16 +55,29 @@ run('ctest', ['--test-dir', testBuild, '--output-on-failure', '-j', jobs]);
 const addons = {
   debug: { args: ['-D', '-O', join('build', 'debug')], file: join(root, 'build', 'debug', 'Debug', 'feedloom.node') },
   release: { args: [], file: join(root, 'build', 'Release', 'feedloom.node') },
+  wasm: { file: join(root, 'lib', 'wasm', 'index.js') },
 };
-const chosen = (process.env.FEED_TEST_ADDONS ?? 'debug,release').split(',').filter(Boolean);
+let chosen = (process.env.FEED_TEST_ADDONS ?? 'debug,release,wasm').split(',').filter(Boolean);
 for (const name of chosen) {
   if (!(name in addons)) {
-    console.error(`FEED_TEST_ADDONS: unknown build ${JSON.stringify(name)} (debug, release)`);
+    console.error(`FEED_TEST_ADDONS: unknown build ${JSON.stringify(name)} (debug, release, wasm)`);
     process.exit(2);
   }
 }
 const cmakeJs = join(root, 'node_modules', 'cmake-js', 'bin', 'cmake-js');
-for (const name of chosen) run(process.execPath, [cmakeJs, 'compile', ...addons[name].args]);
+// The release build is always made: the package entry, the command and the
+// backend comparison load it.
+for (const name of ['release', ...chosen.filter((n) => n === 'debug')]) {
+  run(process.execPath, [cmakeJs, 'compile', ...addons[name].args]);
+}
+if (chosen.includes('wasm')) {
+  const built = spawnSync(process.execPath, [join(root, 'scripts', 'build_wasm.mjs')], { stdio: 'inherit', cwd: root });
+  if (built.status !== 0) {
+    if (process.env.CI === 'true') process.exit(built.status ?? 1);
+    console.log('# the WebAssembly build could not be made here: its tests are left out');
+    chosen = chosen.filter((n) => n !== 'wasm');
+  }
+}
 run(process.execPath, [join(root, 'node_modules', 'typescript', 'bin', 'tsc'),
   '-p', join('test', 'types'), '--noEmit', '--strict']);
 const tests = readdirSync(join(root, 'test'))

@@ -10,6 +10,7 @@
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 #include "src/instance_data.h"
+#include "src/models/unfilled.h"
 #include "src/typed_array.h"
 
 namespace binding {
@@ -313,7 +314,7 @@ Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
   document.isBytes = true;
   document.bytes = view->bytes;
   if (copy == ByteCopy::Always || view->shared) {
-    document.copy = std::make_unique_for_overwrite<char[]>(view->bytes.size());
+    document.copy = models::makeUnfilled<char>(view->bytes.size());
     if (!view->bytes.empty()) {
       std::memcpy(document.copy.get(), view->bytes.data(), view->bytes.size());
     }
@@ -424,7 +425,7 @@ Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
   }
   Utf8Text text;
   {
-    auto utf16 = std::make_unique_for_overwrite<char16_t[]>(units + 1);
+    auto utf16 = models::makeUnfilled<char16_t>(units + 1);
     size_t copied = 0;
     status = napi_get_value_string_utf16(env, value, utf16.get(), units + 1,
                                          &copied);
@@ -438,13 +439,13 @@ Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
     // stopped and moved into a buffer of the exact size.
     const std::u16string_view all(utf16.get(), copied);
     size_t capacity = copied + copied / 4 + 16;
-    text.data = std::make_unique_for_overwrite<char[]>(capacity);
+    text.data = models::makeUnfilled<char>(capacity);
     auto written =
         platform::unicode::utf16ToUtf8(all, text.data.get(), capacity);
     if (written.units < all.size()) {
       const std::u16string_view rest = all.substr(written.units);
       capacity = written.bytes + platform::unicode::utf16ToUtf8Length(rest);
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      auto larger = models::makeUnfilled<char>(capacity);
       std::memcpy(larger.get(), text.data.get(), written.bytes);
       text.data = std::move(larger);
       written.bytes +=

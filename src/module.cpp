@@ -31,25 +31,35 @@ struct ParseInput {
   Document document;
   std::optional<std::string> source;
   ParseOptions options;
+  // The bytes are the UTF-8 text of a string document (see kUtf8Text).
+  bool utf8Text = false;
 };
 
 struct CallArguments {
   napi_value content;
   napi_value source;
   napi_value options;
+  bool utf8Text = false;
 };
+
+// The data of the WebAssembly build's parseUtf8 and parseAsyncUtf8: its
+// loader hands a string document over as its UTF-8 bytes (TextEncoder, at
+// native speed), because emnapi reads a string a character at a time in
+// JavaScript. The bytes are then read as the string would be: as text,
+// with no encoding detection.
+constexpr char kUtf8Text = 0;
 
 Result<CallArguments> readCallArguments(napi_env env, napi_callback_info info) {
   // Room for three arguments; a missing one reads as undefined.
   size_t argc = 3;
   napi_value argv[3];
-  napi_status status =
-      napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  void* data = nullptr;
+  napi_status status = napi_get_cb_info(env, info, &argc, argv, nullptr, &data);
   if (status != napi_ok) {
     return platform::Err(
         BindingError(status, "Failed to initialize napi function call."));
   }
-  return CallArguments{argv[0], argv[1], argv[2]};
+  return CallArguments{argv[0], argv[1], argv[2], data == &kUtf8Text};
 }
 
 // The arguments up to the document's bytes: the document's kind, the
@@ -97,7 +107,8 @@ Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
   auto document = readDocument(env, args.content, checked.kind, copy);
   if (!document) return platform::Err(std::move(document).error());
   return ParseInput{std::move(*document), std::move(checked.source),
-                    std::move(checked.options)};
+                    std::move(checked.options),
+                    args.utf8Text && checked.kind == DocumentKind::Bytes};
 }
 
 // A feed read and encoded, with the repairs of a recovering read.
@@ -128,11 +139,13 @@ Result<ReadFeed> readFeed(ParseInput& input,
   options.warnings = &warnings;
   options.html = html;
   auto parsed =
-      input.document.isBytes
+      input.document.isBytes && !input.utf8Text
           ? feed::parser::parseFeedBytes(input.document.bytes, source,
                                          contentType, &encoder, cancel, options)
-          : feed::parser::parseFeedText(input.document.text.view(), source,
-                                        &encoder, cancel, options);
+          : feed::parser::parseFeedText(input.utf8Text
+                                            ? input.document.bytes
+                                            : input.document.text.view(),
+                                        source, &encoder, cancel, options);
   if (!platform::cancelRequested(cancel)) input.document.release();
   if (!parsed) {
     BindingError error(napi_generic_failure, parsed.error().message());
@@ -171,12 +184,18 @@ Result<napi_value> finishFeed(napi_env env, ReadFeed&& read) {
 // it held before the call.
 template <typename T, typename Step>
 Result<T> failingOnOutOfMemory(Step&& step) {
+#if defined(__cpp_exceptions)
   try {
     return step();
   } catch (const std::bad_alloc&) {
     return platform::Err(BindingError(
         napi_generic_failure, "document too large to read: out of memory"));
   }
+#else
+  // WebAssembly without exceptions: a failed allocation traps, and the
+  // loader starts a new instance for the next call.
+  return step();
+#endif
 }
 
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
@@ -272,7 +291,7 @@ void releaseAbortedOnPool(napi_env env, AsyncParse& job) {
 // thread to stop, or, when the work is still queued, cancels it, which
 // libuv can do only before the work starts. The completion then rejects;
 // the copy of the document goes at once, not when the queue reaches it.
-void abortAsyncParse(napi_env env, void* data) {
+[[maybe_unused]] void abortAsyncParse(napi_env env, void* data) {
   auto* job = static_cast<AsyncParse*>(data);
   job->cancel.store(true, std::memory_order_relaxed);
   if (job->queued && napi_cancel_async_work(env, job->work) == napi_ok) {
@@ -355,13 +374,29 @@ void completeAsyncParse(napi_env env, napi_status status, void* data) {
   }
   releaseAbortedOnPool(env, *job);
   if (job->signal != nullptr) napi_delete_reference(env, job->signal);
-  napi_delete_async_work(env, job->work);
+  if (job->work != nullptr) napi_delete_async_work(env, job->work);
 }
 
 // Starts the work of one parseAsync call; `job` is released by the
 // completion, or here when the work cannot be queued.
 Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
                        std::optional<napi_value> signal) {
+#if defined(__wasm__)
+  // WebAssembly here has no threads: the job runs now, on this thread, and
+  // settles the promise before parseAsync returns; callers see it settle
+  // on their next microtask, as they would a fast pool thread's. The
+  // signal is checked as the job settles; nothing can fire it during.
+  if (signal) {
+    if (auto made = check(napi_create_reference(env, *signal, 1, &job->signal),
+                          "Failed to keep the signal");
+        !made) {
+      return made;
+    }
+  }
+  executeAsyncParse(env, job.get());
+  completeAsyncParse(env, napi_ok, job.release());
+  return platform::Unit{};
+#else
   napi_value name;
   napi_status status = napi_create_string_utf8(env, "feedloom.parseAsync",
                                                NAPI_AUTO_LENGTH, &name);
@@ -408,6 +443,7 @@ Status queueAsyncParse(napi_env env, std::unique_ptr<AsyncParse> job,
   }
   job.release();
   return platform::Unit{};
+#endif
 }
 
 // Reads the arguments, checks the signal and queues the work; any failure
@@ -484,6 +520,23 @@ Result<napi_value> init(napi_env env, napi_value exports) {
       !set) {
     return platform::Err(std::move(set).error());
   }
+#if defined(__wasm__)
+  for (auto [name, callback] :
+       {std::pair<const char*, napi_callback>{"parseUtf8", parseCallback},
+        std::pair<const char*, napi_callback>{"parseAsyncUtf8",
+                                              parseAsyncCallback}}) {
+    napi_value function;
+    status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback,
+                                  const_cast<char*>(&kUtf8Text), &function);
+    if (status != napi_ok) {
+      return platform::Err(BindingError(
+          status, std::string("Failed to register function `") + name + "`"));
+    }
+    if (auto set = setExport(env, exports, name, function); !set) {
+      return platform::Err(std::move(set).error());
+    }
+  }
+#endif
   return exports;
 }
 
@@ -502,3 +555,12 @@ napi_register_module_v1(napi_env env, napi_value exports) {
   }
   return *result;
 }
+
+#if defined(__wasm__)
+// The WebAssembly build's module entry, under the name that emnapi's loader
+// looks for.
+extern "C" __attribute__((visibility("default"))) napi_value
+napi_register_wasm_v1(napi_env env, napi_value exports) {
+  return napi_register_module_v1(env, exports);
+}
+#endif

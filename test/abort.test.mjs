@@ -9,7 +9,11 @@ import { getEventListeners, setMaxListeners } from 'node:events';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { Worker } from 'node:worker_threads';
-import { parseAsync } from './support/feedloom.mjs';
+import { nativeOnly, parseAsync } from './support/feedloom.mjs';
+
+// The WebAssembly build reads at once on the calling thread: it never
+// queues, never listens to a signal, and there is nothing to stop.
+const onPool = { skip: nativeOnly('reads on the calling thread and settles the call before it returns') };
 
 const ATOM = 'http://www.w3.org/2005/Atom';
 
@@ -43,7 +47,7 @@ const labelled = (label, promise) => promise.then(
   (feed) => ({ label, feed }),
   (error) => ({ label, error }));
 
-test('an abort stops the reading: the call rejects before a read of the same bytes ends', async () => {
+test('an abort stops the reading: the call rejects before a read of the same bytes ends', onPool, async () => {
   const count = 60000;
   const doc = Buffer.from(feedOf(count));
   const skipped = Buffer.from(skippedOf(count));
@@ -60,7 +64,7 @@ test('an abort stops the reading: the call rejects before a read of the same byt
   }
 });
 
-test('an abort takes queued calls off the queue, so later pool work is not stuck behind them', async () => {
+test('an abort takes queued calls off the queue, so later pool work is not stuck behind them', onPool, async () => {
   const doc = feedOf(5000);
   const skipped = Buffer.from(skippedOf(60000));
   const controller = new AbortController();
@@ -83,7 +87,7 @@ test('an abort takes queued calls off the queue, so later pool work is not stuck
   assert.equal((await reference).feed.entries.length, 0);
 });
 
-test('an abort frees the copies of the document that queued calls hold, before it returns', async () => {
+test('an abort frees the copies of the document that queued calls hold, before it returns', onPool, async () => {
   const doc = Buffer.from(feedOf(40000));
   const poolSize = Number(process.env.UV_THREADPOOL_SIZE ?? 4);
   const count = poolSize + 8;
@@ -101,7 +105,7 @@ test('an abort frees the copies of the document that queued calls hold, before i
   for (const outcome of await outcomes) isAbortError(outcome.reason, controller.signal.reason);
 });
 
-test('an abort after the reading, before the feed is built, still rejects', async () => {
+test('an abort after the reading, before the feed is built, still rejects', onPool, async () => {
   const controller = new AbortController();
   const promise = parseAsync(feedOf(200), null, { signal: controller.signal });
   // Hold the JavaScript thread while the pool reads the small feed, so
@@ -111,7 +115,7 @@ test('an abort after the reading, before the feed is built, still rejects', asyn
   await assert.rejects(promise, (error) => isAbortError(error, 'late'));
 });
 
-test('each call takes its abort listener off the signal when it settles', async () => {
+test('each call takes its abort listener off the signal when it settles', onPool, async () => {
   const controller = new AbortController();
   const { signal } = controller;
   const small = feedOf(3);
@@ -153,7 +157,7 @@ function runWorker(how, doc) {
   });
 }
 
-test('a worker that ends while its calls listen to their signals leaves the process running', async () => {
+test('a worker that ends while its calls listen to their signals leaves the process running', onPool, async () => {
   const doc = feedOf(20000);
   assert.deepEqual(await Promise.all([runWorker('exit', doc), runWorker('terminate', doc)]), [3, 1]);
   const controller = new AbortController();
@@ -161,7 +165,7 @@ test('a worker that ends while its calls listen to their signals leaves the proc
   assert.equal(feed.entries.length, 2);
 });
 
-test('a signal whose addEventListener is not callable or throws', async () => {
+test('a signal whose addEventListener is not callable or throws', onPool, async () => {
   const small = feedOf(1);
   const uncallable = new AbortController().signal;
   Object.defineProperty(uncallable, 'addEventListener', { value: 5 });

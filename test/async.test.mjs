@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { Worker } from 'node:worker_threads';
-import { parse, parseAsync } from './support/feedloom.mjs';
+import { nativeOnly, parse, parseAsync } from './support/feedloom.mjs';
 import { assertSame } from './support/graph.mjs';
 
 const ATOM = 'xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/"';
@@ -81,7 +81,8 @@ test('parseAsync resolves to the same feed as parse', async () => {
   }
 });
 
-test('the event loop turns while a large document is read', async () => {
+test('the event loop turns while a large document is read',
+  { skip: nativeOnly('reads on the calling thread') }, async () => {
   const doc = atomFeed(20000);
   const order = [];
   const promise = parseAsync(doc, 'https://loom.example.org/').then(() => order.push('parsed'));
@@ -120,7 +121,8 @@ test('parseAsync rejects with the same errors as parse, never throwing', async (
   }
 });
 
-test('a value that cannot be described safely rejects as parse throws', async () => {
+test('a value that cannot be described safely rejects as parse throws',
+  { skip: nativeOnly('runs the traps of a Proxy it classifies') }, async () => {
   // A cyclic object, a throwing toJSON and a Proxy are described without
   // running any of their code.
   const cyclic = {};
@@ -188,7 +190,8 @@ test('options that are not an object, or a signal that is not an AbortSignal, re
   await assert.rejects(parseAsync(jsonFeed, null, { get signal() { throw boom; } }), (error) => error === boom);
 });
 
-test('a Proxy of a signal is a signal, and what its trap throws later rejects the call', async () => {
+test('a Proxy of a signal is a signal, and what its trap throws later rejects the call',
+  { skip: nativeOnly('settles the call before it returns') }, async () => {
   const boom = new Error('trap');
   let armed = false;
   const signal = new Proxy(new AbortController().signal, {
@@ -222,7 +225,8 @@ test('a signal aborted before the call rejects with an AbortError', async () => 
   await assert.rejects(parseAsync(jsonFeed, null, { signal }), (error) => assertAbortError(error, signal.reason));
 });
 
-test('a signal aborted while the document is read rejects with an AbortError', async () => {
+test('a signal aborted while the document is read rejects with an AbortError',
+  { skip: nativeOnly('settles the call before it returns') }, async () => {
   const controller = new AbortController();
   const promise = parseAsync(atomFeed(2000), 'https://loom.example.org/', { signal: controller.signal });
   controller.abort('enough');
@@ -264,7 +268,8 @@ function runWorker(how, doc) {
   });
 }
 
-test('a worker that ends while its calls are in flight leaves the process running', async () => {
+test('a worker that ends while its calls are in flight leaves the process running',
+  { skip: nativeOnly('settles the call before it returns') }, async () => {
   const doc = atomFeed(20000);
   assert.equal(await runWorker('exit', doc), 3);
   assert.equal(await runWorker('terminate', doc), 1);

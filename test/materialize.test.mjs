@@ -7,7 +7,10 @@ import assert from 'node:assert/strict';
 
 import { FORMATS, generate } from '../bench/generate.mjs';
 import { SHAPE } from '../tools/shape.mjs';
-import { parse, parseAsync } from './support/feedloom.mjs';
+import { nativeOnly, parse, parseAsync } from './support/feedloom.mjs';
+
+// emnapi is JavaScript that uses the built-ins as they are at each call.
+const ownBuiltIns = { skip: nativeOnly('runs emnapi, whose Node-API is JavaScript over the built-ins of the moment') };
 
 const SOURCE = 'https://weaving.example.org/feed';
 
@@ -111,7 +114,7 @@ const PATCHES = [
   [globalThis, 'Error', value(() => function () { return 'patched'; })],
 ];
 
-test('built-ins patched after loading play no part in the result', () => {
+test('built-ins patched after loading play no part in the result', ownBuiltIns, () => {
   for (const [object, key, patch] of PATCHES) {
     const original = Object.getOwnPropertyDescriptor(object, key);
     const patched = patch(original);
@@ -137,7 +140,7 @@ const POLLUTIONS = [
   ['read-only indices of Array.prototype', Array.prototype, INDICES, 'read-only'],
 ];
 
-test('setters and read-only properties on the prototypes are not used', () => {
+test('setters and read-only properties on the prototypes are not used', ownBuiltIns, () => {
   for (const [what, object, keys, kind] of POLLUTIONS) {
     const called = new Set();
     // Without a prototype: the descriptors must not inherit the properties

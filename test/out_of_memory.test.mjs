@@ -7,6 +7,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
+import { nativeOnly } from './support/feedloom.mjs';
+
 const OUT_OF_MEMORY = 'GenericFailure: document too large to read: out of memory';
 const FAILURES = 20;
 
@@ -49,7 +51,8 @@ function run(mode, limitKiB) {
   });
 }
 
-test('running out of memory is a JavaScript error that leaves nothing behind', (t) => {
+test('running out of memory is a JavaScript error that leaves nothing behind',
+  { skip: nativeOnly('grows WebAssembly memory of its own, which an address-space limit does not measure') }, (t) => {
   if (process.platform !== 'linux') {
     t.skip('needs Linux: ulimit -v and /proc/self/status');
     return;

@@ -8,18 +8,21 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import feedloom, { parse, parseAsync, FeedType } from '../lib/index.mjs';
+import feedloom, { parse, parseAsync, FeedType, backend } from '../lib/index.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const require = createRequire(import.meta.url);
 const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
 
 test('the default export holds the named exports, which are the CommonJS ones', () => {
-  assert.deepEqual(feedloom, { parse, parseAsync, FeedType });
+  assert.deepEqual(feedloom, { parse, parseAsync, FeedType, backend });
   const cjs = require('..');
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.parseAsync, parseAsync);
   assert.equal(cjs.FeedType, FeedType);
+  assert.equal(cjs.backend, backend);
+  // A clone that has run npm install loads its own build.
+  assert.equal(backend, 'native');
   assert.equal(parseAsync.name, 'parseAsync');
 });
 
@@ -41,26 +44,32 @@ test('the tarball holds what builds and runs, and no tests, benchmarks or build 
     { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
   const packed = new Set(files.map((f) => f.path));
   for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
-    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs']) {
+    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs', 'lib/prebuilt.js', 'lib/wasm/index.js',
+    'lib/wasm/index.mjs', 'lib/wasm/core.mjs', 'scripts/install.mjs']) {
     assert.ok(packed.has(path), `${path} is packed`);
   }
   const unwanted = /(^|\/)(test|tests|bench|fuzz|build|examples|scripts|tools|node_modules)\/|_test\.cpp$|_testing\.h$/;
-  assert.deepEqual([...packed].filter((path) => unwanted.test(path)), []);
+  // The install step is the one script a user's npm runs.
+  assert.deepEqual([...packed].filter((path) => unwanted.test(path) && path !== 'scripts/install.mjs'), []);
   // Every tracked source of the build is packed, so the tarball compiles.
   const sources = execFileSync('git', ['ls-files', 'src', 'feed', 'platform', 'cmake'], { cwd: root, encoding: 'utf8' })
     .split('\n').filter((path) => path && !unwanted.test(path));
   assert.deepEqual(sources.filter((path) => !packed.has(path)), []);
 });
 
-test('a missing addon says to run npm rebuild feedloom', () => {
+test('with neither a native addon nor the WebAssembly build, loading says to run npm rebuild feedloom', () => {
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
-    mkdirSync(join(dir, 'lib'));
-    copyFileSync(join(root, 'lib', 'index.js'), join(dir, 'lib', 'index.js'));
+    mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
+    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+      copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
+    }
     assert.throws(() => require(join(dir, 'lib', 'index.js')), {
       name: 'Error',
-      message: 'feedloom: the native addon is not built; run `npm rebuild feedloom` in the project that\n'
-        + 'depends on it (inside a clone of feedloom itself: `npm install`)',
+      message: 'feedloom: neither a native addon nor the WebAssembly build could be loaded (feedloom: '
+        + 'lib/wasm/feedloom.wasm is missing; in a clone of feedloom, run `npm run build:wasm`)\n'
+        + 'In a project that depends on feedloom, run `npm rebuild feedloom`; in a clone of feedloom itself, '
+        + '`npm install`.',
     });
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -70,12 +79,15 @@ test('a missing addon says to run npm rebuild feedloom', () => {
 test('the entry loads build/Release only, however recent a Debug build beside it is', () => {
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
-    mkdirSync(join(dir, 'lib'));
-    copyFileSync(join(root, 'lib', 'index.js'), join(dir, 'lib', 'index.js'));
-    // A Debug build that cannot load: picking it would throw.
+    mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
+    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+      copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
+    }
+    // A Debug build that cannot load: picking it would throw another error.
     mkdirSync(join(dir, 'build', 'Debug'), { recursive: true });
     writeFileSync(join(dir, 'build', 'Debug', 'feedloom.node'), 'not an addon');
-    assert.throws(() => require(join(dir, 'lib', 'index.js')), { message: /the native addon is not built/ });
+    assert.throws(() => require(join(dir, 'lib', 'index.js')),
+      { message: /^feedloom: neither a native addon nor the WebAssembly build could be loaded \(feedloom: lib\/wasm\/feedloom.wasm is missing/ });
     mkdirSync(join(dir, 'build', 'Release'));
     // A link to the package's own build, so the loaded module is the one this file imported.
     symlinkSync(join(root, 'build', 'Release', 'feedloom.node'), join(dir, 'build', 'Release', 'feedloom.node'));

@@ -1,7 +1,15 @@
 // SipHash-2-4 (128-bit output) identifiers and random version 4 UUIDs.
 #include "feed/parser/ids.h"
 
-#include <sys/random.h>
+#if defined(_WIN32)
+#include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>  // BCryptGenRandom
+#elif defined(__linux__)
+#include <sys/random.h>  // getrandom
+#else
+#include <unistd.h>  // getentropy (macOS, the BSDs, WASI)
+#endif
 
 #include <atomic>
 #include <bit>
@@ -39,11 +47,21 @@ uint64_t splitmix(uint64_t& state) {
 
 void randomBytes(unsigned char (&bytes)[16]) {
   size_t filled = 0;
+#if defined(_WIN32)
+  if (BCryptGenRandom(nullptr, bytes, sizeof bytes,
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0) {
+    filled = sizeof bytes;
+  }
+#elif defined(__linux__)
   while (filled < sizeof bytes) {
     ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
     if (n <= 0) break;
     filled += static_cast<size_t>(n);
   }
+#else
+  // Under WASI, the host's random_get (crypto.getRandomValues in a page).
+  if (getentropy(bytes, sizeof bytes) == 0) filled = sizeof bytes;
+#endif
   if (filled == sizeof bytes) return;
   // The kernel's source failed (very old kernel, seccomp). Identifiers need
   // to be unique, not secret: mix the clock, an address and a counter.

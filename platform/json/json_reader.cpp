@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/numbers/numbers.h"
 #include "platform/unicode/message_text.h"
 #include "platform/unicode/unicode.h"
 
@@ -675,9 +676,13 @@ class Reader {
   // digits and scale, enough to tell overflow from underflow.
   bool fromParts(bool positive, uint64_t significand, int32_t exponent,
                  double& out) {
-    const char* first = reinterpret_cast<const char*>(data_ + numberStart_);
-    const char* last = reinterpret_cast<const char*>(data_ + pos_);
-    if (std::from_chars(first, last, out).ec == std::errc()) return true;
+    const auto value = platform::numbers::parseDecimal(
+        {reinterpret_cast<const char*>(data_ + numberStart_),
+         pos_ - numberStart_});
+    if (value && !value->outOfRange) {
+      out = value->value;
+      return true;
+    }
     if (significand != 0 &&
         std::log10(static_cast<double>(significand)) + exponent > 0) {
       return outOfRange(positive, out);

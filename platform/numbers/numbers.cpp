@@ -1,9 +1,13 @@
 // Lenient number readers: unsigned decimal integers and decimal doubles.
 #include "platform/numbers/numbers.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>  // std::strtod
 #include <limits>
+#include <string>
 #include <system_error>  // std::errc
+#include <type_traits>
 
 namespace platform::numbers {
 namespace {
@@ -82,7 +86,58 @@ bool magnitudeAtLeastOne(std::string_view text) {
   return digitsBeforePoint - leadingZeros + exponent > 0;
 }
 
+// libc++ before 17 has no std::from_chars for floating point (WebAssembly
+// builds and older macOS); there strtod and strtof read the same forms, in
+// the "C" locale that such programs run in, once the forms that only they
+// take (hexadecimal, white space, a leading '+') are ruled out.
+template <typename T>
+std::optional<DecimalOf<T>> parseDecimalAs(std::string_view text) {
+  DecimalOf<T> result;
+  // Both readers also take "inf" and "nan": a digit or a point comes first.
+  const size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (first >= text.size() || (!isDigit(text[first]) && text[first] != '.')) {
+    return std::nullopt;
+  }
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+  for (char c : text) {
+    if (!isDigit(c) && c != '.' && c != 'e' && c != 'E' && c != '+' &&
+        c != '-') {
+      return std::nullopt;
+    }
+  }
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  if constexpr (std::is_same_v<T, float>) {
+    result.value = std::strtof(copy.c_str(), &end);
+  } else {
+    result.value = std::strtod(copy.c_str(), &end);
+  }
+  if (end != copy.c_str() + copy.size()) return std::nullopt;
+  result.outOfRange = errno == ERANGE;
+#else
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, result.value,
+                                   std::chars_format::general);
+  if (ptr != end) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    result.outOfRange = true;
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+#endif
+  return result;
+}
+
 }  // namespace
+
+std::optional<DecimalOf<double>> parseDecimal(std::string_view text) {
+  return parseDecimalAs<double>(text);
+}
+
+std::optional<DecimalOf<float>> parseDecimalFloat(std::string_view text) {
+  return parseDecimalAs<float>(text);
+}
 
 std::optional<uint32_t> parseUnsigned32(std::string_view text) {
   return parseUnsigned<uint32_t>(text);
@@ -116,18 +171,14 @@ std::optional<double> parseDouble(std::string_view text) {
   // The sign is ours: from_chars must see digits or a point first, so that
   // "+-1" and "--1" fail.
   if (!isDigit(text.front()) && text.front() != '.') return std::nullopt;
-  double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] =
-      std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (ptr != end) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    value = magnitudeAtLeastOne(text) ? std::numeric_limits<double>::infinity()
-                                      : 0.0;
-  } else if (ec != std::errc()) {
-    return std::nullopt;
+  auto value = parseDecimal(text);
+  if (!value) return std::nullopt;
+  if (value->outOfRange) {
+    value->value = magnitudeAtLeastOne(text)
+                       ? std::numeric_limits<double>::infinity()
+                       : 0.0;
   }
-  return negative ? -value : value;
+  return negative ? -value->value : value->value;
 }
 
 }  // namespace platform::numbers

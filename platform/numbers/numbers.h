@@ -24,4 +24,20 @@ std::optional<uint64_t> parseUnsigned64(std::string_view text);
 // hexadecimal, "nan(...)", digit separators, an empty text.
 std::optional<double> parseDouble(std::string_view text);
 
+// A decimal number as JSON and XML write it, the whole of `text`: an
+// optional '-', digits with an optional '.' and fraction, an optional
+// exponent. `value` is the nearest double; `outOfRange` says that the
+// magnitude is beyond what a double holds, too large or too small (then
+// `value` is unspecified). Nothing when `text` has any other form. The
+// portable core of parseDouble (std::from_chars where the standard library
+// has it for floating point), for readers that check the shape themselves.
+template <typename T>
+struct DecimalOf {
+  T value = 0;
+  bool outOfRange = false;
+};
+std::optional<DecimalOf<double>> parseDecimal(std::string_view text);
+// The same, rounded to the nearest float.
+std::optional<DecimalOf<float>> parseDecimalFloat(std::string_view text);
+
 }  // namespace platform::numbers

@@ -15,6 +15,8 @@
 
 namespace {
 
+using platform::numbers::parseDecimal;
+using platform::numbers::parseDecimalFloat;
 using platform::numbers::parseDouble;
 using platform::numbers::parseUnsigned32;
 using platform::numbers::parseUnsigned64;
@@ -187,6 +189,46 @@ TEST(ParseDouble, RoundTripsShortestForms) {
     EXPECT_EQ(parseDouble(text), v) << text;
     EXPECT_EQ(parseDouble("-" + text), -v) << text;
   }
+}
+
+// The shape-checked core that the JSON reader and the date fractions use:
+// the same results from std::from_chars and from the strtod/strtof form of
+// builds whose library lacks it.
+TEST(ParseDecimal, Table) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> value;  // nothing: no number
+    bool outOfRange = false;
+  };
+  const Case cases[] = {
+      {"1.5", 1.5},
+      {"-2e3", -2000.0},
+      {"0.1", 0.1},
+      {"5e-324", 5e-324},
+      {"1e400", 0.0, true},
+      {"1e-400", 0.0, true},
+      {"", std::nullopt},
+      {"+1", std::nullopt},    // strtod alone would take
+                               // the sign
+      {" 1", std::nullopt},    // and the white space
+      {"0x10", std::nullopt},  // and hexadecimal
+      {"1e", std::nullopt},
+      {"inf", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto got = parseCopy(parseDecimal, c.text);
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->outOfRange, c.outOfRange);
+    if (!c.outOfRange) {
+      EXPECT_EQ(got->value, *c.value);
+    }
+  }
+  const auto third = parseDecimalFloat("0.3333333333333333");
+  ASSERT_TRUE(third.has_value());
+  EXPECT_EQ(third->value, 1.0f / 3.0f);
+  EXPECT_TRUE(parseDecimalFloat("1e39")->outOfRange);
 }
 
 }  // namespace

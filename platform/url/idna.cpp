@@ -330,7 +330,8 @@ bool punycodeDecode(std::string_view label, std::u32string& out) {
     n += i / count;
     i %= count;
     if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF) || n < 0x80) return false;
-    out.insert(out.begin() + i, static_cast<char32_t>(n));
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i),
+               static_cast<char32_t>(n));
     ++i;
   }
   return true;

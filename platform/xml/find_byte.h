@@ -8,6 +8,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace platform::xml {
@@ -28,6 +30,15 @@ inline size_t findByte(std::string_view text, char c, size_t from) {
     if (hits != 0) return from + static_cast<size_t>(std::countr_zero(hits));
     from += 16;
   }
+#elif defined(__wasm_simd128__)
+  // WebAssembly's memchr is a loop over bytes: the whole text goes sixteen
+  // bytes a step, the last few one at a time.
+  const v128_t needle = wasm_i8x16_splat(c);
+  for (; from + 16 <= text.size(); from += 16) {
+    const auto hits = static_cast<unsigned>(wasm_i8x16_bitmask(
+        wasm_i8x16_eq(wasm_v128_load(text.data() + from), needle)));
+    if (hits != 0) return from + static_cast<size_t>(std::countr_zero(hits));
+  }
 #endif
   const void* hit = std::memchr(text.data() + from, c, text.size() - from);
   if (hit == nullptr) return std::string_view::npos;
@@ -36,7 +47,7 @@ inline size_t findByte(std::string_view text, char c, size_t from) {
 
 // The first of `a`, `b` or `c` at or after `from`, or npos: the end of a
 // start tag, or a quote that opens an attribute value. Sixteen bytes a step
-// with SSE2, one elsewhere.
+// with SSE2 or WebAssembly SIMD, one elsewhere.
 inline size_t findAnyOf3(std::string_view text, size_t from, char a, char b,
                          char c) {
   size_t i = from;
@@ -51,6 +62,18 @@ inline size_t findAnyOf3(std::string_view text, size_t from, char a, char b,
         _mm_or_si128(_mm_cmpeq_epi8(block, va), _mm_cmpeq_epi8(block, vb)),
         _mm_cmpeq_epi8(block, vc));
     const auto hits = static_cast<unsigned>(_mm_movemask_epi8(any));
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+#elif defined(__wasm_simd128__)
+  const v128_t va = wasm_i8x16_splat(a);
+  const v128_t vb = wasm_i8x16_splat(b);
+  const v128_t vc = wasm_i8x16_splat(c);
+  for (; i + 16 <= text.size(); i += 16) {
+    const v128_t block = wasm_v128_load(text.data() + i);
+    const v128_t any = wasm_v128_or(
+        wasm_v128_or(wasm_i8x16_eq(block, va), wasm_i8x16_eq(block, vb)),
+        wasm_i8x16_eq(block, vc));
+    const auto hits = static_cast<unsigned>(wasm_i8x16_bitmask(any));
     if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
   }
 #endif

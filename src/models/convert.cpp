@@ -11,6 +11,10 @@
 // small: a kept entry id keeps its entry's texts alive, not the feed's.
 #include "src/models/convert.h"
 
+#if defined(__wasm__)
+#include <emnapi.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -24,6 +28,23 @@ namespace binding::models {
 namespace {
 
 constexpr const char* kStringFailure = "Failed to create napi string";
+
+// A JavaScript string of the Latin-1 text `text`. emnapi's Latin-1 strings
+// end at the first NUL whatever the length given, and are built a
+// character at a time; its UTF-16 strings are whole and decoded in one
+// step, so the WebAssembly build widens the text first.
+napi_status createLatin1(napi_env env, std::string_view text,
+                         napi_value* result) {
+#if defined(__wasm__)
+  std::u16string wide(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    wide[i] = static_cast<unsigned char>(text[i]);
+  }
+  return napi_create_string_utf16(env, wide.data(), wide.size(), result);
+#else
+  return napi_create_string_latin1(env, text.data(), text.size(), result);
+#endif
+}
 
 // Calls `function` with `argc` arguments and `undefined` for `this`.
 Result<napi_value> callFunction(napi_env env, napi_value function, size_t argc,
@@ -72,8 +93,7 @@ Result<napi_value> createStrings(napi_env env, napi_value builder,
     TextSegment& segment = encoded.segments[i / 2];
     napi_value value = empty;
     if (i % 2 == 0 && !segment.narrow.empty()) {
-      status = napi_create_string_latin1(env, segment.narrow.data(),
-                                         segment.narrow.size(), &value);
+      status = createLatin1(env, segment.narrow, &value);
       std::string().swap(segment.narrow);
     } else if (i % 2 == 1 && !segment.wide.empty()) {
       status = napi_create_string_utf16(env, segment.wide.data(),
@@ -104,6 +124,15 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
         BindingError(status, "Failed to create napi ArrayBuffer"));
   }
   encoded.numbers.copyTo(static_cast<double*>(data));
+#if defined(__wasm__)
+  // Under emnapi, `data` is WebAssembly memory beside the JavaScript
+  // buffer, which takes its bytes only when told.
+  status = emnapi_sync_memory(env, false, &buffer, 0, NAPI_AUTO_LENGTH);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to create napi ArrayBuffer"));
+  }
+#endif
   napi_value array;
   status =
       napi_create_typedarray(env, napi_float64_array, count, buffer, 0, &array);
@@ -119,8 +148,7 @@ Result<std::vector<napi_value>> createCommonTexts(napi_env env) {
   const auto texts = commonTexts();
   std::vector<napi_value> values(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
-    napi_status status = napi_create_string_latin1(env, texts[i].data(),
-                                                   texts[i].size(), &values[i]);
+    napi_status status = createLatin1(env, texts[i], &values[i]);
     if (status != napi_ok) {
       return platform::Err(BindingError(status, kStringFailure));
     }

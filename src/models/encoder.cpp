@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/unicode/unicode.h"
+#include "src/models/unfilled.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -204,7 +205,7 @@ class Utf16Buffer {
   char16_t* extend(size_t n) {
     if (capacity_ - size_ < n) {
       const size_t capacity = std::max(2 * capacity_, size_ + n);
-      auto larger = std::make_unique_for_overwrite<char16_t[]>(capacity);
+      auto larger = makeUnfilled<char16_t>(capacity);
       if (size_ > 0) std::memcpy(larger.get(), data_.get(), size_ * 2);
       data_ = std::move(larger);
       capacity_ = capacity;
@@ -611,7 +612,7 @@ void writeFeed(Writer& w, const Feed& feed) {
 std::span<const std::string_view> commonTexts() { return kCommonTexts; }
 
 void NumberStream::addBlock() {
-  blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
+  blocks_.push_back(makeUnfilled<double>(kBlock));
   next_ = blocks_.back().get();
   end_ = next_ + kBlock;
 }

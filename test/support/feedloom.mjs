@@ -1,6 +1,7 @@
 // The addon the JavaScript tests run against: the build named by
-// FEEDLOOM_TEST_ADDON (the path of a feedloom.node, as npm test sets it),
-// else the package's own entry. Exports what the package entry does.
+// FEEDLOOM_TEST_ADDON (the path of a feedloom.node, or lib/wasm/index.js for
+// the WebAssembly build, as npm test sets it), else the package's own
+// entry. Exports what the package entry does.
 import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,3 +19,13 @@ export const parse = addon.parse;
 export const parseAsync = addon.parseAsync;
 export const FeedType = addon.FeedType;
 export default { parse, parseAsync, FeedType };
+
+// 'native' or 'wasm'.
+export const backend = addon.backend ?? 'native';
+
+// For a test of what only the native addon can do: on the WebAssembly
+// build, the reason it is skipped there (the build has no threads, and
+// emnapi implements Node-API in JavaScript, so a Proxy's traps run when it
+// classifies a value and a detached view fails to be read). `false` on the
+// native build.
+export const nativeOnly = (why) => (backend === 'wasm' ? `the WebAssembly build ${why}` : false);

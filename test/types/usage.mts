@@ -1,6 +1,7 @@
 // Typed use of the ES module entry, checked by tsc: every export, option and
 // object shape as a caller meets them. Lines marked @ts-expect-error must fail.
-import feedloom, { FeedType, parse, parseAsync } from 'feedloom';
+import feedloom, { backend, FeedType, parse, parseAsync } from 'feedloom';
+import * as wasm from 'feedloom/wasm';
 import type {
   AbortError,
   Category,
@@ -125,3 +126,10 @@ async function main(): Promise<void> {
 
 console.log(viaDefault, sameFunctions, atom);
 void main();
+
+// Which build is in use; feedloom/wasm has the same exports.
+const which: 'native' | 'wasm' = backend;
+const sameBackend: typeof which = feedloom.backend;
+const fromWasm: ReturnType<typeof parse> = wasm.parse('<rss/>');
+void sameBackend;
+void fromWasm;

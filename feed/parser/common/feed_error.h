@@ -97,7 +97,10 @@ class FeedError {
   // Finds the line and column of the offset in `text`, the text parsed. Only
   // a failed parse pays for it, once.
   void locateIn(std::string_view text) {
-    if (offset_) position_ = platform::unicode::textPosition(text, *offset_);
+    if (offset_) {
+      position_ =
+          platform::unicode::textPosition(text, static_cast<size_t>(*offset_));
+    }
   }
 
   // The display text, the message of the JavaScript error.

@@ -2,17 +2,16 @@
 // with a short ordered table of rewrites and hands it to a strict parser.
 #include "feed/parser/util/dates.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>  // std::errc
 
 #include "feed/model/feed.h"
 #include "feed/parser/util/rewrite.h"
 #include "platform/datetime/datetime.h"
+#include "platform/numbers/numbers.h"
 #include "platform/unicode/unicode.h"
 
 namespace feed::parser::util {
@@ -49,7 +48,7 @@ std::optional<uint64_t> digitValue(std::string_view digits) {
 // 1000), which the caller carries into the seconds. A not-a-number result
 // (a fraction so long that both v and 10^k overflow) counts as 0.
 uint64_t fractionMilliseconds(std::string_view fraction) {
-  std::string ascii;  // from_chars reads ASCII digits only
+  std::string ascii;  // the number reader takes ASCII digits only
   ascii.reserve(fraction.size());
   size_t digits = 0;
   for (size_t pos = 0; pos < fraction.size(); ++digits) {
@@ -59,17 +58,13 @@ uint64_t fractionMilliseconds(std::string_view fraction) {
   }
   // Digit strings beyond the float range read as infinity.
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  float value = 0;
-  if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), value).ec ==
-      std::errc::result_out_of_range) {
-    value = kInfinity;
-  }
-  const std::string power = "1e" + std::to_string(digits);
-  float scale = 0;
-  if (std::from_chars(power.data(), power.data() + power.size(), scale).ec ==
-      std::errc::result_out_of_range) {
-    scale = kInfinity;
-  }
+  auto asFloat = [&](std::string_view text) {
+    const auto read = platform::numbers::parseDecimalFloat(text);
+    if (!read) return 0.0f;
+    return read->outOfRange ? kInfinity : read->value;
+  };
+  const float value = asFloat(ascii);
+  const float scale = asFloat("1e" + std::to_string(digits));
   const float ms = value / scale * 1000.0f;
   if (!(ms > 0)) return 0;
   if (ms >= 18446744073709551616.0f) {

@@ -1,0 +1,18 @@
+// feedloom/wasm for require(): the WebAssembly build, loaded synchronously
+// from lib/wasm/feedloom.wasm. Same exports as the native addon, with
+// `backend` 'wasm'.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+const file = path.join(__dirname, 'feedloom.wasm');
+if (!fs.existsSync(file)) {
+  throw new Error('feedloom: lib/wasm/feedloom.wasm is missing; in a clone of feedloom, '
+    + 'run `npm run build:wasm`');
+}
+const { instantiateFeedloom } = require('./core.cjs');
+const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
+  require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
+
+module.exports = { ...feedloom, backend: 'wasm' };
