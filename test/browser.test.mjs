@@ -4,27 +4,8 @@
 // serialisation of what it built must give the sanitized text back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { launchChromium } from './support/chromium.mjs';
 import { parse } from './support/feedloom.mjs';
-
-const chromiumPath = '/usr/bin/chromium';
-const launchArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
-
-// Under CI a missing browser or driver fails the test; elsewhere it skips.
-async function loadChromium() {
-  const missing = (what) => {
-    if (process.env.CI === 'true') assert.fail(`${what} (needed under CI=true)`);
-    return { skip: `${what}: install Debian's chromium and run npm install to run the browser test` };
-  };
-  if (!existsSync(chromiumPath)) return missing(`no Chromium at ${chromiumPath}`);
-  try {
-    const { chromium } = await import('playwright-core');
-    return { chromium };
-  } catch {
-    return missing('playwright-core is not installed');
-  }
-}
 
 const vectors = [
   '<img src=x onerror=alert(1)>',
@@ -68,9 +49,12 @@ const asBrowserWrites = (html) => html
   .replace(/(<pre(?: [^>]*)?>)\n/g, '$1');
 
 test('sanitized vectors run nothing in a browser and come back as written', async (t) => {
-  const loaded = await loadChromium();
-  if (loaded.skip) return t.skip(loaded.skip);
-  const browser = await loaded.chromium.launch({ executablePath: chromiumPath, args: launchArgs });
+  // Under CI a missing browser or driver fails the test; elsewhere it skips.
+  const { browser, reason } = await launchChromium();
+  if (!browser) {
+    if (process.env.CI === 'true') assert.fail(`${reason} (needed under CI=true)`);
+    return t.skip(reason);
+  }
   try {
     const page = await browser.newPage();
     // Nothing is fetched: images fail at once, so their error handlers

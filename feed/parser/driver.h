@@ -10,8 +10,8 @@
 #include "feed/model/entry_sink.h"
 #include "feed/model/feed.h"
 #include "feed/parser/common/feed_error.h"
-#include "platform/result/cancel.h"
 #include "feed/parser/sanitize/html_rewrite.h"
+#include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
 namespace feed::parser {
