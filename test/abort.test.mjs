@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { getEventListeners, setMaxListeners } from 'node:events';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { Worker } from 'node:worker_threads';
 import { nativeOnly, parseAsync } from './support/feedloom.mjs';
+import { runWorker } from './support/worker.mjs';
 
 // The WebAssembly build reads at once on the calling thread: it never
 // queues, never listens to a signal, and there is nothing to stop.
@@ -147,19 +147,10 @@ const workerSource = `
   });
 `;
 
-function runWorker(how, doc) {
-  return new Promise((resolve, reject) => {
-    const entry = new URL('./support/feedloom.mjs', import.meta.url).href;
-    const worker = new Worker(workerSource, { eval: true, workerData: { entry, doc, how } });
-    worker.once('message', () => worker.terminate());
-    worker.once('error', reject);
-    worker.once('exit', resolve);
-  });
-}
 
 test('a worker that ends while its calls listen to their signals leaves the process running', onPool, async () => {
   const doc = feedOf(20000);
-  assert.deepEqual(await Promise.all([runWorker('exit', doc), runWorker('terminate', doc)]), [3, 1]);
+  assert.deepEqual(await Promise.all([runWorker(workerSource, 'exit', doc), runWorker(workerSource, 'terminate', doc)]), [3, 1]);
   const controller = new AbortController();
   const feed = await parseAsync(feedOf(2), null, { signal: controller.signal });
   assert.equal(feed.entries.length, 2);

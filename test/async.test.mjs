@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { Worker } from 'node:worker_threads';
 import { nativeOnly, parse, parseAsync } from './support/feedloom.mjs';
+import { runWorker } from './support/worker.mjs';
 import { assertSame } from './support/graph.mjs';
 
 const ATOM = 'xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/"';
@@ -258,22 +258,13 @@ const workerSource = `
   });
 `;
 
-function runWorker(how, doc) {
-  return new Promise((resolve, reject) => {
-    const entry = new URL('./support/feedloom.mjs', import.meta.url).href;
-    const worker = new Worker(workerSource, { eval: true, workerData: { entry, doc, how } });
-    worker.once('message', () => worker.terminate());
-    worker.once('error', reject);
-    worker.once('exit', resolve);
-  });
-}
 
 test('a worker that ends while its calls are in flight leaves the process running',
   { skip: nativeOnly('settles the call before it returns') }, async () => {
   const doc = atomFeed(20000);
-  assert.equal(await runWorker('exit', doc), 3);
-  assert.equal(await runWorker('terminate', doc), 1);
-  const both = await Promise.all([runWorker('exit', doc), runWorker('terminate', doc)]);
+  assert.equal(await runWorker(workerSource, 'exit', doc), 3);
+  assert.equal(await runWorker(workerSource, 'terminate', doc), 1);
+  const both = await Promise.all([runWorker(workerSource, 'exit', doc), runWorker(workerSource, 'terminate', doc)]);
   assert.deepEqual(both, [3, 1]);
   // The main thread's calls are unaffected.
   const small = atomFeed(5);
