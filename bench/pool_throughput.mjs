@@ -49,7 +49,7 @@ function libuvRate(threads) {
 
 async function piscinaRate(threads, name) {
   const pool = new Piscina({
-    filename: new URL('../examples/pool_worker.mjs', import.meta.url).href,
+    filename: new URL('../examples/pool_worker.cjs', import.meta.url).href,
     minThreads: threads,
     maxThreads: threads,
   });

@@ -7,12 +7,12 @@ import { availableParallelism } from 'node:os';
 import { Piscina } from 'piscina';
 
 const pool = new Piscina({
-  filename: new URL('./pool_worker.mjs', import.meta.url).href,
+  filename: new URL('./pool_worker.cjs', import.meta.url).href,
   maxThreads: availableParallelism(),
 });
 
 // Parses one feed on a pool thread; resolves to the feed object, or to the
-// digest of pool_worker.mjs with { digest: true }, and rejects with an
+// digest of pool_worker.cjs with { digest: true }, and rejects with an
 // Error that has the `code` parse gave.
 export async function parseInPool(text, source, { digest = false } = {}) {
   const { feed, error } = await pool.run({ text, source }, digest ? { name: 'digestTask' } : {});

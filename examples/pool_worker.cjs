@@ -1,6 +1,10 @@
 // The task of the worker pool in pool.mjs: each worker thread loads feedloom
-// itself and parses the feeds it is handed.
-import { parse } from 'feedloom';
+// itself and parses the feeds it is handed. CommonJS, because the pool
+// require()s its task file first: Node 20 loading an ES module through
+// require() from a worker thread can fail an internal assertion and abort.
+'use strict';
+
+const { parse } = require('feedloom');
 
 // What the task hands back: { feed } or { error }. An Error thrown in a
 // worker reaches the caller without its `code`, so the failure travels as
@@ -14,12 +18,12 @@ function settle(make) {
 }
 
 // The whole feed (Dates and all, by structured clone).
-export default function parseTask({ text, source }) {
+function parseTask({ text, source }) {
   return settle(() => parse(text, source));
 }
 
 // Only what a crawler keeps about a feed: less to copy back to the caller.
-export function digestTask({ text, source }) {
+function digestTask({ text, source }) {
   return settle(() => {
     const feed = parse(text, source);
     return {
@@ -33,3 +37,7 @@ export function digestTask({ text, source }) {
     };
   });
 }
+
+// The pool's default task, and digestTask by name ({ name: 'digestTask' }).
+module.exports = parseTask;
+module.exports.digestTask = digestTask;
