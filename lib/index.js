@@ -1,4 +1,5 @@
-// The package entry (CommonJS): { FeedType, parse, parseAsync, backend }.
+// The package entry (CommonJS): { FeedType, parse, parseAsync,
+// createFeedStream, backend }.
 // The native addon when one loads here: the build of `npm install`
 // (build/Release), else the prebuilt binary for this platform, architecture
 // and C library (prebuilds/<platform>-<arch>/). When none loads, the
@@ -43,4 +44,6 @@ function load() {
   }
 }
 
-module.exports = load();
+const loaded = load();
+loaded.createFeedStream = require('./stream.js').createFeedStreamWith(loaded.parse);
+module.exports = loaded;

@@ -1,5 +1,5 @@
 // The package entry (ES module): the exports of lib/index.js by name, and
-// the same four as the default export.
+// the same five as the default export.
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -9,4 +9,5 @@ export const parse = feedloom.parse;
 export const parseAsync = feedloom.parseAsync;
 export const FeedType = feedloom.FeedType;
 export const backend = feedloom.backend;
-export default { parse, parseAsync, FeedType, backend };
+export const createFeedStream = feedloom.createFeedStream;
+export default { parse, parseAsync, FeedType, backend, createFeedStream };
