@@ -45,5 +45,6 @@ function load() {
 }
 
 const loaded = load();
-loaded.createFeedStream = require('./stream.js').createFeedStreamWith(loaded.parse);
+// The WebAssembly entry has its own.
+loaded.createFeedStream ??= require('./stream.js').createFeedStreamWith(loaded.parse);
 module.exports = loaded;

@@ -27,7 +27,7 @@ function notAString(description) {
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require(addonEntry);
   // The WebAssembly build's entry also says which backend it is.
-  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), ['FeedType', 'parse', 'parseAsync']);
+  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), ['FeedType', 'parse', 'parseAsync', 'createFeedStream']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');

@@ -15,4 +15,6 @@ const { instantiateFeedloom } = require('./core.cjs');
 const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
   require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
 
-module.exports = { ...feedloom, backend: 'wasm' };
+const { createFeedStreamWith } = require('../stream.js');
+
+module.exports = { ...feedloom, createFeedStream: createFeedStreamWith(feedloom.parse), backend: 'wasm' };
