@@ -26,8 +26,10 @@ function notAString(description) {
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require(addonEntry);
-  // The WebAssembly build's entry also says which backend it is.
-  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), ['FeedType', 'parse', 'parseAsync', 'createFeedStream']);
+  // The package's entries also say which backend it is and add the stream,
+  // which the addon itself does not have.
+  const own = Object.keys(cjs).filter((key) => key !== 'backend' && key !== 'createFeedStream');
+  assert.deepEqual(own, ['FeedType', 'parse', 'parseAsync']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');
