@@ -85,6 +85,10 @@ TEST(DiscoverFeeds, FindsTheFeedsOfPageShapes) {
        R"(<link rel=alternate type=application/rss+xml href=r>)",
        kPage,
        {{"https://cdn.example.org/r", "application/rss+xml", std::nullopt}}},
+      {"a base href that does not parse leaves the page's URL",
+       R"(<base href="http://[bad/"><link rel=alternate type=application/rss+xml href=r>)",
+       kPage,
+       {{"https://example.com/blog/r", "application/rss+xml", std::nullopt}}},
       {"references decoded in href and title, white space trimmed",
        R"(<link rel=alternate type=application/rss+xml title="A &amp; B" )"
        R"(href="  /f?a=1&amp;b=2 ">)",
