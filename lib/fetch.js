@@ -229,7 +229,6 @@ function fetchFeedWith({ createFeedStream, discoverFeeds }) {
     try {
       const start = [];
       let startLength = 0;
-      let html = false;
       if (mayBeHtml !== false) {
         let chunk;
         while (startLength < SNIFF_BYTES && (chunk = await next()) !== null) {
@@ -237,8 +236,7 @@ function fetchFeedWith({ createFeedStream, discoverFeeds }) {
           startLength += chunk.byteLength;
         }
         const sniffed = sniffHtml(Buffer.concat(start, startLength).subarray(0, SNIFF_BYTES));
-        html = sniffed ?? isHtmlType(streamOptions.contentType);
-        if (html) {
+        if (sniffed ?? isHtmlType(streamOptions.contentType)) {
           for (let more; (more = await next()) !== null;) start.push(more);
           return { html: decodeHtml(Buffer.concat(start), streamOptions.contentType) };
         }
