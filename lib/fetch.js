@@ -205,7 +205,7 @@ function decodeHtml(bytes, contentType) {
   return decoder.decode(bytes);
 }
 
-function fetchFeedWith({ createFeedStream, discoverFeeds }) {
+function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
   // Reads a body chunk by chunk, counting its bytes against the cap. The
   // first chunks are kept until they show whether the body is an HTML
   // page; an HTML page is gathered for discovery, anything else goes to the
@@ -249,8 +249,12 @@ function fetchFeedWith({ createFeedStream, discoverFeeds }) {
   }
 
   // Writes the chunks to a feed stream, waiting when it asks for it, and
-  // gives the feed object with every entry the stream read.
-  async function readFeed(start, next, streamOptions) {
+  // gives the feed object with every entry the stream read. The feed stream
+  // takes source, contentType and recover; a sanitized read is gathered
+  // (bounded by maxBytes all the same) and parsed whole.
+  async function readFeed(start, next, options) {
+    const { sanitize, ...streamOptions } = options;
+    if (sanitize) return parseGathered(start, next, options);
     const stream = createFeedStream(streamOptions);
     const entries = [];
     let feed;
@@ -292,6 +296,14 @@ function fetchFeedWith({ createFeedStream, discoverFeeds }) {
     await ended;
     for (const entry of entries) feed.entries.push(entry);
     return feed;
+  }
+
+  async function parseGathered(start, next, { source, contentType, recover, sanitize }) {
+    const chunks = [...start];
+    for (let chunk; (chunk = await next()) !== null;) chunks.push(chunk);
+    const parseOptions = { recover, sanitize };
+    if (contentType !== undefined) parseOptions.contentType = contentType;
+    return parseAsync(Buffer.concat(chunks), source, parseOptions);
   }
 
   // One GET with its redirects followed; gives the final response's

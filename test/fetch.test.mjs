@@ -17,7 +17,7 @@ const { version } = require('../package.json');
 // fetchFeed over the addon under test, whichever build it is.
 const addon = require(addonEntry);
 const createFeedStream = createFeedStreamWith(addon.parse);
-const fetchFeed = fetchFeedWith({ createFeedStream, discoverFeeds: addon.discoverFeeds });
+const fetchFeed = fetchFeedWith({ ...addon, createFeedStream });
 
 const atom = (title) => `<feed xmlns="http://www.w3.org/2005/Atom"><title>${title}</title><id>urn:f</id>`
   + '<entry><id>urn:f:1</id><title>One</title><link href="e1"/></entry></feed>';
@@ -366,17 +366,22 @@ test('an HTML page leads to the first feed it links to', async () => {
     { code: 'GenericFailure', message: 'unable to parse feed: no root element' });
 });
 
-test('the parse options and the response reach the feed stream', async () => {
+test('the parse options and the response reach the reading', async () => {
   const calls = [];
   const recording = fetchFeedWith({
+    ...addon,
     createFeedStream(options) {
       calls.push(options);
       return createFeedStream(options);
     },
-    discoverFeeds: addon.discoverFeeds,
   });
-  await recording(`${base}/latin1`, { recover: true, sanitize: true });
-  assert.deepEqual(calls, [{
-    source: `${base}/latin1`, contentType: `${ATOM}; charset=iso-8859-1`, recover: true, sanitize: true,
-  }]);
+  const latin1 = await recording(`${base}/latin1`, { recover: true, source: 'https://loom.example/' });
+  assert.deepEqual(calls, [{ source: 'https://loom.example/', contentType: `${ATOM}; charset=iso-8859-1`, recover: true }]);
+  assert.deepEqual(latin1.feed.warnings, []);
+
+  routes['/html-fields'] = feed('<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:s</id><entry><id>urn:s:1</id>'
+    + '<content type="html">&lt;a href="p" onclick="x()"&gt;p&lt;/a&gt;&lt;script&gt;x()&lt;/script&gt;</content>'
+    + '</entry></feed>');
+  const sanitized = await recording(`${base}/html-fields`, { sanitize: true });
+  assert.equal(sanitized.feed.entries[0].content.body, `<a href="${base}/p">p</a>`);
 });
