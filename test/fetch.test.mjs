@@ -317,8 +317,8 @@ test('a timeout names what it was waiting for', async (t) => {
     [`${base}/stall`, 'body', 'reading the body (19 bytes read)'],
   ];
   for (const [url, phase, says] of cases) {
-    await assert.rejects(fetchFeed(url, { timeout: 300 }), {
-      code: 'TimeoutError', phase, url, timeout: 300, message: `${url}: timed out after 0.3 s ${says}`,
+    await assert.rejects(fetchFeed(url, { timeout: 500 }), {
+      code: 'TimeoutError', phase, url, timeout: 500, message: `${url}: timed out after 0.5 s ${says}`,
     }, phase);
   }
 });
