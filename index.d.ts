@@ -409,9 +409,22 @@ export interface DiscoveredFeed {
  */
 export declare function discoverFeeds(html: string, baseUrl?: string | null): DiscoveredFeed[];
 
+/** Limits of a fetch in milliseconds; a timeout's error names the phase whose limit ran out. */
+export interface FetchTimeouts {
+  /** For each request: from its start until it is sent (DNS, TCP and TLS). */
+  connect?: number;
+  /** For each request: from its sending until the answer's headers arrive. */
+  firstByte?: number;
+  /** The whole call, redirects, discovery and body included. Default 30000. */
+  total?: number;
+}
+
 export interface FetchOptions {
-  /** Milliseconds for the whole fetch, redirects, discovery and body included. Default 30000. */
-  timeout?: number;
+  /**
+   * Milliseconds for the whole fetch, redirects, discovery and body
+   * included (default 30000), or limits per phase.
+   */
+  timeout?: number | FetchTimeouts;
   /** The most bytes of a body to read, counted after decompression. Default 268435456 (256 MiB). */
   maxBytes?: number;
   /** Stops the fetch: it rejects with an AbortError. */
@@ -490,7 +503,7 @@ export interface FetchError extends Error {
   status?: number;
   /** TimeoutError: what the fetch was waiting for. */
   phase?: 'connect' | 'firstByte' | 'body';
-  /** TimeoutError: the timeout given. */
+  /** TimeoutError: the limit that ran out, in milliseconds. */
   timeout?: number;
   /** TooLarge: the cap given. */
   maxBytes?: number;

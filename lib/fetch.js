@@ -61,6 +61,30 @@ function httpUrl(text, base) {
   return url.protocol === 'http:' || url.protocol === 'https:' ? url : undefined;
 }
 
+const TIMEOUT_LIMITS = ['connect', 'firstByte', 'total'];
+const isDelay = (ms) => typeof ms === 'number' && ms > 0 && ms <= MAX_TIMEOUT_MS;
+
+// The limits of `options.timeout`: a number bounds the whole call; an
+// object may also bound connecting and the wait for the first byte of each
+// request, and its `total` defaults to DEFAULT_TIMEOUT_MS.
+function readTimeouts(timeout) {
+  const wants = `a number of milliseconds above 0 and at most ${MAX_TIMEOUT_MS}`;
+  if (typeof timeout !== 'object' || timeout === null) {
+    if (!isDelay(timeout)) throw typeError('ERR_INVALID_ARG_VALUE', `options.timeout must be ${wants}, or an object`);
+    return { total: timeout };
+  }
+  for (const key of Object.keys(timeout)) {
+    if (!TIMEOUT_LIMITS.includes(key)) {
+      throw typeError('ERR_INVALID_ARG_VALUE', `options.timeout.${key} is not a limit (${TIMEOUT_LIMITS.join(', ')})`);
+    }
+  }
+  const { connect, firstByte, total = DEFAULT_TIMEOUT_MS } = timeout;
+  for (const [name, ms] of [['connect', connect], ['firstByte', firstByte], ['total', total]]) {
+    if (ms !== undefined && !isDelay(ms)) throw typeError('ERR_INVALID_ARG_VALUE', `options.timeout.${name} must be ${wants}`);
+  }
+  return { connect, firstByte, total };
+}
+
 function checkOptions(url, options) {
   if (typeof url !== 'string' && !(url instanceof URL)) {
     throw typeError('ERR_INVALID_ARG_TYPE', 'The "url" argument must be a string or a URL');
@@ -77,10 +101,7 @@ function checkOptions(url, options) {
     timeout = DEFAULT_TIMEOUT_MS, maxBytes = DEFAULT_MAX_BYTES, signal, headers, userAgent,
     etag, lastModified, discover = true, recover, sanitize, source,
   } = options;
-  if (typeof timeout !== 'number' || !(timeout > 0 && timeout <= MAX_TIMEOUT_MS)) {
-    throw typeError('ERR_INVALID_ARG_VALUE',
-      `options.timeout must be a number of milliseconds above 0 and at most ${MAX_TIMEOUT_MS}`);
-  }
+  const timeouts = readTimeouts(timeout);
   if (!Number.isSafeInteger(maxBytes) || maxBytes < 1) {
     throw typeError('ERR_INVALID_ARG_VALUE', 'options.maxBytes must be a whole number of bytes from 1');
   }
@@ -99,7 +120,7 @@ function checkOptions(url, options) {
     throw typeError('ERR_INVALID_ARG_TYPE', 'options.discover must be a boolean');
   }
   return {
-    target, timeout, maxBytes, signal, discover, source, parse: { recover, sanitize },
+    target, timeouts, maxBytes, signal, discover, source, parse: { recover, sanitize },
     headers: requestHeaders(headers, userAgent, etag, lastModified),
   };
 }
@@ -143,8 +164,7 @@ function withoutCredentials(headers) {
 // its origin and path among those fetch creates while this one is pending;
 // two requests for the same URL at the same moment may be told apart wrongly,
 // which changes no more than the phase a timeout names.
-function trackRequest(url) {
-  const tracked = { phase: 'connect', dispose };
+function trackRequest(url, onSent) {
   const origin = url.origin;
   const path = `${url.pathname}${url.search}`;
   let request = null;
@@ -154,15 +174,57 @@ function trackRequest(url) {
     }
   };
   const sent = (message) => {
-    if (message.request === request && tracked.phase === 'connect') tracked.phase = 'firstByte';
+    if (message.request === request) onSent();
   };
   diagnostics.subscribe('undici:request:create', created);
   diagnostics.subscribe('undici:client:sendHeaders', sent);
-  function dispose() {
+  return function dispose() {
     diagnostics.unsubscribe('undici:request:create', created);
     diagnostics.unsubscribe('undici:client:sendHeaders', sent);
+  };
+}
+
+// One call of fetchFeed: the signal its requests share, the phase the
+// current request is in, and the timers that stop it. A timer that fires
+// aborts the requests and says which limit ran out; so does the caller's
+// signal.
+class Call {
+  constructor(checked) {
+    this.controller = new AbortController();
+    this.headers = checked.headers;
+    this.maxBytes = checked.maxBytes;
+    this.parse = checked.parse;
+    this.source = checked.source;
+    this.timeouts = checked.timeouts;
+    this.url = checked.target.href;
+    this.phase = 'connect';
+    this.bytesRead = 0;
+    // What stopped the call: { phase, ms } for a timeout, 'abort' for the
+    // caller's signal.
+    this.stopped = undefined;
+    this.phaseTimer = undefined;
+    this.totalTimer = setTimeout(() => this.stop({ phase: this.phase, ms: this.timeouts.total }),
+      this.timeouts.total);
   }
-  return tracked;
+
+  stop(why) {
+    this.stopped ??= why;
+    this.controller.abort();
+  }
+
+  // Starts a phase of the current request, with its own limit if it has one.
+  enter(phase) {
+    clearTimeout(this.phaseTimer);
+    this.phase = phase;
+    this.bytesRead = 0;
+    const ms = this.timeouts[phase];
+    this.phaseTimer = ms === undefined ? undefined : setTimeout(() => this.stop({ phase, ms }), ms);
+  }
+
+  end() {
+    clearTimeout(this.phaseTimer);
+    clearTimeout(this.totalTimer);
+  }
 }
 
 // Whether the start of a body is an HTML page: its first markup (after a
@@ -210,14 +272,14 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
   // first chunks are kept until they show whether the body is an HTML
   // page; an HTML page is gathered for discovery, anything else goes to the
   // feed stream as it arrives.
-  async function readBody(response, state, url, maxBytes, streamOptions, mayBeHtml) {
+  async function readBody(response, call, url, maxBytes, streamOptions, mayBeHtml) {
     const reader = response.body.getReader();
     let length = 0;
     const next = async () => {
       const { done, value } = await reader.read();
       if (done) return null;
       length += value.byteLength;
-      state.bytesRead = length;
+      call.bytesRead = length;
       if (length > maxBytes) {
         // Cancelling the body closes the connection.
         await reader.cancel().catch(() => {});
@@ -315,18 +377,20 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
     let hops = 0;
     for (;;) {
       seen.add(current.href);
-      const tracked = trackRequest(current);
-      call.tracked = tracked;
       call.url = current.href;
+      call.enter('connect');
+      const dispose = trackRequest(current, () => {
+        if (call.phase === 'connect') call.enter('firstByte');
+      });
       let response;
       try {
         response = await fetch(current, {
           redirect: 'manual', signal: call.controller.signal, headers: call.headers,
         });
       } finally {
-        tracked.dispose();
+        dispose();
       }
-      call.tracked = { phase: 'body' };
+      call.enter('body');
       const location = REDIRECTS.has(response.status) ? response.headers.get('location') : null;
       if (location === null) {
         return finishResponse(response, current, call, mayBeHtml,
@@ -383,7 +447,7 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
       result.feed = await readFeed([], async () => null, streamOptions);
       return result;
     }
-    const body = await readBody(response, call.tracked, url.href, call.maxBytes, streamOptions, mayBeHtml);
+    const body = await readBody(response, call, url.href, call.maxBytes, streamOptions, mayBeHtml);
     if (body.html !== undefined) return { page: result, html: body.html };
     result.feed = body.feed;
     return result;
@@ -410,27 +474,15 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
     const checked = checkOptions(url, options);
     const { signal } = checked;
     if (signal?.aborted) throw abortError(signal);
-    const controller = new AbortController();
-    const call = {
-      controller, headers: checked.headers, maxBytes: checked.maxBytes, parse: checked.parse, source: checked.source,
-      tracked: { phase: 'connect' }, url: checked.target.href,
-    };
-    let stopped;
-    const timer = setTimeout(() => {
-      stopped = 'timeout';
-      controller.abort();
-    }, checked.timeout);
-    const onAbort = () => {
-      stopped ??= 'abort';
-      controller.abort();
-    };
+    const call = new Call(checked);
+    const onAbort = () => call.stop('abort');
     signal?.addEventListener('abort', onAbort, { once: true });
     try {
       return await fetchWithDiscovery(checked.target, call, checked.discover);
     } catch (error) {
-      throw describeFailure(error, stopped, call, checked, signal);
+      throw describeFailure(error, call, signal);
     } finally {
-      clearTimeout(timer);
+      call.end();
       signal?.removeEventListener('abort', onAbort);
     }
   };
@@ -439,14 +491,14 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
 // The error a failed fetch rejects with: its own errors and the parser's as
 // they are; the timeout and the caller's abort as such, whatever fetch or
 // the body's reader rejected with; a network failure with the system's code.
-function describeFailure(error, stopped, call, checked, signal) {
+function describeFailure(error, call, signal) {
+  const { stopped } = call;
   if (stopped === 'abort') return abortError(signal);
-  if (stopped === 'timeout') {
-    const { phase } = call.tracked;
-    const read = phase === 'body' ? ` (${call.tracked.bytesRead ?? 0} bytes read)` : '';
-    return fetchError('TimeoutError',
-      `${call.url}: timed out after ${checked.timeout / 1000} s ${PHASES[phase]}${read}`,
-      { phase, url: call.url, timeout: checked.timeout });
+  if (stopped !== undefined) {
+    const { phase, ms } = stopped;
+    const read = phase === 'body' ? ` (${call.bytesRead} bytes read)` : '';
+    return fetchError('TimeoutError', `${call.url}: timed out after ${ms / 1000} s ${PHASES[phase]}${read}`,
+      { phase, url: call.url, timeout: ms });
   }
   if (typeof error?.code === 'string') return error;
   const cause = error?.cause ?? error;

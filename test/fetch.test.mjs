@@ -94,6 +94,7 @@ const routes = {
     gzipSync(Buffer.alloc(64 << 20, 0x20))),
   '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
   '/silent': () => {},
+  '/to-silent': redirect(302, '/silent'),
   '/stall': (req, res) => {
     res.writeHead(200, { 'content-type': 'application/rss+xml' });
     res.write('<rss version="2.0">');
@@ -259,8 +260,14 @@ test('wrong arguments are TypeErrors', async () => {
   const cases = [
     [[42], 'ERR_INVALID_ARG_TYPE', 'The "url" argument must be a string or a URL'],
     [[url, 'fast'], 'ERR_INVALID_ARG_TYPE', 'The "options" argument must be an object'],
-    ...[0, '5', Infinity, 2 ** 31].map((timeout) => [[url, { timeout }], 'ERR_INVALID_ARG_VALUE',
-      'options.timeout must be a number of milliseconds above 0 and at most 2147483647']),
+    ...[0, '5', Infinity, 2 ** 31, null].map((timeout) => [[url, { timeout }], 'ERR_INVALID_ARG_VALUE',
+      'options.timeout must be a number of milliseconds above 0 and at most 2147483647, or an object']),
+    [[url, { timeout: { connect: -1 } }], 'ERR_INVALID_ARG_VALUE',
+      'options.timeout.connect must be a number of milliseconds above 0 and at most 2147483647'],
+    [[url, { timeout: { total: '1' } }], 'ERR_INVALID_ARG_VALUE',
+      'options.timeout.total must be a number of milliseconds above 0 and at most 2147483647'],
+    [[url, { timeout: { body: 5 } }], 'ERR_INVALID_ARG_VALUE',
+      'options.timeout.body is not a limit (connect, firstByte, total)'],
     ...[0, 1.5, '9'].map((maxBytes) => [[url, { maxBytes }], 'ERR_INVALID_ARG_VALUE',
       'options.maxBytes must be a whole number of bytes from 1']),
     [[url, { signal: {} }], 'ERR_INVALID_ARG_TYPE', 'options.signal must be an AbortSignal'],
@@ -311,15 +318,24 @@ test('a timeout names what it was waiting for', async (t) => {
     mute.close();
   });
   const mutePort = mute.address().port;
+  const connecting = `https://127.0.0.1:${mutePort}/`;
+  const firstByte = 'waiting for the first byte of the answer';
+  // The whole call's limit, then each phase's own, which names itself.
   const cases = [
-    [`https://127.0.0.1:${mutePort}/`, 'connect', 'connecting'],
-    [`${base}/silent`, 'firstByte', 'waiting for the first byte of the answer'],
-    [`${base}/stall`, 'body', 'reading the body (19 bytes read)'],
+    [connecting, 500, 'connect', 500, 'connecting'],
+    [`${base}/silent`, 500, 'firstByte', 500, firstByte],
+    [`${base}/stall`, 500, 'body', 500, 'reading the body (19 bytes read)'],
+    [connecting, { connect: 400 }, 'connect', 400, 'connecting'],
+    [`${base}/silent`, { connect: 5000, firstByte: 400, total: 10_000 }, 'firstByte', 400, firstByte],
+    // After a redirect, the next request starts its phases again.
+    [`${base}/to-silent`, { firstByte: 400 }, 'firstByte', 400, firstByte],
+    [`${base}/stall`, { firstByte: 5000, total: 600 }, 'body', 600, 'reading the body (19 bytes read)'],
   ];
-  for (const [url, phase, says] of cases) {
-    await assert.rejects(fetchFeed(url, { timeout: 500 }), {
-      code: 'TimeoutError', phase, url, timeout: 500, message: `${url}: timed out after 0.5 s ${says}`,
-    }, phase);
+  for (const [url, timeout, phase, ms, says] of cases) {
+    const failedAt = url === `${base}/to-silent` ? `${base}/silent` : url;
+    await assert.rejects(fetchFeed(url, { timeout }), {
+      code: 'TimeoutError', phase, url: failedAt, timeout: ms, message: `${failedAt}: timed out after ${ms / 1000} s ${says}`,
+    }, `${phase} ${JSON.stringify(timeout)}`);
   }
 });
 

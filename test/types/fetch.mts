@@ -1,7 +1,7 @@
 // Typed use of fetchFeed and discoverFeeds, checked by tsc; each line after
 // an expect-error directive must fail.
 import feedloom, { discoverFeeds, fetchFeed } from 'feedloom';
-import type { DiscoveredFeed, FetchError, FetchOptions, FetchResult } from 'feedloom';
+import type { DiscoveredFeed, FetchError, FetchOptions, FetchResult, FetchTimeouts } from 'feedloom';
 
 const options: FetchOptions = {
   timeout: 5000, maxBytes: 1 << 20, signal: AbortSignal.timeout(1000), headers: { 'x-a': 'b' },
@@ -19,6 +19,10 @@ if (result.notModified) {
 await feedloom.fetchFeed('https://example.org/feed');
 // @ts-expect-error the timeout is a number of milliseconds
 await fetchFeed('https://example.org/', { timeout: '5s' });
+const limits: FetchTimeouts = { connect: 2000, firstByte: 5000, total: 60_000 };
+await fetchFeed('https://example.org/', { timeout: limits });
+// @ts-expect-error the body has no limit of its own
+await fetchFeed('https://example.org/', { timeout: { body: 1 } });
 
 const found: DiscoveredFeed[] = discoverFeeds('<link>', 'https://example.org/');
 const first: string | undefined = found[0]?.title;
