@@ -419,32 +419,33 @@ export interface FetchTimeouts {
   total?: number;
 }
 
+/** Options of fetchFeed(); null and undefined mean absent. */
 export interface FetchOptions {
   /**
    * Milliseconds for the whole fetch, redirects, discovery and body
    * included (default 30000), or limits per phase.
    */
-  timeout?: number | FetchTimeouts;
+  timeout?: number | FetchTimeouts | null;
   /** The most bytes of a body to read, counted after decompression. Default 268435456 (256 MiB). */
-  maxBytes?: number;
+  maxBytes?: number | null;
   /** Stops the fetch: it rejects with an AbortError. */
-  signal?: AbortSignal;
+  signal?: AbortSignal | null;
   /** Request headers, over feedloom's own (User-Agent, Accept, Accept-Encoding). */
-  headers?: HeadersInit;
+  headers?: HeadersInit | null;
   /** Added to the User-Agent after `feedloom/<version>`. */
-  userAgent?: string;
+  userAgent?: string | null;
   /** The ETag of the copy the caller holds: sent as If-None-Match. */
-  etag?: string;
+  etag?: string | null;
   /** The Last-Modified of the copy the caller holds: sent as If-Modified-Since. */
-  lastModified?: string | Date;
+  lastModified?: string | Date | null;
   /** Follow the first feed an HTML page links to. Default true. */
-  discover?: boolean;
+  discover?: boolean | null;
   /** The feed's `source` for parse (relative links, generated ids) instead of the final URL. */
-  source?: string;
+  source?: string | null;
   /** As for parse. */
-  recover?: boolean;
+  recover?: boolean | null;
   /** As for parse. */
-  sanitize?: boolean;
+  sanitize?: boolean | null;
 }
 
 /** What a fetch of a changed (or first fetched) feed resolves to. */

@@ -97,10 +97,14 @@ function checkOptions(url, options) {
   if (typeof options !== 'object') {
     throw typeError('ERR_INVALID_ARG_TYPE', 'The "options" argument must be an object');
   }
+  // Null means absent, as it does for parse, so that a stored value that
+  // is not there can be passed as it is.
+  const given = {};
+  for (const [name, value] of Object.entries(options)) if (value !== null) given[name] = value;
   const {
     timeout = DEFAULT_TIMEOUT_MS, maxBytes = DEFAULT_MAX_BYTES, signal, headers, userAgent,
     etag, lastModified, discover = true, recover, sanitize, source,
-  } = options;
+  } = given;
   const timeouts = readTimeouts(timeout);
   if (!Number.isSafeInteger(maxBytes) || maxBytes < 1) {
     throw typeError('ERR_INVALID_ARG_VALUE', 'options.maxBytes must be a whole number of bytes from 1');
@@ -116,8 +120,10 @@ function checkOptions(url, options) {
   if (lastModified !== undefined && typeof lastModified !== 'string' && !(lastModified instanceof Date)) {
     throw typeError('ERR_INVALID_ARG_TYPE', 'options.lastModified must be a string or a Date');
   }
-  if (typeof discover !== 'boolean') {
-    throw typeError('ERR_INVALID_ARG_TYPE', 'options.discover must be a boolean');
+  for (const [name, value] of [['discover', discover], ['recover', recover], ['sanitize', sanitize]]) {
+    if (value !== undefined && typeof value !== 'boolean') {
+      throw typeError('ERR_INVALID_ARG_TYPE', `options.${name} must be a boolean`);
+    }
   }
   return {
     target, timeouts, maxBytes, signal, discover, source, parse: { recover, sanitize },

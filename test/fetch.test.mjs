@@ -182,6 +182,11 @@ test('a conditional GET sends each validator and a 304 is not read', async () =>
     [{ lastModified: new Date(LAST_MODIFIED) }, { 'if-modified-since': LAST_MODIFIED }, notModified],
     [{ etag: ETAG, lastModified: LAST_MODIFIED }, { 'if-none-match': ETAG, 'if-modified-since': LAST_MODIFIED },
       notModified],
+    // Null is absent: a crawler's first fetch of a feed passes what it has.
+    [{ etag: null, lastModified: null, timeout: null, headers: null }, {}, {
+      status: 200, notModified: false, url: `${base}/conditional`, etag: ETAG, lastModified: LAST_MODIFIED,
+      contentType: ATOM, feed: parsed(feedBody, `${base}/conditional`),
+    }],
     [{ etag: '"v0"' }, { 'if-none-match': '"v0"' }, {
       status: 200, notModified: false, url: `${base}/conditional`, etag: ETAG, lastModified: LAST_MODIFIED,
       contentType: ATOM, feed: parsed(feedBody, `${base}/conditional`),
@@ -260,7 +265,7 @@ test('wrong arguments are TypeErrors', async () => {
   const cases = [
     [[42], 'ERR_INVALID_ARG_TYPE', 'The "url" argument must be a string or a URL'],
     [[url, 'fast'], 'ERR_INVALID_ARG_TYPE', 'The "options" argument must be an object'],
-    ...[0, '5', Infinity, 2 ** 31, null].map((timeout) => [[url, { timeout }], 'ERR_INVALID_ARG_VALUE',
+    ...[0, '5', Infinity, 2 ** 31].map((timeout) => [[url, { timeout }], 'ERR_INVALID_ARG_VALUE',
       'options.timeout must be a number of milliseconds above 0 and at most 2147483647, or an object']),
     [[url, { timeout: { connect: -1 } }], 'ERR_INVALID_ARG_VALUE',
       'options.timeout.connect must be a number of milliseconds above 0 and at most 2147483647'],
@@ -276,6 +281,8 @@ test('wrong arguments are TypeErrors', async () => {
     [[url, { source: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.source must be a string'],
     [[url, { lastModified: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.lastModified must be a string or a Date'],
     [[url, { discover: 'no' }], 'ERR_INVALID_ARG_TYPE', 'options.discover must be a boolean'],
+    [[url, { recover: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.recover must be a boolean'],
+    [[url, { sanitize: 'yes' }], 'ERR_INVALID_ARG_TYPE', 'options.sanitize must be a boolean'],
     // The rest of the message is fetch's own.
     [[url, { headers: { 'bad name': 'v' } }], 'ERR_INVALID_ARG_VALUE', /^options\.headers: .*"bad name"/],
   ];
