@@ -1,17 +1,20 @@
 #!/usr/bin/env node
-// The feedloom command: reads a feed from a file, standard input or an
-// http(s) URL and prints the normalised feed as JSON or a short summary.
+// The feedloom command: reads a feed from a file or standard input, or
+// fetches it from an http(s) URL with fetchFeed, and prints the normalised
+// feed as JSON or a short summary.
 import { constants as bufferConstants } from 'node:buffer';
 import { createReadStream } from 'node:fs';
 import { createRequire } from 'node:module';
 import { getSystemErrorMap } from 'node:util';
-import { parse } from '../lib/index.mjs';
+import { fetchFeed, parse } from '../lib/index.mjs';
 import { escapeControls, escapeJsonForTerminal, oneLine, textLine } from '../lib/cli/terminal_text.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
 const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--recover]
-                [--timeout SECONDS] [--max-bytes N] FILE|-|URL
+                [--sanitize] [--timeout SECONDS] [--max-bytes N] [--etag ETAG]
+                [--last-modified DATE] [--user-agent TEXT] [--header 'NAME: VALUE']...
+                [--no-discover] FILE|-|URL
 
 Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
 
@@ -28,6 +31,17 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --max-bytes N      read at most N bytes of the document, counted after any
                      decompression (default: 268435456, 256 MiB)
+  --etag ETAG        for a URL: ask for the feed only if its ETag is no longer
+                     ETAG (If-None-Match); an unchanged feed prints a line
+                     saying so
+  --last-modified DATE
+                     for a URL: the same with its Last-Modified date
+                     (If-Modified-Since)
+  --user-agent TEXT  for a URL: added to the User-Agent after feedloom/VERSION
+  --header 'NAME: VALUE'
+                     for a URL: send this request header (repeatable)
+  --no-discover      for a URL: read an HTML page as it is instead of
+                     following the feed it links to
   --help             print this text
   --version          print the version
 
@@ -36,7 +50,6 @@ Exit status: 0 on success, 1 when the document, the fetch or the output fails,
 `;
 
 const SUMMARY_ENTRIES = 10;
-const MAX_REDIRECTS = 20;
 // The longest delay setTimeout (and so AbortSignal.timeout) keeps: a longer
 // one fires at once.
 const MAX_TIMEOUT_MS = 2 ** 31 - 1;
@@ -52,6 +65,15 @@ class CommandError extends Error {
 }
 
 // A value option's text, checked and converted; a usage error otherwise.
+function readHeader(text) {
+  const colon = text.indexOf(':');
+  const name = colon < 0 ? '' : text.slice(0, colon).trim();
+  if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name) || /[\r\n\0]/.test(text)) {
+    throw new UsageError(`--header wants 'NAME: VALUE' with a header name before the colon, not '${text}'`);
+  }
+  return [name, text.slice(colon + 1).trim()];
+}
+
 function readTimeout(text) {
   const seconds = text.trim() === '' ? NaN : Number(text);
   const ms = Math.max(1, Math.round(seconds * 1000));
@@ -83,6 +105,11 @@ const OPTIONS = {
   sanitize: {},
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
   'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
+  etag: { value: 'ETAG', url: true },
+  'last-modified': { value: 'DATE', url: true },
+  'user-agent': { value: 'TEXT', url: true },
+  header: { value: "'NAME: VALUE'", read: readHeader, repeat: true, url: true },
+  'no-discover': { url: true },
   help: {},
   version: {},
 };
@@ -116,7 +143,9 @@ function readCommandLine(args) {
     if (equals >= 0) text = arg.slice(equals + 1);
     else if (i + 1 < args.length) text = args[++i];
     else throw new UsageError(`--${name} wants a value (${option.value})`);
-    values[name] = option.read ? option.read(text) : text;
+    const value = option.read ? option.read(text) : text;
+    if (option.repeat) (values[name] ??= []).push(value);
+    else values[name] = value;
   }
   if (values.help || values.version) return values;
   for (const [a, b] of EXCLUSIVE) {
@@ -161,86 +190,8 @@ async function readAtMost(stream, maxBytes, name) {
   return Buffer.concat(chunks, length);
 }
 
-const REDIRECTS = new Set([301, 302, 303, 307, 308]);
-
-// The http(s) URL a Location header leads to from `base`, else undefined.
-function resolveRedirect(location, base) {
-  if (!URL.canParse(location, base)) return undefined;
-  const next = new URL(location, base);
-  return next.protocol === 'http:' || next.protocol === 'https:' ? next.href : undefined;
-}
-
-// Fetches `url`, following redirects itself so that a loop is told apart
-// from a long chain and every step is checked.
-async function fetchDocument(url, { timeout, 'max-bytes': maxBytes }) {
-  const signal = AbortSignal.timeout(timeout);
-  const seen = new Set();
-  let current = new URL(url).href;
-  let answered = false;
-  try {
-    for (;;) {
-      seen.add(current);
-      const response = await fetch(current, {
-        redirect: 'manual',
-        signal,
-        headers: {
-          accept: 'application/atom+xml, application/rss+xml, application/feed+json, '
-            + 'application/xml;q=0.9, text/xml;q=0.9, application/json;q=0.9, */*;q=0.8',
-        },
-      });
-      const location = REDIRECTS.has(response.status) ? response.headers.get('location') : null;
-      if (location === null) {
-        answered = true;
-        return await readResponse(response, current, maxBytes);
-      }
-      await response.body?.cancel();
-      const next = resolveRedirect(location, current);
-      if (next === undefined) {
-        throw new CommandError('BadRedirect', `${current} redirects to '${location}', which is not an http(s) URL`);
-      }
-      if (seen.has(next)) {
-        throw new CommandError('RedirectLoop', `${url}: redirect loop: ${current} leads back to ${next}`);
-      }
-      if (seen.size > MAX_REDIRECTS) {
-        throw new CommandError('TooManyRedirects', `${url}: more than ${MAX_REDIRECTS} redirects`);
-      }
-      current = next;
-    }
-  } catch (error) {
-    throw fetchError(error, current, timeout, answered);
-  }
-}
-
-async function readResponse(response, url, maxBytes) {
-  if (!response.ok) {
-    await response.body?.cancel();
-    throw new CommandError('HTTPError', `${url} answered ${response.status} ${response.statusText}`.trimEnd());
-  }
-  const bytes = response.body ? await readAtMost(response.body, maxBytes, url) : Buffer.alloc(0);
-  const source = response.url || url;
-  return { bytes, contentType: response.headers.get('content-type') ?? undefined, source, name: source };
-}
-
-// Node's fetch fails with a TimeoutError when the signal fires, otherwise
-// with a TypeError whose cause holds the system error (ECONNREFUSED, ...).
-// `answered`: the final response had begun, so the body was cut short.
-function fetchError(error, url, timeoutMs, answered) {
-  if (error instanceof CommandError) return error;
-  if (error.name === 'TimeoutError') {
-    return new CommandError('TimeoutError', answered
-      ? `${url}: the answer did not end within ${timeoutMs / 1000} s`
-      : `no answer from ${url} within ${timeoutMs / 1000} s`);
-  }
-  const cause = error.cause ?? error;
-  return new CommandError(cause.code ?? error.name, `${url}: ${cause.message ?? error.message}`);
-}
-
 async function readDocument(options) {
   const { input } = options;
-  if (/^https?:\/\//i.test(input)) {
-    if (!URL.canParse(input)) throw new CommandError('InvalidURL', `${input}: not a valid URL`);
-    return fetchDocument(input, options);
-  }
   const name = input === '-' ? 'standard input' : input;
   try {
     const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });
@@ -248,6 +199,60 @@ async function readDocument(options) {
   } catch (error) {
     throw error instanceof CommandError ? error : fileError(error, name);
   }
+}
+
+const isUrl = (input) => /^https?:\/\//i.test(input);
+
+// The options of fetchFeed that the command line gives.
+function fetchOptions(options) {
+  const fetched = {
+    timeout: options.timeout,
+    maxBytes: options['max-bytes'],
+    discover: !options['no-discover'],
+    headers: options.header ?? [],
+  };
+  for (const [option, name] of [['etag', 'etag'], ['last-modified', 'lastModified'], ['user-agent', 'userAgent'],
+    ['source', 'source'], ['recover', 'recover'], ['sanitize', 'sanitize']]) {
+    if (options[option] !== undefined) fetched[name] = options[option];
+  }
+  return fetched;
+}
+
+// A failed fetch as the command reports it: a parse error with the URL as
+// the document's name, the size cap by its option's name, the rest as
+// fetchFeed words them (each message names the URL).
+function fetchFailure(error, url) {
+  if (error.code === 'GenericFailure') return parseFailure(error, url);
+  if (error.code === 'TooLarge') {
+    return new CommandError(error.code, error.message.replace('(maxBytes)', '(--max-bytes)'));
+  }
+  return new CommandError(error.code ?? error.name, error.message);
+}
+
+// What --summary says of the fetch before the feed: where the feed was
+// found and its validators, for the next conditional fetch.
+function fetchLines(result) {
+  const lines = [`url: ${oneLine(result.url)}`];
+  if (result.permanentUrl !== undefined) lines.push(`permanent url: ${oneLine(result.permanentUrl)}`);
+  if (result.discoveredFrom !== undefined) lines.push(`discovered from: ${oneLine(result.discoveredFrom)}`);
+  if (result.etag !== undefined) lines.push(`etag: ${oneLine(result.etag)}`);
+  if (result.lastModified !== undefined) lines.push(`last-modified: ${oneLine(result.lastModified)}`);
+  return `${lines.join('\n')}\n`;
+}
+
+// Fetches the feed at a URL and prints it; an unchanged feed (304) prints
+// one line saying so.
+async function fetchAndPrint(options) {
+  let result;
+  try {
+    result = await fetchFeed(options.input, fetchOptions(options));
+  } catch (error) {
+    throw fetchFailure(error, options.input);
+  }
+  if (result.notModified) {
+    return writeOutput(`${oneLine(result.url)}: not modified (304)\n${options.summary ? fetchLines(result) : ''}`);
+  }
+  return writeOutput(options.summary ? fetchLines(result) + summarize(result.feed) : asJson(result.feed, options));
 }
 
 function summarize(feed) {
@@ -287,10 +292,27 @@ function writeOutput(text) {
   });
 }
 
+// A document that failed to parse, as compilers write it, so that an editor
+// can go to the place: name:line:column: CODE: message (the place when the
+// error has one).
+function parseFailure(error, name) {
+  const place = error.line === undefined ? '' : `:${error.line}:${error.column}`;
+  return new CommandError(error.code ?? error.name, `${name}${place}: ${error.code ?? error.name}: ${error.message}`);
+}
+
+// The options that only a URL takes, refused for a file or standard input.
+function checkNoUrlOptions(options) {
+  for (const [name, option] of Object.entries(OPTIONS)) {
+    if (option.url && options[name] !== undefined) throw new UsageError(`--${name} is for a URL, not a file or -`);
+  }
+}
+
 async function main(args) {
   const options = readCommandLine(args);
   if (options.help) return writeOutput(USAGE);
   if (options.version) return writeOutput(`${version}\n`);
+  if (isUrl(options.input)) return fetchAndPrint(options);
+  checkNoUrlOptions(options);
   const document = await readDocument(options);
   if (options.source !== undefined) document.source = options.source;
   let feed;
@@ -300,10 +322,7 @@ async function main(args) {
     if (options.sanitize) parseOptions.sanitize = true;
     feed = parse(document.bytes, document.source, parseOptions);
   } catch (error) {
-    // As compilers write it, so that an editor can go to the place:
-    // name:line:column: CODE: message (the place when the error has one).
-    const place = error.line === undefined ? '' : `:${error.line}:${error.column}`;
-    throw new CommandError(error.code ?? error.name, `${document.name}${place}: ${error.code ?? error.name}: ${error.message}`);
+    throw parseFailure(error, document.name);
   }
   return writeOutput(options.summary ? summarize(feed) : asJson(feed, options));
 }

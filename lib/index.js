@@ -1,5 +1,5 @@
 // The package entry (CommonJS): { FeedType, parse, parseAsync,
-// createFeedStream, backend }.
+// createFeedStream, fetchFeed, discoverFeeds, backend }.
 // The native addon when one loads here: the build of `npm install`
 // (build/Release), else the prebuilt binary for this platform, architecture
 // and C library (prebuilds/<platform>-<arch>/). When none loads, the
@@ -45,6 +45,6 @@ function load() {
 }
 
 const loaded = load();
-// The WebAssembly entry has its own.
-loaded.createFeedStream ??= require('./stream.js').createFeedStreamWith(loaded.parse);
+loaded.createFeedStream = require('./stream.js').createFeedStreamWith(loaded.parse);
+loaded.fetchFeed = require('./fetch.js').fetchFeedWith(loaded);
 module.exports = loaded;

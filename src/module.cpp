@@ -1,6 +1,7 @@
-// The addon entry: registers FeedType, parse and parseAsync. Both parse
-// functions read their arguments, run the parser core and build the result
-// the same way; parseAsync runs the parser core on the libuv thread pool.
+// The addon entry: registers FeedType, parse, parseAsync and discoverFeeds.
+// Both parse functions read their arguments, run the parser core and build the
+// result the same way; parseAsync runs the parser core on the libuv thread
+// pool.
 #include <node_api.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "src/abort_signal.h"
 #include "src/arguments.h"
 #include "src/binding_error.h"
+#include "src/discovery.h"
 #include "src/instance_data.h"
 #include "src/models/convert.h"
 #include "src/models/feed_type.h"
@@ -478,6 +480,16 @@ napi_value parseAsyncCallback(napi_env env, napi_callback_info info) {
   return promise;
 }
 
+napi_value discoverFeedsCallback(napi_env env, napi_callback_info info) {
+  auto result = failingOnOutOfMemory<napi_value>(
+      [&] { return discoverFeeds(env, info); });
+  if (!result) {
+    throwError(env, result.error());
+    return nullptr;
+  }
+  return *result;
+}
+
 Status setExport(napi_env env, napi_value exports, const char* name,
                  napi_value value) {
   const napi_status status = napi_set_named_property(env, exports, name, value);
@@ -517,6 +529,18 @@ Result<napi_value> init(napi_env env, napi_value exports) {
     return platform::Err(std::move(set).error());
   }
   if (auto set = setExport(env, exports, "parseAsync", parseAsyncFunction);
+      !set) {
+    return platform::Err(std::move(set).error());
+  }
+  napi_value discoverFunction;
+  status =
+      napi_create_function(env, "discoverFeeds", NAPI_AUTO_LENGTH,
+                           discoverFeedsCallback, nullptr, &discoverFunction);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to register function `discoverFeeds`"));
+  }
+  if (auto set = setExport(env, exports, "discoverFeeds", discoverFunction);
       !set) {
     return platform::Err(std::move(set).error());
   }

@@ -26,10 +26,11 @@ function notAString(description) {
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require(addonEntry);
-  // The package's entries also say which backend it is and add the stream,
-  // which the addon itself does not have.
-  const own = Object.keys(cjs).filter((key) => key !== 'backend' && key !== 'createFeedStream');
-  assert.deepEqual(own, ['FeedType', 'parse', 'parseAsync']);
+  // The package's and the WebAssembly build's entries also say which backend
+  // they are and add the parts written in JavaScript.
+  const added = new Set(['backend', 'createFeedStream', 'fetchFeed']);
+  assert.deepEqual(Object.keys(cjs).filter((key) => !added.has(key)),
+    ['FeedType', 'parse', 'parseAsync', 'discoverFeeds']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');

@@ -255,6 +255,11 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
     [['--max-bytes', '1.5', url], maxBytesWants('1.5')],
     [['--max-bytes', '4294967297', url], maxBytesWants('4294967297')],
     [['--source'], '--source wants a value (URI)'],
+    [['--header', 'X-Trace t1', url], "--header wants 'NAME: VALUE' with a header name before the colon, not 'X-Trace t1'"],
+    [['--header', ': v', url], "--header wants 'NAME: VALUE' with a header name before the colon, not ': v'"],
+    [['--header', 'X: a\nb', url], "--header wants 'NAME: VALUE' with a header name before the colon, not 'X: a\\u000ab'"],
+    [['--etag', '"e"', samplePath], '--etag is for a URL, not a file or -'],
+    [['--no-discover', '-'], '--no-discover is for a URL, not a file or -'],
     [['--json=yes', samplePath], '--json takes no value'],
     [['--recover=yes', samplePath], '--recover takes no value'],
     [['--bogus', samplePath], "unknown option '--bogus'"],
@@ -319,8 +324,9 @@ function describeHttp() {
   // No encoding declaration: only the Content-Type says the bytes are Latin-1.
   const latin1 = Buffer.from('<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>',
     'latin1');
-  const hops = 21;
+  const hops = 11;
   let endlessClosed;
+  let sentHeaders;
   const answer = (status, headers, body) => (res) => {
     res.writeHead(status, headers);
     res.end(body);
@@ -355,6 +361,16 @@ function describeHttp() {
       res.end(gzipSync(Buffer.alloc(32 << 20, 0x20)));
     },
     '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
+    // Answers 304 to the ETag it gives, and shows the headers it was sent.
+    '/conditional': (res, req) => {
+      if (req.headers['if-none-match'] === '"r1"') return answer(304, { etag: '"r1"' })(res);
+      sentHeaders = req.headers;
+      return answer(200, {
+        'content-type': 'application/atom+xml', etag: '"r1"', 'last-modified': 'Mon, 21 Dec 2026 10:00:00 GMT',
+      }, relativeFeed)(res);
+    },
+    '/page': answer(200, { 'content-type': 'text/html' },
+      '<!doctype html><link rel=alternate type=application/atom+xml href=/new/feed.atom>'),
     // Never answers; the command's timeout ends the wait.
     '/slow': () => {},
     // Answers and then stalls in the body.
@@ -371,7 +387,7 @@ function describeHttp() {
   before(async () => {
     server = createServer((req, res) => {
       const route = routes[req.url];
-      if (route) return route(res);
+      if (route) return route(res, req);
       res.writeHead(404, { 'content-type': 'text/plain' });
       res.end('not here');
     });
@@ -389,7 +405,7 @@ function describeHttp() {
     assert.deepEqual(direct, { status: 0, stdout: expected, stderr: '' });
     assert.deepEqual(await run([`${base}/old/path/feed`]), { status: 0, stdout: expected, stderr: '' });
     assert.equal(JSON.parse(expected).entries[0].links[0].href, `${base}/new/e1`);
-    // Twenty redirects are followed, as fetch does.
+    // Ten redirects are followed.
     assert.deepEqual(await run([`${base}/hop/1`]),
       { status: 0, stdout: asJson(parse(relativeFeed, `${base}/hop/${hops}`)), stderr: '' });
     // --source wins over the URL.
@@ -405,14 +421,17 @@ function describeHttp() {
     const cases = [
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
       [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
-      [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
-      [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 1 s`],
+      [['--timeout', '0.2', `${base}/slow`],
+        `TimeoutError: ${base}/slow: timed out after 0.2 s waiting for the first byte of the answer`],
+      [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: timed out after 1 s reading the body (19 bytes read)`],
       [[`${base}/not-a-feed`], `${base}/not-a-feed: GenericFailure: unable to parse feed: no root element`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
-      [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 20 redirects`],
-      [[`${base}/to-ftp`], `BadRedirect: ${base}/to-ftp redirects to 'ftp://loom.example.org/feed', which is not an http(s) URL`],
-      [['http://[loom/'], 'InvalidURL: http://[loom/: not a valid URL'],
+      [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 10 redirects`],
+      [[`${base}/to-ftp`],
+        `BadRedirect: ${base}/to-ftp redirects to 'ftp://loom.example.org/feed', which is not an http: or https: URL`],
+      [['http://[loom/'], 'InvalidURL: http://[loom/: not an absolute http: or https: URL'],
+      [[`${base}/page`, '--no-discover'], `${base}/page: GenericFailure: unable to parse feed: no root element`],
       [['--max-bytes', '100000', `${base}/endless`], `TooLarge: ${base}/endless: larger than 100000 bytes (--max-bytes); stopped reading`],
       [['--max-bytes', '1048576', `${base}/gzip-bomb`], `TooLarge: ${base}/gzip-bomb: larger than 1048576 bytes (--max-bytes); stopped reading`],
     ];
@@ -421,6 +440,24 @@ function describeHttp() {
     }
     // The endless body's connection was closed, not read on.
     await endlessClosed;
+  });
+
+  test('a URL is fetched conditionally, with the headers given, from the page that names it', async () => {
+    const fresh = await run(['--summary', '--last-modified', 'Sun, 20 Dec 2026 00:00:00 GMT',
+      '--user-agent', 'Crawler/1', '--header', 'X-Trace: t1', '--header=Accept: application/atom+xml',
+      `${base}/conditional`]);
+    assert.equal(fresh.status, 0, fresh.stderr);
+    assert.match(fresh.stdout, new RegExp(`^url: ${base}/conditional\netag: "r1"\n`
+      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\nAtom feed: R\nid: urn:r\n'));
+    assert.equal(sentHeaders['user-agent'], `feedloom/${version} Crawler/1`);
+    assert.equal(sentHeaders['if-modified-since'], 'Sun, 20 Dec 2026 00:00:00 GMT');
+    assert.equal(sentHeaders['x-trace'], 't1');
+    assert.equal(sentHeaders.accept, 'application/atom+xml');
+    assert.deepEqual(await run(['--etag', '"r1"', `${base}/conditional`]),
+      { status: 0, stdout: `${base}/conditional: not modified (304)\n`, stderr: '' });
+    const discovered = await run(['--summary', `${base}/page`]);
+    assert.equal(discovered.status, 0, discovered.stderr);
+    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\nAtom feed: R\n`));
   });
 
   test('a response is decoded by the charset of its Content-Type', async () => {

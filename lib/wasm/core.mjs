@@ -1,6 +1,6 @@
 // The WebAssembly build of the parser: instantiates feedloom.wasm over
 // emnapi (Node-API for WebAssembly) and returns its exports, the same
-// { FeedType, parse, parseAsync } as the native addon. Used by the Node
+// { FeedType, parse, parseAsync, discoverFeeds } as the native addon. Used by the Node
 // fallback (lib/wasm/index.js, through a generated CommonJS copy of this
 // file) and by the browser, worker and Deno entry (lib/wasm/index.mjs).
 
@@ -170,5 +170,14 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
       return Promise.reject(outOfMemory());
     }
   }
-  return { FeedType: current.FeedType, parse, parseAsync };
+  function discoverFeeds(...args) {
+    try {
+      return current.discoverFeeds(...args);
+    } catch (error) {
+      if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+      current = start();
+      throw outOfMemory();
+    }
+  }
+  return { FeedType: current.FeedType, parse, parseAsync, discoverFeeds };
 }

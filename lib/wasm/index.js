@@ -1,5 +1,5 @@
 // feedloom/wasm for require(): the WebAssembly build, loaded synchronously
-// from lib/wasm/feedloom.wasm. Same exports as the native addon, with
+// from lib/wasm/feedloom.wasm. Same exports as the package entry, with
 // `backend` 'wasm'.
 'use strict';
 
@@ -15,6 +15,7 @@ const { instantiateFeedloom } = require('./core.cjs');
 const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
   require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
 
-const { createFeedStreamWith } = require('../stream.js');
+const createFeedStream = require('../stream.js').createFeedStreamWith(feedloom.parse);
+const fetchFeed = require('../fetch.js').fetchFeedWith({ ...feedloom, createFeedStream });
 
-module.exports = { ...feedloom, createFeedStream: createFeedStreamWith(feedloom.parse), backend: 'wasm' };
+module.exports = { ...feedloom, createFeedStream, fetchFeed, backend: 'wasm' };

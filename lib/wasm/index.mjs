@@ -28,5 +28,6 @@ const feedloom = instantiateFeedloom(await compile(), emnapiCore, emnapiRuntime)
 export const parse = feedloom.parse;
 export const parseAsync = feedloom.parseAsync;
 export const FeedType = feedloom.FeedType;
+export const discoverFeeds = feedloom.discoverFeeds;
 export const backend = 'wasm';
-export default { parse, parseAsync, FeedType, backend };
+export default { parse, parseAsync, FeedType, discoverFeeds, backend };
