@@ -2,6 +2,7 @@
 // "alternate" and a feed media type, resolved against the page's base URL.
 #include "feed/parser/discovery.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,11 +131,24 @@ std::vector<DiscoveredFeed> discoverFeeds(
       base = std::move(*parsed);
     }
   }
-  for (DiscoveredFeed& found : feeds) {
+  // Each resolution is charged the base URL too, as it may read or copy
+  // the whole of it even when it fails.
+  size_t budget =
+      discoveryBudget(html.size() + (pageUrl ? pageUrl->size() : 0));
+  const size_t baseBytes = base ? base->href().size() : 0;
+  for (size_t i = 0; i < feeds.size(); ++i) {
+    DiscoveredFeed& found = feeds[i];
     if (auto resolved =
             platform::url::parse(found.href, base ? &*base : nullptr)) {
       found.href = std::move(*resolved).takeHref();
     }
+    const size_t bytes =
+        baseBytes + found.href.size() + (found.title ? found.title->size() : 0);
+    if (bytes > budget) {
+      feeds.erase(feeds.begin() + static_cast<std::ptrdiff_t>(i), feeds.end());
+      break;
+    }
+    budget -= bytes;
   }
   return feeds;
 }

@@ -2,6 +2,7 @@
 // `<link rel="alternate" type="application/rss+xml" href="...">` elements.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,19 @@ struct DiscoveredFeed {
 // `pageUrl`; else `pageUrl`. Text inside script, style, title, textarea and
 // the other raw-text elements is read as a browser reads it, so markup in
 // a script is not taken for a link. Never fails; time and memory are linear
-// in the input.
+// in the input: since each relative href resolves to a copy of the base
+// URL, a long base and many links would make the results grow with their
+// product, so each feed is charged the base URL's length plus its href's
+// and title's, and the list ends before the feed that would take the
+// charges past discoveryBudget(html.size() + pageUrl->size()) bytes. No
+// page a person writes comes near it.
 std::vector<DiscoveredFeed> discoverFeeds(
     std::string_view html, std::optional<std::string_view> pageUrl);
+
+// The bytes that the hrefs and titles of discoverFeeds's results may take
+// together, for an input (page and page URL) of `inputBytes`.
+constexpr size_t discoveryBudget(size_t inputBytes) {
+  return 4 * inputBytes + (size_t{64} << 10);
+}
 
 }  // namespace feed::parser

@@ -160,5 +160,51 @@ TEST(DiscoverFeeds, EveryPrefixOfAPageGivesAResult) {
   EXPECT_EQ(lastCount, 2u);
 }
 
+// Large generated pages of the shapes that could make a careless reader
+// quadratic. Each is a few MB: a step that costs the square of the input
+// would not finish, and results past the budget would take gigabytes.
+TEST(DiscoverFeeds, LargePagesStayWithinALinearBudget) {
+  const std::string link =
+      "<link rel=alternate type=application/rss+xml href=a title=t>";
+  auto repeat = [](std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);  // the size is known
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string longPath =
+      "https://example.com/" + std::string(1 << 20, 'p') + "/";
+  struct Large {
+    const char* name;
+    std::string html;
+    // The feeds expected, or every link when zero.
+    size_t expected;
+  };
+  const Large cases[] = {
+      {"many links", repeat(link, 100000), 100000},
+      // Each link is charged the 1 MiB base and its 1 MiB href, against a
+      // budget of four times the 4 MiB page.
+      {"many links after a long base: cut at the budget",
+       "<base href=\"" + longPath + "\">" + repeat(link, 50000), 7},
+      {"a long attribute value on many attributes",
+       "<link rel=alternate type=application/rss+xml href=a title=\"" +
+           std::string(1 << 20, 'x') + "\" " + repeat("x=1 ", 100000) + ">",
+       1},
+      {"many base elements", repeat("<base href=/b/>", 200000) + link, 1},
+  };
+  for (const Large& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto feeds = discoverExact(c.html, kPage);
+    ASSERT_EQ(feeds.size(), c.expected);
+    size_t outputBytes = 0;
+    for (const DiscoveredFeed& found : feeds) {
+      outputBytes +=
+          found.href.size() + (found.title ? found.title->size() : 0);
+    }
+    EXPECT_LE(outputBytes, discoveryBudget(c.html.size() + kPage.size()));
+    EXPECT_EQ(feeds.front().type, "application/rss+xml");
+  }
+}
+
 }  // namespace
 }  // namespace feed::parser
