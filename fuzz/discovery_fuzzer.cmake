@@ -1,0 +1,3 @@
+feed_add_fuzzer(discovery_fuzzer
+                SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/discovery_fuzzer.cpp
+                LIBS feed_parser)
