@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { createServer as createTcpServer } from 'node:net';
 import { createRequire } from 'node:module';
-import { brotliCompressSync, deflateSync, gzipSync } from 'node:zlib';
+import {
+  brotliCompressSync, constants as zlibConstants, createBrotliCompress, deflateSync, gzipSync,
+} from 'node:zlib';
 import { addonEntry, parse } from './support/feedloom.mjs';
 
 const require = createRequire(import.meta.url);
@@ -407,4 +409,206 @@ test('the parse options and the response reach the reading', async () => {
     + '</entry></feed>');
   const sanitized = await recording(`${base}/html-fields`, { sanitize: true });
   assert.equal(sanitized.feed.entries[0].content.body, `<a href="${base}/p">p</a>`);
+});
+
+// A server that answers with the raw bytes a route writes, for answers that
+// Node's own server would not send; each connection says when it closes.
+async function rawServer(t, routesByPath) {
+  const socketClosed = new Map();
+  const requests = [];
+  const raw = createTcpServer((socket) => {
+    socket.on('error', () => {});
+    socket.once('data', (data) => {
+      const path = data.toString('latin1').split(' ')[1];
+      requests.push(path);
+      socketClosed.set(path, new Promise((resolve) => socket.once('close', resolve)));
+      routesByPath[path]?.(socket);
+    });
+  });
+  await new Promise((resolve) => raw.listen(0, '127.0.0.1', resolve));
+  const sockets = new Set();
+  raw.on('connection', (socket) => sockets.add(socket));
+  t.after(() => {
+    for (const socket of sockets) socket.destroy();
+    raw.close();
+  });
+  return { url: `http://127.0.0.1:${raw.address().port}`, socketClosed, requests };
+}
+
+// Inflates to `inflatedBytes` of spaces: gzip as repeated members of 64 MiB
+// (which a gzip reader reads one after another), brotli as one stream.
+async function bomb(coding, inflatedBytes) {
+  const piece = Buffer.alloc(64 << 20, 0x20);
+  if (coding === 'gzip') {
+    const member = gzipSync(piece, { level: 1 });
+    return Buffer.concat(Array(inflatedBytes / piece.length).fill(member));
+  }
+  const compress = createBrotliCompress({ params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 1 } });
+  const chunks = [];
+  compress.on('data', (chunk) => chunks.push(chunk));
+  const ended = new Promise((resolve) => compress.on('end', resolve));
+  for (let written = 0; written < inflatedBytes; written += piece.length) compress.write(piece);
+  compress.end();
+  await ended;
+  return Buffer.concat(chunks);
+}
+
+test('a hostile server gets an error with a code or a documented result, and the connection closed', async (t) => {
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', onUnhandled);
+  t.after(() => process.off('unhandledRejection', onUnhandled));
+
+  const rss = '<rss version="2.0"><channel><title>T</title></channel></rss>';
+  const head = (extra) => `HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n${extra}\r\n`;
+  const timers = new Set();
+  t.after(() => timers.forEach(clearInterval));
+  const raw = await rawServer(t, {
+    // The body is shorter than its Content-Length: the server closes, or waits.
+    '/length-larger-closed': (socket) => socket.end(head('Content-Length: 1000\r\n') + rss),
+    '/length-larger-open': (socket) => socket.write(head('Content-Length: 1000\r\n') + rss),
+    // The body is longer: only the declared bytes are the body.
+    '/length-smaller': (socket) => socket.write(head('Content-Length: 20\r\n') + rss),
+    '/closes-mid-body': (socket) => {
+      socket.write(`${head('Transfer-Encoding: chunked\r\n')}5\r\n<rss \r\n`);
+      setTimeout(() => socket.destroy(), 50);
+    },
+    // 4 MiB in one header line.
+    '/huge-header': (socket) => {
+      socket.write('HTTP/1.1 200 OK\r\nX-Padding: ');
+      socket.end(`${'a'.repeat(4 << 20)}\r\n\r\n${rss}`);
+    },
+    '/one-byte-a-second': (socket) => {
+      socket.write(head('Transfer-Encoding: chunked\r\n'));
+      const timer = setInterval(() => socket.write('1\r\n \r\n'), 1000);
+      timers.add(timer);
+      socket.once('close', () => clearInterval(timer));
+    },
+    '/unasked-304': (socket) => socket.write('HTTP/1.1 304 Not Modified\r\n\r\n'),
+  });
+
+  const inflated = 1 << 30;
+  const [gzipBomb, brotliBomb] = await Promise.all([bomb('gzip', inflated), bomb('br', inflated)]);
+  const methods = [];
+  const socketClosed = new Map();
+  const hostile = createServer((req, res) => {
+    methods.push(`${req.method} ${req.url}`);
+    socketClosed.set(req.url, new Promise((resolve) => req.socket.once('close', resolve)));
+    const redirectTo = (status, location) => {
+      res.writeHead(status, { location });
+      res.end();
+    };
+    const endlessBody = (status, headers) => {
+      res.writeHead(status, headers);
+      const chunk = Buffer.alloc(1 << 16, 0x20);
+      const pump = () => {
+        while (!res.destroyed && res.write(chunk));
+      };
+      res.on('drain', pump);
+      pump();
+    };
+    const routesHere = {
+      '/gzip-bomb': () => {
+        res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
+        res.end(gzipBomb);
+      },
+      '/brotli-bomb': () => {
+        res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'br' });
+        res.end(brotliBomb);
+      },
+      '/to-file': () => redirectTo(302, 'file:///etc/passwd'),
+      '/to-data': () => redirectTo(301, 'data:application/rss+xml,<rss/>'),
+      '/to-javascript': () => redirectTo(307, 'javascript:alert(1)'),
+      '/see-other': () => redirectTo(303, '/feed'),
+      '/feed': () => {
+        res.writeHead(200, { 'content-type': 'application/rss+xml' });
+        res.end(rss);
+      },
+      '/self-page': () => {
+        res.writeHead(200, { 'content-type': 'text/html' });
+        res.end('<!doctype html><link rel=alternate type=application/rss+xml href=/self-page>');
+      },
+      '/missing-endless': () => endlessBody(404, { 'content-type': 'text/html' }),
+      '/redirect-endless': () => endlessBody(302, { location: '/feed' }),
+    };
+    (routesHere[req.url] ?? (() => redirectTo(404, '/')))();
+  });
+  await new Promise((resolve) => hostile.listen(0, '127.0.0.1', resolve));
+  t.after(() => {
+    hostile.closeAllConnections();
+    hostile.close();
+  });
+  const at = `http://127.0.0.1:${hostile.address().port}`;
+
+  const parseError = (text) => {
+    try {
+      parse(text);
+    } catch ({ code, message, line, column }) {
+      return { code, message, line, column };
+    }
+    return assert.fail(`${text} parses`);
+  };
+  const tooLarge = (url) => ({ code: 'TooLarge', maxBytes: 1 << 20, message: `${url}: larger than 1048576 bytes (maxBytes); stopped reading` });
+  const badRedirect = (path, location) => ({ code: 'BadRedirect', url: `${at}${path}`, location,
+    message: `${at}${path} redirects to '${location}', which is not an http: or https: URL` });
+  const socketError = (url) => ({ code: 'UND_ERR_SOCKET', url, message: `${url}: other side closed` });
+  // [what, url, options, the rejection (or the result), the connection the client must close]
+  const cases = [
+    ['a gzip bomb', `${at}/gzip-bomb`, { maxBytes: 1 << 20 }, tooLarge(`${at}/gzip-bomb`), socketClosed, '/gzip-bomb'],
+    ['a brotli bomb', `${at}/brotli-bomb`, { maxBytes: 1 << 20 }, tooLarge(`${at}/brotli-bomb`), socketClosed, '/brotli-bomb'],
+    ['a file: Location', `${at}/to-file`, {}, badRedirect('/to-file', 'file:///etc/passwd')],
+    ['a data: Location', `${at}/to-data`, {}, badRedirect('/to-data', 'data:application/rss+xml,<rss/>')],
+    ['a javascript: Location', `${at}/to-javascript`, {}, badRedirect('/to-javascript', 'javascript:alert(1)')],
+    ['a Content-Length past the body, then a close', `${raw.url}/length-larger-closed`, {},
+      socketError(`${raw.url}/length-larger-closed`)],
+    ['a Content-Length past the body, left open', `${raw.url}/length-larger-open`, { timeout: 500 }, {
+      code: 'TimeoutError', phase: 'body', message: `${raw.url}/length-larger-open: timed out after 0.5 s reading the body (${rss.length} bytes read)`,
+    }, raw.socketClosed, '/length-larger-open'],
+    // The declared 20 bytes are read as the whole body.
+    ['a Content-Length short of the body', `${raw.url}/length-smaller`, {}, parseError(rss.slice(0, 20)),
+      raw.socketClosed, '/length-smaller'],
+    ['a close mid-body', `${raw.url}/closes-mid-body`, {}, socketError(`${raw.url}/closes-mid-body`)],
+    ['a header of 4 MiB', `${raw.url}/huge-header`, {}, {
+      code: 'UND_ERR_HEADERS_OVERFLOW', message: `${raw.url}/huge-header: Headers Overflow Error`,
+    }, raw.socketClosed, '/huge-header'],
+    ['one byte a second', `${raw.url}/one-byte-a-second`, { timeout: 2500 }, {
+      code: 'TimeoutError', phase: 'body', timeout: 2500,
+      message: new RegExp(`^${raw.url}/one-byte-a-second: timed out after 2.5 s reading the body \\(\\d+ bytes read\\)$`),
+    }, raw.socketClosed, '/one-byte-a-second'],
+    ['an HTTP error with an endless body', `${at}/missing-endless`, {}, { code: 'HTTPError', status: 404 },
+      socketClosed, '/missing-endless'],
+    // Discovery is followed once: the page is then read as a feed.
+    ['a page that links to itself', `${at}/self-page`, {}, { code: 'GenericFailure', message: 'unable to parse feed: no root element' }],
+  ];
+  for (const [what, url, options, expected, closes, path] of cases) {
+    const rssBefore = process.memoryUsage().rss;
+    let peak = rssBefore;
+    const sampler = setInterval(() => { peak = Math.max(peak, process.memoryUsage().rss); }, 5);
+    const error = await fetchFeed(url, options).then(() => assert.fail(`${what}: resolved`), (e) => e);
+    clearInterval(sampler);
+    assert.equal(typeof error.code, 'string', what);
+    for (const [key, value] of Object.entries(expected)) {
+      if (value instanceof RegExp) assert.match(error[key], value, `${what}: ${key}`);
+      else assert.deepEqual(error[key], value, `${what}: ${key}`);
+    }
+    // Inflated whole, a bomb would take a gigabyte.
+    assert.ok(peak - rssBefore < 64 << 20, `${what}: grew by ${peak - rssBefore} bytes`);
+    if (closes) await closes.get(path);
+  }
+
+  // Documented results rather than errors.
+  assert.deepEqual(await fetchFeed(`${raw.url}/unasked-304`),
+    { status: 304, notModified: true, url: `${raw.url}/unasked-304` });
+  const seeOther = await fetchFeed(`${at}/see-other`);
+  assert.equal(seeOther.url, `${at}/feed`);
+  assert.equal('permanentUrl' in seeOther, false);
+  const redirected = await fetchFeed(`${at}/redirect-endless`);
+  assert.equal(redirected.url, `${at}/feed`);
+  await socketClosed.get('/redirect-endless');
+  // Every request is a GET, a 303's next one too; the page that links to
+  // itself was asked for twice.
+  assert.deepEqual(methods.filter((m) => !m.startsWith('GET ')), []);
+  assert.deepEqual(methods.filter((m) => m === 'GET /self-page'), ['GET /self-page', 'GET /self-page']);
+  assert.deepEqual(methods.filter((m) => m === 'GET /see-other'), ['GET /see-other']);
+  assert.deepEqual(unhandled, []);
 });
