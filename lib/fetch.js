@@ -61,6 +61,20 @@ function httpUrl(text, base) {
   return url.protocol === 'http:' || url.protocol === 'https:' ? url : undefined;
 }
 
+// Node's fetch refuses a URL with a user name or password in it (as the
+// Fetch Standard's Request constructor does), so such a URL is turned away
+// before it is asked for, with an error that says why.
+const hasCredentials = (url) => url.username !== '' || url.password !== '';
+
+// `url` without its user name and password, for an error message that may
+// be logged.
+function withoutUserInfo(url) {
+  const shown = new URL(url);
+  shown.username = '';
+  shown.password = '';
+  return shown.href;
+}
+
 const TIMEOUT_LIMITS = ['connect', 'firstByte', 'total'];
 const isDelay = (ms) => typeof ms === 'number' && ms > 0 && ms <= MAX_TIMEOUT_MS;
 
@@ -92,6 +106,10 @@ function checkOptions(url, options) {
   const target = httpUrl(String(url));
   if (target === undefined) {
     throw fetchError('InvalidURL', `${url}: not an absolute http: or https: URL`);
+  }
+  if (hasCredentials(target)) {
+    throw fetchError('InvalidURL', `${withoutUserInfo(target)}: a URL with a user name or password is not fetched; `
+      + 'send an Authorization header in options.headers instead');
   }
   if (options === undefined || options === null) options = {};
   if (typeof options !== 'object') {
@@ -409,6 +427,11 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
           `${current.href} redirects to '${location}', which is not an http: or https: URL`,
           { url: current.href, location });
       }
+      if (hasCredentials(next)) {
+        throw fetchError('BadRedirect',
+          `${current.href} redirects to a URL with a user name or password, which is not followed`,
+          { url: current.href, location });
+      }
       if (seen.has(next.href)) {
         throw fetchError('RedirectLoop', `${target.href}: redirect loop: ${current.href} leads back to ${next.href}`,
           { url: target.href });
@@ -465,7 +488,7 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
     const pageUrl = first.page.url;
     const found = discoverFeeds(first.html, pageUrl)
       .map((feed) => httpUrl(feed.href))
-      .find((href) => href !== undefined);
+      .find((href) => href !== undefined && !hasCredentials(href));
     if (found === undefined) {
       throw fetchError('NoFeedFound',
         `${pageUrl} is an HTML page that links to no feed (no <link rel="alternate"> with an RSS, Atom or JSON Feed type)`,

@@ -507,6 +507,7 @@ test('a hostile server gets an error with a code or a documented result, and the
       res.on('drain', pump);
       pump();
     };
+    const port = hostile.address().port;
     const routesHere = {
       '/gzip-bomb': () => {
         res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
@@ -519,6 +520,7 @@ test('a hostile server gets an error with a code or a documented result, and the
       '/to-file': () => redirectTo(302, 'file:///etc/passwd'),
       '/to-data': () => redirectTo(301, 'data:application/rss+xml,<rss/>'),
       '/to-javascript': () => redirectTo(307, 'javascript:alert(1)'),
+      '/to-credentials': () => redirectTo(302, `http://user:secret@127.0.0.1:${port}/feed`),
       '/see-other': () => redirectTo(303, '/feed'),
       '/feed': () => {
         res.writeHead(200, { 'content-type': 'application/rss+xml' });
@@ -527,6 +529,11 @@ test('a hostile server gets an error with a code or a documented result, and the
       '/self-page': () => {
         res.writeHead(200, { 'content-type': 'text/html' });
         res.end('<!doctype html><link rel=alternate type=application/rss+xml href=/self-page>');
+      },
+      '/page-credentials': () => {
+        res.writeHead(200, { 'content-type': 'text/html' });
+        res.end(`<!doctype html><link rel=alternate type=application/rss+xml href=//user:secret@127.0.0.1:${port}/feed>`
+          + '<link rel=alternate type=application/rss+xml href=/feed>');
       },
       '/missing-endless': () => endlessBody(404, { 'content-type': 'text/html' }),
       '/redirect-endless': () => endlessBody(302, { location: '/feed' }),
@@ -559,6 +566,14 @@ test('a hostile server gets an error with a code or a documented result, and the
     ['a file: Location', `${at}/to-file`, {}, badRedirect('/to-file', 'file:///etc/passwd')],
     ['a data: Location', `${at}/to-data`, {}, badRedirect('/to-data', 'data:application/rss+xml,<rss/>')],
     ['a javascript: Location', `${at}/to-javascript`, {}, badRedirect('/to-javascript', 'javascript:alert(1)')],
+    ['a Location with credentials', `${at}/to-credentials`, {}, {
+      code: 'BadRedirect', url: `${at}/to-credentials`, location: `http://user:secret@127.0.0.1:${hostile.address().port}/feed`,
+      message: `${at}/to-credentials redirects to a URL with a user name or password, which is not followed`,
+    }],
+    ['a URL with credentials, told without them', `http://user:secret@127.0.0.1:${hostile.address().port}/feed`, {}, {
+      code: 'InvalidURL',
+      message: `${at}/feed: a URL with a user name or password is not fetched; send an Authorization header in options.headers instead`,
+    }],
     ['a Content-Length past the body, then a close', `${raw.url}/length-larger-closed`, {},
       socketError(`${raw.url}/length-larger-closed`)],
     ['a Content-Length past the body, left open', `${raw.url}/length-larger-open`, { timeout: 500 }, {
@@ -602,11 +617,14 @@ test('a hostile server gets an error with a code or a documented result, and the
   const seeOther = await fetchFeed(`${at}/see-other`);
   assert.equal(seeOther.url, `${at}/feed`);
   assert.equal('permanentUrl' in seeOther, false);
+  const passedOver = await fetchFeed(`${at}/page-credentials`);
+  assert.equal(passedOver.url, `${at}/feed`);
+  assert.equal(passedOver.discoveredFrom, `${at}/page-credentials`);
   const redirected = await fetchFeed(`${at}/redirect-endless`);
   assert.equal(redirected.url, `${at}/feed`);
   await socketClosed.get('/redirect-endless');
   // Every request is a GET, a 303's next one too; the page that links to
-  // itself was asked for twice.
+  // itself was asked for twice; the URL with credentials was never asked for.
   assert.deepEqual(methods.filter((m) => !m.startsWith('GET ')), []);
   assert.deepEqual(methods.filter((m) => m === 'GET /self-page'), ['GET /self-page', 'GET /self-page']);
   assert.deepEqual(methods.filter((m) => m === 'GET /see-other'), ['GET /see-other']);
