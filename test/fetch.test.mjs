@@ -3,9 +3,15 @@
 // aborts and feed discovery.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import { createServer as createTcpServer } from 'node:net';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
   brotliCompressSync, constants as zlibConstants, createBrotliCompress, deflateSync, gzipSync,
 } from 'node:zlib';
@@ -629,4 +635,67 @@ test('a hostile server gets an error with a code or a documented result, and the
   assert.deepEqual(methods.filter((m) => m === 'GET /self-page'), ['GET /self-page', 'GET /self-page']);
   assert.deepEqual(methods.filter((m) => m === 'GET /see-other'), ['GET /see-other']);
   assert.deepEqual(unhandled, []);
+});
+
+// A certificate for 127.0.0.1, made for this test only (self-signed, valid
+// to 2126), and its key.
+const TEST_CERT = [
+  '-----BEGIN CERTIFICATE-----',
+  'MIIBjzCCATagAwIBAgIUfN6d0aYI7H8uGQttqya67KhGgnAwCgYIKoZIzj0EAwIw',
+  'FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIyMTExMTA1NVoYDzIxMjYxMTI3',
+  'MTExMDU1WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO',
+  'PQMBBwNCAATXKbWnFsIrV5L+3xof2sJ7VzDpZoCSDxcQjFZbAHTo3rEWF1LvbY1n',
+  'Tc3d+LVNQ3hg7Vtv2x5e7+OSVAmw1Zx9o2QwYjAdBgNVHQ4EFgQUustZg2IyfRmB',
+  'aEWEDFZ7DPt+0M4wHwYDVR0jBBgwFoAUustZg2IyfRmBaEWEDFZ7DPt+0M4wDwYD',
+  'VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC',
+  'IB379QaIcpLGiRhaI9AHYTwgGx4sObG4R510/hUROM41AiA7nLiioSJs7ImxCc/J',
+  'uhbz7I24dsFZ35ffIe4kWduHCg==',
+  '-----END CERTIFICATE-----',
+].join('\n');
+const TEST_KEY = [
+  '-----BEGIN PRIVATE KEY-----',
+  'MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgUgQo0/xBqBPepyEY',
+  'eSTp274r6Ce5J1FHHqJPFPi6d4GhRANCAATXKbWnFsIrV5L+3xof2sJ7VzDpZoCS',
+  'DxcQjFZbAHTo3rEWF1LvbY1nTc3d+LVNQ3hg7Vtv2x5e7+OSVAmw1Zx9',
+  '-----END PRIVATE KEY-----',
+].join('\n');
+
+test('a redirect from https: to http: is followed, without the credentials', async (t) => {
+  const asked = [];
+  const secure = createHttpsServer({ cert: TEST_CERT, key: TEST_KEY }, (req, res) => {
+    asked.push(req.headers.authorization);
+    res.writeHead(302, { location: `${base}/feed` });
+    res.end();
+  });
+  await new Promise((resolve) => secure.listen(0, '127.0.0.1', resolve));
+  t.after(() => {
+    secure.closeAllConnections();
+    secure.close();
+  });
+  const dir = mkdtempSync(join(tmpdir(), 'feedloom-fetch-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const ca = join(dir, 'ca.pem');
+  writeFileSync(ca, TEST_CERT);
+  // Node reads extra trusted certificates only when it starts, so the
+  // fetch runs in a child process.
+  const script = `
+    const { fetchFeedWith } = require(${JSON.stringify(require.resolve('../lib/fetch.js'))});
+    const { createFeedStreamWith } = require(${JSON.stringify(require.resolve('../lib/stream.js'))});
+    const addon = require(${JSON.stringify(addonEntry)});
+    const fetchFeed = fetchFeedWith({ ...addon, createFeedStream: createFeedStreamWith(addon.parse) });
+    fetchFeed(process.argv[1], { headers: { authorization: 'Bearer s' } }).then(
+      ({ feed, ...rest }) => console.log(JSON.stringify({ ...rest, title: feed.title.content })),
+      (error) => console.log(JSON.stringify({ code: error.code, message: error.message })));`;
+  const child = spawn(process.execPath, ['-e', script, `https://127.0.0.1:${secure.address().port}/to-http`], {
+    env: { ...process.env, NODE_EXTRA_CA_CERTS: ca }, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let out = '';
+  child.stdout.on('data', (chunk) => { out += chunk; });
+  await once(child, 'close');
+  assert.deepEqual(JSON.parse(out), {
+    status: 200, notModified: false, url: `${base}/feed`, etag: ETAG, lastModified: LAST_MODIFIED,
+    contentType: ATOM, title: 'Loom',
+  });
+  assert.deepEqual(asked, ['Bearer s']);
+  assert.equal(seen.get('/feed').authorization, undefined);
 });
