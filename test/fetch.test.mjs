@@ -1,6 +1,6 @@
 // fetchFeed against HTTP servers on 127.0.0.1: headers sent, conditional
 // GET, redirects, content codings and charsets, the size cap, timeouts,
-// aborts and feed discovery.
+// aborts, feed discovery, and the answers of a hostile server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -523,6 +523,10 @@ test('a hostile server gets an error with a code or a documented result, and the
         res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'br' });
         res.end(brotliBomb);
       },
+      '/not-gzip': () => {
+        res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
+        res.end(rss);
+      },
       '/to-file': () => redirectTo(302, 'file:///etc/passwd'),
       '/to-data': () => redirectTo(301, 'data:application/rss+xml,<rss/>'),
       '/to-javascript': () => redirectTo(307, 'javascript:alert(1)'),
@@ -569,6 +573,9 @@ test('a hostile server gets an error with a code or a documented result, and the
   const cases = [
     ['a gzip bomb', `${at}/gzip-bomb`, { maxBytes: 1 << 20 }, tooLarge(`${at}/gzip-bomb`), socketClosed, '/gzip-bomb'],
     ['a brotli bomb', `${at}/brotli-bomb`, { maxBytes: 1 << 20 }, tooLarge(`${at}/brotli-bomb`), socketClosed, '/brotli-bomb'],
+    ['a body that is not the gzip it says', `${at}/not-gzip`, {}, {
+      code: 'Z_DATA_ERROR', url: `${at}/not-gzip`, message: `${at}/not-gzip: incorrect header check`,
+    }, socketClosed, '/not-gzip'],
     ['a file: Location', `${at}/to-file`, {}, badRedirect('/to-file', 'file:///etc/passwd')],
     ['a data: Location', `${at}/to-data`, {}, badRedirect('/to-data', 'data:application/rss+xml,<rss/>')],
     ['a javascript: Location', `${at}/to-javascript`, {}, badRedirect('/to-javascript', 'javascript:alert(1)')],
