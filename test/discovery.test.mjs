@@ -33,6 +33,15 @@ test('the feed links of a page, resolved, in document order', () => {
   }
 });
 
+test('a long base and many links give a list cut to a linear budget', () => {
+  // Each link is charged the 64 KiB base and its href of as much again,
+  // against a budget of four times the page (about 130 KB) plus 64 KiB.
+  const baseHref = `https://blog.example/${'d'.repeat(1 << 16)}/`;
+  const link = '<link rel=alternate type=application/rss+xml href=f>';
+  const found = discoverFeeds(`<base href="${baseHref}">${link.repeat(1000)}`, PAGE);
+  assert.deepEqual(found, Array(4).fill({ href: `${baseHref}f`, type: 'application/rss+xml' }));
+});
+
 test('the array and its objects are made without caller code', () => {
   // A setter on Array.prototype would catch an assigned element. It is
   // there only for the call: the test runner itself fills arrays.
