@@ -298,18 +298,27 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
   // feed stream as it arrives.
   async function readBody(response, call, url, maxBytes, streamOptions, mayBeHtml) {
     const reader = response.body.getReader();
+    const tooLarge = async () => {
+      // Cancelling the body closes the connection.
+      await reader.cancel().catch(() => {});
+      return fetchError('TooLarge', `${url}: larger than ${maxBytes} bytes (maxBytes); stopped reading`,
+        { maxBytes, url });
+    };
+    // A body sent as it is that announces more than the cap is not read at
+    // all; a compressed one's Content-Length says nothing of what it
+    // inflates to, so only its decoded bytes are counted.
+    const coding = response.headers.get('content-encoding');
+    if ((coding === null || coding.trim().toLowerCase() === 'identity')
+      && Number(response.headers.get('content-length')) > maxBytes) {
+      throw await tooLarge();
+    }
     let length = 0;
     const next = async () => {
       const { done, value } = await reader.read();
       if (done) return null;
       length += value.byteLength;
       call.bytesRead = length;
-      if (length > maxBytes) {
-        // Cancelling the body closes the connection.
-        await reader.cancel().catch(() => {});
-        throw fetchError('TooLarge', `${url}: larger than ${maxBytes} bytes (maxBytes); stopped reading`,
-          { maxBytes, url });
-      }
+      if (length > maxBytes) throw await tooLarge();
       return value;
     };
     try {

@@ -490,6 +490,9 @@ test('a hostile server gets an error with a code or a documented result, and the
       timers.add(timer);
       socket.once('close', () => clearInterval(timer));
     },
+    // Announces 1 GiB, then sends nothing: only a client that believes the
+    // header stops before its timeout.
+    '/announces-a-gibibyte': (socket) => socket.write(head('Content-Length: 1073741824\r\n')),
     '/unasked-304': (socket) => socket.write('HTTP/1.1 304 Not Modified\r\n\r\n'),
   });
 
@@ -576,6 +579,8 @@ test('a hostile server gets an error with a code or a documented result, and the
     ['a body that is not the gzip it says', `${at}/not-gzip`, {}, {
       code: 'Z_DATA_ERROR', url: `${at}/not-gzip`, message: `${at}/not-gzip: incorrect header check`,
     }, socketClosed, '/not-gzip'],
+    ['a Content-Length past maxBytes', `${raw.url}/announces-a-gibibyte`, { maxBytes: 1 << 20, timeout: 10_000 },
+      tooLarge(`${raw.url}/announces-a-gibibyte`), raw.socketClosed, '/announces-a-gibibyte'],
     ['a file: Location', `${at}/to-file`, {}, badRedirect('/to-file', 'file:///etc/passwd')],
     ['a data: Location', `${at}/to-data`, {}, badRedirect('/to-data', 'data:application/rss+xml,<rss/>')],
     ['a javascript: Location', `${at}/to-javascript`, {}, badRedirect('/to-javascript', 'javascript:alert(1)')],
