@@ -543,9 +543,11 @@ test('a hostile server gets an error with a code or a documented result, and the
         res.writeHead(200, { 'content-type': 'text/html' });
         res.end('<!doctype html><link rel=alternate type=application/rss+xml href=/self-page>');
       },
+      // Feed links that are not fetched come before the one that is.
       '/page-credentials': () => {
         res.writeHead(200, { 'content-type': 'text/html' });
-        res.end(`<!doctype html><link rel=alternate type=application/rss+xml href=//user:secret@127.0.0.1:${port}/feed>`
+        res.end('<!doctype html><link rel=alternate type=application/rss+xml href=file:///etc/feed.xml>'
+          + `<link rel=alternate type=application/rss+xml href=//user:secret@127.0.0.1:${port}/feed>`
           + '<link rel=alternate type=application/rss+xml href=/feed>');
       },
       '/missing-endless': () => endlessBody(404, { 'content-type': 'text/html' }),
