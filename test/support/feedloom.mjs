@@ -18,7 +18,11 @@ const addon = require(addonEntry);
 export const parse = addon.parse;
 export const parseAsync = addon.parseAsync;
 export const FeedType = addon.FeedType;
-export default { parse, parseAsync, FeedType };
+// A bare addon (a feedloom.node) has the FeedStream class that the package
+// entry wraps.
+export const createFeedStream = addon.createFeedStream
+  ?? require('../../lib/stream.js').createFeedStreamWith(addon.FeedStream);
+export default { parse, parseAsync, FeedType, createFeedStream };
 
 // 'native' or 'wasm'.
 export const backend = addon.backend ?? 'native';
