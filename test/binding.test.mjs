@@ -26,8 +26,10 @@ function notAString(description) {
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require(addonEntry);
-  // The WebAssembly build's entry also says which backend it is.
-  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), ['FeedType', 'parse', 'parseAsync']);
+  // The WebAssembly build's entry also says which backend it is. A bare
+  // addon has the class that the package's entries wrap as createFeedStream.
+  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), Object.hasOwn(cjs, 'FeedStream')
+    ? ['FeedStream', 'FeedType', 'parse', 'parseAsync'] : ['FeedType', 'parse', 'parseAsync', 'createFeedStream']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');

@@ -64,6 +64,14 @@ const latin1 = Buffer.concat([
 const undeclared = Buffer.from(latin1.toString('latin1').replace(' encoding="ISO-8859-1"', ''), 'latin1');
 const utf16 = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(rss2.replace('<?xml version="1.0"?>', ''), 'utf16le')]);
 
+// `bytes` in a Uint8Array over a SharedArrayBuffer, which the stream
+// copies before it reads them.
+function shared(bytes) {
+  const view = new Uint8Array(new SharedArrayBuffer(bytes.length));
+  view.set(bytes);
+  return Buffer.from(view.buffer);
+}
+
 // Each row: a document (a string, read as a string and as its UTF-8
 // bytes, or bytes only) and the options of the stream and of parse.
 const documents = [
@@ -78,6 +86,7 @@ const documents = [
   { name: 'bytes in the declared ISO-8859-1', doc: latin1 },
   { name: 'bytes in the charset of contentType', doc: undeclared, options: { contentType: 'application/rss+xml; charset=iso-8859-1' } },
   { name: 'UTF-16 bytes after a byte-order mark', doc: utf16 },
+  { name: 'bytes in a SharedArrayBuffer', doc: shared(Buffer.from(atom)) },
 ];
 
 function forms(doc) {
