@@ -408,7 +408,8 @@ export interface RecoverStreamOptions extends FeedStreamOptions {
 
 /**
  * A feed document read as it arrives: the writable side takes its bytes
- * (Buffers, Uint8Arrays) or its text (strings), one kind per stream; the
+ * (Buffers, any ArrayBufferView, ArrayBuffers) or its text (strings), one
+ * kind per stream; the
  * readable side gives each entry, in object mode, as soon as it is read,
  * the object parse() would put in `entries`. `'feed'` gives the feed's own
  * fields (parse's object with `entries: []`) once, before `'end'`. A

@@ -10,6 +10,7 @@
 'use strict';
 
 const { Duplex } = require('node:stream');
+const { isArrayBuffer } = require('node:util').types;
 
 const DEFAULT_HIGH_WATER_MARK = 16;
 
@@ -18,6 +19,16 @@ function mixedInput() {
     + 'not both in one stream');
   error.code = 'ERR_FEEDLOOM_MIXED_INPUT';
   return error;
+}
+
+// A chunk as the writable side takes it: the bytes of any view or of an
+// ArrayBuffer, as parse takes them, as a Buffer over the same memory
+// (Writable itself takes only strings and Uint8Arrays).
+function asChunk(chunk) {
+  if (typeof chunk === 'string' || chunk instanceof Uint8Array) return chunk;
+  if (ArrayBuffer.isView(chunk)) return Buffer.from(chunk.buffer, chunk.byteOffset, chunk.byteLength);
+  if (isArrayBuffer(chunk)) return Buffer.from(chunk);
+  return chunk;
 }
 
 class FeedStream extends Duplex {
@@ -48,6 +59,14 @@ class FeedStream extends Duplex {
       decodeStrings: false,
     });
     this.#native = native;
+  }
+
+  write(chunk, encoding, callback) {
+    return super.write(asChunk(chunk), encoding, callback);
+  }
+
+  end(chunk, encoding, callback) {
+    return super.end(typeof chunk === 'function' ? chunk : asChunk(chunk), encoding, callback);
   }
 
   _write(chunk, _encoding, callback) {

@@ -116,6 +116,33 @@ for (const { name, doc, options } of documents) {
   }
 }
 
+test('chunks of every kind of bytes parse takes read as a Buffer does', async () => {
+  // Padded to whole elements of a Float64Array.
+  const bytes = Buffer.from(`${rdf}${' '.repeat(8 - (Buffer.byteLength(rdf) % 8))}`);
+  const expected = parsed(bytes, source);
+  const copy = (chunk) => chunk.buffer.slice(chunk.byteOffset, chunk.byteOffset + chunk.length);
+  const kinds = [
+    ['DataView', (chunk) => new DataView(copy(chunk))],
+    ['ArrayBuffer', copy],
+    ['Float64Array', (chunk) => new Float64Array(copy(chunk))],
+    ['Uint8Array', (chunk) => new Uint8Array(copy(chunk))],
+  ];
+  for (const [kind, make] of kinds) {
+    const stream = createFeedStream({ source });
+    const entries = [];
+    stream.on('data', (entry) => entries.push(entry));
+    const fields = once(stream, 'feed');
+    const ended = once(stream, 'end');
+    const pieces = chunksOf(bytes, kind === 'Float64Array' ? 8 : 7).map(make);
+    for (const piece of pieces.slice(0, -1)) stream.write(piece);
+    stream.end(pieces.at(-1));
+    const [feed] = await fields;
+    await ended;
+    assert.equal(masked(entries), masked(expected.entries), kind);
+    assert.equal(masked(feed), masked(expected.feed), kind);
+  }
+});
+
 test('a recovering stream gives the warnings on the feed, as parse does', async () => {
   const got = await streamed([illFormed], { recover: true });
   assert.deepEqual(got.feeds[0].warnings.map((w) => w.code), ['undefined-entity', 'misnested-end-tag', 'bare-ampersand']);
