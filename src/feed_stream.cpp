@@ -17,14 +17,18 @@
 namespace binding {
 namespace {
 
-// The entries a piece completes, held until the piece is read: they are
-// encoded and built together, so one call into the builder serves them all.
+// The entries a piece completes, each encoded as parse encodes its entries
+// as soon as the core hands it over (so the model holds one entry at a
+// time), and built together once the piece is read: one call into the
+// builder serves them all. The core has given them their `updated`.
 class EntryBatch final : public feed::model::EntrySink {
  public:
   void take(feed::model::Entry&& entry) override {
-    entries.push_back(std::move(entry));
+    ++count;
+    encoder.take(std::move(entry));
   }
-  std::vector<feed::model::Entry> entries;
+  models::FeedEncoder encoder;
+  size_t count = 0;
 };
 
 // What one JavaScript FeedStream object holds.
@@ -91,12 +95,12 @@ Result<MethodCall> readMethodCall(napi_env env, napi_callback_info info,
   return MethodCall{argument, stream};
 }
 
-// The entry objects of `entries`, built as parse builds them: encoded as
-// the entries of a feed of their own, whose object is dropped.
-Result<napi_value> entryObjects(napi_env env,
-                                std::vector<feed::model::Entry>&& entries) {
+// The entry objects of `batch`, built as parse builds them: as the entries
+// of a feed of their own, whose object is dropped. Its format takes no part:
+// an Atom feed gives its entries nothing of its own.
+Result<napi_value> entryObjects(napi_env env, EntryBatch&& batch) {
   napi_value array;
-  if (entries.empty()) {
+  if (batch.count == 0) {
     if (auto made = check(napi_create_array(env, &array),
                           "Failed to create napi Array");
         !made) {
@@ -104,12 +108,9 @@ Result<napi_value> entryObjects(napi_env env,
     }
     return array;
   }
-  ReadFeed read;
-  {
-    feed::model::Feed holder(feed::model::FeedType::Atom);
-    holder.entries = std::move(entries);
-    read.encoded = models::encodeFeed(holder);
-  }
+  ReadFeed read{
+      batch.encoder.finish(feed::model::Feed(feed::model::FeedType::Atom)),
+      std::nullopt};
   auto feed = finishFeed(env, std::move(read));
   if (!feed) return feed;
   const napi_status status =
@@ -130,10 +131,10 @@ Result<napi_value> deliver(napi_env env, NativeFeedStream& stream,
     stream.failure = std::move(read).error();
     stream.core.reset();
     stream.feed.reset();
-    if (batch.entries.empty()) return platform::Err(*stream.failure);
+    if (batch.count == 0) return platform::Err(*stream.failure);
   }
   return failingOnOutOfMemory<napi_value>(
-      [&] { return entryObjects(env, std::move(batch.entries)); });
+      [&] { return entryObjects(env, std::move(batch)); });
 }
 
 // write(chunk), and under WebAssembly writeUtf8(bytes), whose bytes are the
