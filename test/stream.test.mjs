@@ -12,7 +12,7 @@ import { Readable, Writable } from 'node:stream';
 import { pipeline } from 'node:stream/promises';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { createFeedStream, parse } from './support/feedloom.mjs';
+import { createFeedStream, NativeFeedStream, parse } from './support/feedloom.mjs';
 import { chunksOf, errorParts, masked, parsed, streamed } from './support/stream.mjs';
 
 const require = createRequire(import.meta.url);
@@ -284,6 +284,57 @@ test('a slow reader holds the writer, and no more than highWaterMark entries wai
   }
   assert.equal(entries.length, 400);
   assert.ok(queued <= highWaterMark, `${queued} entries were queued`);
+});
+
+// Each row: calls on one native stream, the last of which throws `error`
+// (a message, or parse's error for a document).
+const valid = ['write', '<rss version="2.0"><channel/></rss>'];
+const misuse = [
+  { calls: [['close'], valid], error: 'The feed stream is closed' },
+  { calls: [valid, ['close'], ['end']], error: 'The feed stream is closed' },
+  { calls: [valid, ['end'], ['end']], error: 'The feed stream has ended' },
+  { calls: [valid, ['end'], valid], error: 'The feed stream has ended: write after end' },
+  { calls: [valid, ['feed']], error: 'The feed stream has not ended: call end() first' },
+  { calls: [valid, ['end'], ['feed'], ['feed']], error: 'The feed of the stream was given already' },
+  { calls: [['write', '<rss>'], ['write', Buffer.from('</rss>')]],
+    error: 'A feed stream takes either strings or bytes, not both' },
+  // A chunk that is not a document fails as parse does; after a failed
+  // read every call gives its error again, which failure() also gives.
+  { calls: [['write', 42]], document: 42 },
+  { calls: [['write', '<html/>'], ['end']], document: '<html/>', failed: true },
+  { calls: [['write', '<html/>'], ['end'], ['write', '<rss/>'], ['end']], document: '<html/>', failed: true },
+];
+
+for (const { calls, error, document, failed } of misuse) {
+  const name = calls.map(([method]) => method).join(', ');
+  test(`the native class: ${name} throws ${error ?? `parse's error for ${JSON.stringify(document)}`}`,
+    { skip: NativeFeedStream === undefined && 'the package entries wrap the class' }, () => {
+      const stream = new NativeFeedStream();
+      for (const [method, ...args] of calls.slice(0, -1)) {
+        try {
+          stream[method](...args);
+        } catch {
+          // A failure the row leads up to.
+        }
+      }
+      const [method, ...args] = calls.at(-1);
+      let expected = { message: error, code: 'GenericFailure' };
+      if (error?.includes('not both')) expected.code = 'InvalidArg';
+      if (document !== undefined) expected = parsed(document).error;
+      assert.throws(() => stream[method](...args), (thrown) => {
+        assert.deepEqual(errorParts(thrown), { ...errorParts(thrown), message: expected.message, code: expected.code });
+        return true;
+      });
+      if (failed) {
+        assert.deepEqual(errorParts(stream.failure()), errorParts(expected));
+      } else {
+        assert.equal(stream.failure(), undefined);
+      }
+    });
+}
+
+test('the native class needs new', { skip: NativeFeedStream === undefined && 'the package entries wrap the class' }, () => {
+  assert.throws(() => NativeFeedStream(), { message: 'Class constructor FeedStream needs `new`' });
 });
 
 // A stand-in for the addon's class: each write gives `perChunk` entries, a

@@ -23,6 +23,8 @@ export const FeedType = addon.FeedType;
 export const createFeedStream = addon.createFeedStream
   ?? require('../../lib/stream.js').createFeedStreamWith(addon.FeedStream);
 export default { parse, parseAsync, FeedType, createFeedStream };
+// The class itself, on a bare addon only.
+export const NativeFeedStream = addon.FeedStream;
 
 // 'native' or 'wasm'.
 export const backend = addon.backend ?? 'native';
