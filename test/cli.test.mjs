@@ -479,7 +479,7 @@ function describeHttp() {
       `${base}/conditional`]);
     assert.equal(fresh.status, 0, fresh.stderr);
     assert.match(fresh.stdout, new RegExp(`^url: ${base}/conditional\netag: "r1"\n`
-      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\nAtom feed: R\nid: urn:r\n'));
+      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\n  undated {19}One\nAtom feed: R\nid: urn:r\nentries: 1\n$'));
     assert.equal(sentHeaders['user-agent'], `feedloom/${version} Crawler/1`);
     assert.equal(sentHeaders['if-modified-since'], 'Sun, 20 Dec 2026 00:00:00 GMT');
     assert.equal(sentHeaders['x-trace'], 't1');
