@@ -488,7 +488,7 @@ function describeHttp() {
       { status: 0, stdout: `${base}/conditional: not modified (304)\n`, stderr: '' });
     const discovered = await run(['--summary', `${base}/page`]);
     assert.equal(discovered.status, 0, discovered.stderr);
-    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\nAtom feed: R\n`));
+    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\n  undated {19}One\nAtom feed: R\n`));
   });
 
   test('a response is decoded by the charset of its Content-Type', async () => {
