@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>  // std::less_equal
 #include <span>
 #include <utility>
 
@@ -226,6 +227,25 @@ struct ElementSource::State {
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
   std::string_view joinText(const Event& first);
+  // classifyUri, remembering the last URI that the document itself holds:
+  // the elements of a feed mostly share one or two bindings, whose URI is
+  // the same view of the input each time.
+  XmlNs classify(std::string_view uri) {
+    if (uri.data() == lastUri.data() && uri.size() == lastUri.size()) {
+      return lastNs;
+    }
+    const XmlNs ns = classifyUri(uri);
+    // A URI outside the input (a declaration's expanded copy) may be
+    // freed and its storage reused for another, so it is not remembered.
+    // (std::less_equal orders pointers into different objects too.)
+    const std::less_equal<const char*> notAfter;
+    if (notAfter(document.data(), uri.data()) &&
+        notAfter(uri.data() + uri.size(), document.data() + document.size())) {
+      lastUri = uri;
+      lastNs = ns;
+    }
+    return ns;
+  }
 
   std::string_view document;
   bool recover;
@@ -269,6 +289,8 @@ struct ElementSource::State {
   // The text of an element made of several chunks, joined.
   std::string joinedText;
   std::string attributeRepair;  // recovering only
+  std::string_view lastUri;     // the URI `classify` saw last, in the input
+  XmlNs lastNs = XmlNs::Other;
 };
 
 std::string_view ElementSource::State::keptValue() {
@@ -436,7 +458,7 @@ void ElementSource::State::fillStart(
     // A URI that is not UTF-8 falls back to the default namespace.
     auto uri = checkedUtf8(token.nsUri);
     if (uri) {
-      event.boundNs = classifyUri(*uri);
+      event.boundNs = classify(*uri);
       event.usesDefault = false;
     }
   }
