@@ -137,6 +137,14 @@ Result<Token, PullError> BasicTokenizer<Recover>::next() {
   attributes_.clear();
   if (pendingEnd_) {
     pendingEnd_ = false;
+    if constexpr (Recover) {
+      // More end tags of a misnested one to give: checked only here, so
+      // that no other token pays for them.
+      if (closing_ > 0) {
+        --closing_;
+        pendingEnd_ = true;
+      }
+    }
     Token token;
     token.kind = TokenKind::EndTag;
     token.name = open_.back().name;
@@ -175,10 +183,6 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
 
 template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
-  if (closing_ > 0) {
-    --closing_;
-    return closeInnermost();
-  }
   if (pos_ >= input_.size()) {
     if (open_.empty()) return Token{};
     log_->note(Repair::UnclosedElement, input_.size());
@@ -509,7 +513,10 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
             ++above;
           }
           log_->note(Repair::MisnestedEndTag, at);
-          closing_ = above;
+          if (above > 0) {
+            pendingEnd_ = true;
+            closing_ = above - 1;
+          }
           return closeInnermost();
         }
       }

@@ -182,7 +182,8 @@ class BasicTokenizer {
   // Recovering only.
   RepairLog* log_ = nullptr;
   size_t markupAt_ = SIZE_MAX;  // a '<' known to start markup
-  uint32_t closing_ = 0;        // end tags still to give for a misnested one
+  // End tags still to give for a misnested one, after the pending one.
+  uint32_t closing_ = 0;
   bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
   // The number of open elements of each name, counted from the first end
   // tag that does not match the innermost element on: well-formed input
