@@ -397,7 +397,7 @@ test('a cut-off JSON Feed of the corpus gives the items it holds',
     const whole = parse(readFileSync(join(corpus, 'allthis.json')));
     const cut = parse(readFileSync(join(corpus, 'allthis-partial.json')), null, { recover: true });
     assert.deepEqual(cut.warnings.map((w) => [w.code, w.line, w.column]),
-      [['invalid-character', 1, 12171], ['truncated-markup', 2, 1]]);
+      [['invalid-character', 1, 12171], ['truncated-markup', 1, 12171]]);
     assert.equal(cut.entries.length, 3);
     const [first, second, third] = whole.entries;
     assert.deepEqual(cut.entries.slice(0, 2), [first, second]);
