@@ -8,19 +8,20 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import feedloom, { parse, parseAsync, FeedType, backend } from '../lib/index.mjs';
+import feedloom, { parse, parseAsync, FeedType, backend, createFeedStream } from '../lib/index.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const require = createRequire(import.meta.url);
 const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
 
 test('the default export holds the named exports, which are the CommonJS ones', () => {
-  assert.deepEqual(feedloom, { parse, parseAsync, FeedType, backend });
+  assert.deepEqual(feedloom, { parse, parseAsync, FeedType, backend, createFeedStream });
   const cjs = require('..');
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.parseAsync, parseAsync);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(cjs.backend, backend);
+  assert.equal(cjs.createFeedStream, createFeedStream);
   // A clone that has run npm install loads its own build.
   assert.equal(backend, 'native');
   assert.equal(parseAsync.name, 'parseAsync');
@@ -61,7 +62,7 @@ test('with neither a native addon nor the WebAssembly build, loading says to run
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
     mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
-    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+    for (const file of ['index.js', 'prebuilt.js', 'stream.js', join('wasm', 'index.js')]) {
       copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
     }
     assert.throws(() => require(join(dir, 'lib', 'index.js')), {
@@ -80,7 +81,7 @@ test('the entry loads build/Release only, however recent a Debug build beside it
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
     mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
-    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+    for (const file of ['index.js', 'prebuilt.js', 'stream.js', join('wasm', 'index.js')]) {
       copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
     }
     // A Debug build that cannot load: picking it would throw another error.
