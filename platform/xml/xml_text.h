@@ -54,12 +54,6 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
                                    bool inAttribute, RepairLog& log,
                                    size_t offset);
 
-// `text` with every character XML 1.0 forbids (production Char: controls
-// other than tab, line feed and carriage return, U+FFFE, U+FFFF) and every
-// sequence that is not well-formed UTF-8 replaced by U+FFFD: a view of
-// `text` itself when there is none, else of the start of `scratch`, which
-// is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
-// known to be well-formed UTF-8.
 // What one scan of a whole document found, for reading it in recovering
 // mode: whether it is well-formed UTF-8, and when it is, the offsets in
 // order of the characters that replaceInvalidCharacters replaces, so that
@@ -77,6 +71,12 @@ struct ForbiddenCharacters {
 ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
                                             size_t limit);
 
+// `text` with every character XML 1.0 forbids (production Char: controls
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF) and every
+// sequence that is not well-formed UTF-8 replaced by U+FFFD: a view of
+// `text` itself when there is none, else of the start of `scratch`, which
+// is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
+// known to be well-formed UTF-8.
 std::string_view replaceInvalidCharacters(std::string_view text,
                                           std::string& scratch, bool isUtf8,
                                           RepairLog& log, size_t offset);
