@@ -1,6 +1,6 @@
 // Types of feedloom (ES module entry): the named exports of index.d.ts and
 // a default export that holds the same.
-import { backend, discoverFeeds, FeedType, fetchFeed, parse, parseAsync } from './index.js';
+import { backend, createFeedStream, discoverFeeds, FeedType, fetchFeed, parse, parseAsync } from './index.js';
 
 export * from './index.js';
 
@@ -11,5 +11,6 @@ declare const feedloom: {
   readonly backend: typeof backend;
   readonly fetchFeed: typeof fetchFeed;
   readonly discoverFeeds: typeof discoverFeeds;
+  readonly createFeedStream: typeof createFeedStream;
 };
 export default feedloom;

@@ -1,5 +1,7 @@
-// Types of feedloom (CommonJS entry): parse(), parseAsync() and the objects
-// they return. index.d.mts adds the ES module's default export.
+// Types of feedloom (CommonJS entry): parse(), parseAsync(),
+// createFeedStream() and the objects they give. index.d.mts adds the ES
+// module's default export.
+import type { Duplex } from 'node:stream';
 //
 // Every object is a fresh plain object. An optional property is left out
 // when the document gives no value (it is never null); a list is always an
@@ -519,3 +521,52 @@ export interface FetchError extends Error {
  * TypeError for a wrong argument, or an AbortError.
  */
 export declare function fetchFeed(url: string | URL, options?: FetchOptions | null): Promise<FetchResult>;
+
+/** The options of createFeedStream: those of parse, with its source. */
+export interface FeedStreamOptions extends ParseOptions {
+  /** The URI the document is fetched from, as parse's `source`. */
+  source?: string | null;
+  /**
+   * The most entries the readable side queues before the writer is held
+   * (back-pressure). Default 16.
+   */
+  highWaterMark?: number;
+}
+
+/** Options that ask for a recovering stream. */
+export interface RecoverStreamOptions extends FeedStreamOptions {
+  recover: true;
+}
+
+/**
+ * A feed document read as it arrives: the writable side takes its bytes
+ * (Buffers, any ArrayBufferView, ArrayBuffers) or its text (strings), one
+ * kind per stream; the
+ * readable side gives each entry, in object mode, as soon as it is read,
+ * the object parse() would put in `entries`. `'feed'` gives the feed's own
+ * fields (parse's object with `entries: []`) once, before `'end'`. A
+ * document parse() rejects ends the stream with its FeedError, after the
+ * entries read before the fault. The entries it yields are Entry objects;
+ * read() and async iteration keep Duplex's types, so that stream.pipeline
+ * takes the stream as a transform.
+ */
+export interface FeedStream<F extends Feed = Feed> extends Duplex {
+  on(event: 'feed', listener: (feed: F) => void): this;
+  on(event: 'data', listener: (entry: Entry) => void): this;
+  on(event: 'error', listener: (error: FeedError | Error) => void): this;
+  on(event: string | symbol, listener: (...args: any[]) => void): this;
+  once(event: 'feed', listener: (feed: F) => void): this;
+  once(event: 'data', listener: (entry: Entry) => void): this;
+  once(event: 'error', listener: (error: FeedError | Error) => void): this;
+  once(event: string | symbol, listener: (...args: any[]) => void): this;
+  addListener(event: 'feed', listener: (feed: F) => void): this;
+  addListener(event: 'data', listener: (entry: Entry) => void): this;
+  addListener(event: string | symbol, listener: (...args: any[]) => void): this;
+}
+
+/**
+ * A stream that reads a feed document as it arrives (see FeedStream).
+ * Throws, as parse() does, for options it cannot read.
+ */
+export declare function createFeedStream(options: RecoverStreamOptions): FeedStream<RecoveredFeed>;
+export declare function createFeedStream(options?: FeedStreamOptions | null): FeedStream;

@@ -3,18 +3,21 @@
 // fetches it from an http(s) URL with fetchFeed, and prints the normalised
 // feed as JSON or a short summary.
 import { constants as bufferConstants } from 'node:buffer';
+import { randomUUID } from 'node:crypto';
 import { createReadStream } from 'node:fs';
 import { createRequire } from 'node:module';
+import { Transform } from 'node:stream';
+import { pipeline } from 'node:stream/promises';
 import { getSystemErrorMap } from 'node:util';
-import { fetchFeed, parse } from '../lib/index.mjs';
+import { createFeedStream, fetchFeed } from '../lib/index.mjs';
 import { escapeControls, escapeJsonForTerminal, oneLine, textLine } from '../lib/cli/terminal_text.mjs';
 
 const { version } = createRequire(import.meta.url)('../package.json');
 
 const USAGE = `Usage: feedloom [--source URI] [--json | --summary] [--pretty] [--recover]
-                [--sanitize] [--timeout SECONDS] [--max-bytes N] [--etag ETAG]
-                [--last-modified DATE] [--user-agent TEXT] [--header 'NAME: VALUE']...
-                [--no-discover] FILE|-|URL
+                [--sanitize] [--limit N] [--timeout SECONDS] [--max-bytes N]
+                [--etag ETAG] [--last-modified DATE] [--user-agent TEXT]
+                [--header 'NAME: VALUE']... [--no-discover] FILE|-|URL
 
 Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
 
@@ -23,11 +26,14 @@ Reads an RSS, Atom or JSON Feed document and prints the normalised feed.
                      and part of generated ids (default: the final URL after
                      redirects for a URL, none for a file or standard input)
   --json             print the feed as JSON, dates as ISO strings (the default)
-  --summary          print the format, title, links, entry count and first entries
+  --summary          print the first entries as they are read, then the format,
+                     title, links and entry count
   --pretty           indent the JSON output
   --recover          read ill-formed feeds as a forgiving reader does, with warnings
   --sanitize         clean the HTML fields (allowlisted elements and attributes,
                      no scripts, http/https/mailto links) and resolve their URLs
+  --limit N          stop reading after N entries, closing the input; the output
+                     covers those N (and the feed's own fields once read)
   --timeout SECONDS  give up on a URL after this long (default: 30)
   --max-bytes N      read at most N bytes of the document, counted after any
                      decompression (default: 268435456, 256 MiB)
@@ -84,6 +90,14 @@ function readTimeout(text) {
   return ms;
 }
 
+function readLimit(text) {
+  const limit = /^[0-9]+$/.test(text) ? Number(text) : NaN;
+  if (!(limit >= 1 && Number.isSafeInteger(limit))) {
+    throw new UsageError(`--limit wants a whole number of entries from 1 to ${Number.MAX_SAFE_INTEGER}, not '${text}'`);
+  }
+  return limit;
+}
+
 function readMaxBytes(text) {
   const bytes = /^[0-9]+$/.test(text) ? Number(text) : NaN;
   if (!(bytes >= 1 && bytes <= bufferConstants.MAX_LENGTH)) {
@@ -103,6 +117,7 @@ const OPTIONS = {
   pretty: {},
   recover: {},
   sanitize: {},
+  limit: { value: 'N', read: readLimit },
   timeout: { value: 'SECONDS', read: readTimeout, fallback: 30_000 },
   'max-bytes': { value: 'N', read: readMaxBytes, fallback: 256 * 1024 * 1024 },
   etag: { value: 'ETAG', url: true },
@@ -174,33 +189,6 @@ function fileError(error, name) {
   return new CommandError(code, `${name}: ${FILE_PROBLEMS[code] ?? systemProblem(error)}`);
 }
 
-// Collects the chunks of `stream` (a file, standard input or a response
-// body), stopping at once, which closes a connection, when they pass
-// `maxBytes`.
-async function readAtMost(stream, maxBytes, name) {
-  const chunks = [];
-  let length = 0;
-  for await (const chunk of stream) {
-    length += chunk.length;
-    if (length > maxBytes) {
-      throw new CommandError('TooLarge', `${name}: larger than ${maxBytes} bytes (--max-bytes); stopped reading`);
-    }
-    chunks.push(chunk);
-  }
-  return Buffer.concat(chunks, length);
-}
-
-async function readDocument(options) {
-  const { input } = options;
-  const name = input === '-' ? 'standard input' : input;
-  try {
-    const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 20 });
-    return { bytes: await readAtMost(stream, options['max-bytes'], name), name };
-  } catch (error) {
-    throw error instanceof CommandError ? error : fileError(error, name);
-  }
-}
-
 const isUrl = (input) => /^https?:\/\//i.test(input);
 
 // The options of fetchFeed that the command line gives.
@@ -222,7 +210,7 @@ function fetchOptions(options) {
 // the document's name, the size cap by its option's name, the rest as
 // fetchFeed words them (each message names the URL).
 function fetchFailure(error, url) {
-  if (error.code === 'GenericFailure') return parseFailure(error, url);
+  if (error.code === 'GenericFailure') return documentError(error, url);
   if (error.code === 'TooLarge') {
     return new CommandError(error.code, error.message.replace('(maxBytes)', '(--max-bytes)'));
   }
@@ -255,22 +243,12 @@ async function fetchAndPrint(options) {
   return writeOutput(options.summary ? fetchLines(result) + summarize(result.feed) : asJson(result.feed, options));
 }
 
+// The summary of a fetched feed, whose entries are all known: the same
+// lines as a streamed read prints.
 function summarize(feed) {
-  const title = (text) => (text ? textLine(text) : '(untitled)');
-  const lines = [`${feed.feedType} feed: ${title(feed.title)}`];
-  lines.push(`id: ${oneLine(feed.id)}`);
-  if (feed.updated) lines.push(`updated: ${feed.updated.toISOString()}`);
-  for (const link of feed.links) {
-    lines.push(`link: ${oneLine(link.href)}${link.rel ? ` (${oneLine(link.rel)})` : ''}`);
-  }
-  lines.push(`entries: ${feed.entries.length}`);
-  for (const entry of feed.entries.slice(0, SUMMARY_ENTRIES)) {
-    const date = (entry.published ?? entry.updated)?.toISOString() ?? 'undated'.padEnd(24);
-    lines.push(`  ${date}  ${title(entry.title)}`);
-  }
-  if (feed.entries.length > SUMMARY_ENTRIES) {
-    lines.push(`  ... and ${feed.entries.length - SUMMARY_ENTRIES} more`);
-  }
+  const lines = feed.entries.slice(0, SUMMARY_ENTRIES).map(entryLine);
+  if (feed.entries.length > SUMMARY_ENTRIES) lines.push(`  ... and ${feed.entries.length - SUMMARY_ENTRIES} more`);
+  lines.push(...feedLines(feed), `entries: ${feed.entries.length}`);
   return `${lines.join('\n')}\n`;
 }
 
@@ -292,10 +270,46 @@ function writeOutput(text) {
   });
 }
 
-// A document that failed to parse, as compilers write it, so that an editor
+// Reading through a feed stream: the document's bytes go through
+// createFeedStream as they arrive, and the entries are handled as they are
+// read, so that a file or standard input is never held whole.
+
+// The input as a stream of bytes, with what is known of the document: a
+// file or standard input as it is read.
+function openInput(options) {
+  const { input } = options;
+  const name = input === '-' ? 'standard input' : input;
+  const stream = input === '-' ? process.stdin : createReadStream(input, { highWaterMark: 1 << 16 });
+  return { input: stream, document: { name } };
+}
+
+// Passes the bytes on and fails once more than `maxBytes` have come, which
+// stops the reading.
+function byteLimit(maxBytes, name) {
+  let length = 0;
+  return new Transform({
+    transform(chunk, _encoding, callback) {
+      length += chunk.length;
+      if (length > maxBytes) {
+        callback(new CommandError('TooLarge', `${name}: larger than ${maxBytes} bytes (--max-bytes); stopped reading`));
+      } else {
+        callback(null, chunk);
+      }
+    },
+  });
+}
+
+function parseOptionsOf(document, options) {
+  const parseOptions = document.contentType === undefined ? {} : { contentType: document.contentType };
+  if (options.recover) parseOptions.recover = true;
+  if (options.sanitize) parseOptions.sanitize = true;
+  return parseOptions;
+}
+
+// A document that does not parse, as compilers write it so that an editor
 // can go to the place: name:line:column: CODE: message (the place when the
 // error has one).
-function parseFailure(error, name) {
+function documentError(error, name) {
   const place = error.line === undefined ? '' : `:${error.line}:${error.column}`;
   return new CommandError(error.code ?? error.name, `${name}${place}: ${error.code ?? error.name}: ${error.message}`);
 }
@@ -307,24 +321,116 @@ function checkNoUrlOptions(options) {
   }
 }
 
+// Reads the document from `input` through a feed stream and awaits
+// `take(entry)` for each entry as soon as it is read, until the document
+// ends or --limit entries have been taken (the input is then closed).
+// Resolves to the feed's own fields (undefined when the reading stopped
+// before they were known), the number of entries and whether --limit
+// stopped the reading.
+async function readStreamed(input, document, options, take) {
+  const feedStream = createFeedStream({ source: document.source, ...parseOptionsOf(document, options) });
+  let feed;
+  let inputFailure = null;
+  let readFailure = null;
+  feedStream.on('feed', (fields) => { feed = fields; });
+  input.on('error', (error) => { inputFailure ??= error; });
+  feedStream.on('error', (error) => { readFailure ??= error; });
+  let count = 0;
+  let stopped = false;
+  try {
+    await pipeline(input, byteLimit(options['max-bytes'], document.name), feedStream, async (entries) => {
+      for await (const entry of entries) {
+        count += 1;
+        await take(entry, count);
+        if (count === options.limit) {
+          stopped = true;
+          break;
+        }
+      }
+    });
+  } catch (error) {
+    // Leaving the entries early aborts the rest of the pipeline, the
+    // input included.
+    if (stopped && error.name === 'AbortError') return { feed, count, stopped };
+    if (error instanceof CommandError) throw error;
+    if (error === inputFailure) throw fileError(error, document.name);
+    if (error === readFailure) throw documentError(error, document.name);
+    throw error;
+  }
+  return { feed, count, stopped };
+}
+
+function titleLine(text) {
+  return text ? textLine(text) : '(untitled)';
+}
+
+function entryLine(entry) {
+  const date = (entry.published ?? entry.updated)?.toISOString() ?? 'undated'.padEnd(24);
+  return `  ${date}  ${titleLine(entry.title)}`;
+}
+
+// The feed's format, title, id, date and links, as the summary gives them.
+function feedLines(feed) {
+  const lines = [`${feed.feedType} feed: ${titleLine(feed.title)}`, `id: ${oneLine(feed.id)}`];
+  if (feed.updated) lines.push(`updated: ${feed.updated.toISOString()}`);
+  for (const link of feed.links) {
+    lines.push(`link: ${oneLine(link.href)}${link.rel ? ` (${oneLine(link.rel)})` : ''}`);
+  }
+  return lines;
+}
+
+// The first entries as they are read, then the feed's format, title, id,
+// date and links (known at the end of the document) and the entry count.
+async function printSummary(input, document, options) {
+  const { feed, count, stopped } = await readStreamed(input, document, options, async (entry, number) => {
+    if (number <= SUMMARY_ENTRIES) await writeOutput(`${entryLine(entry)}\n`);
+  });
+  const lines = [];
+  if (count > SUMMARY_ENTRIES) lines.push(`  ... and ${count - SUMMARY_ENTRIES} more`);
+  if (feed !== undefined) lines.push(...feedLines(feed));
+  lines.push(`entries: ${count}${stopped ? ` (--limit ${options.limit})` : ''}`);
+  return writeOutput(`${lines.join('\n')}\n`);
+}
+
+// The feed as JSON, exactly as JSON.stringify writes the object parse
+// returns; on a terminal with the controls JSON.stringify writes raw (C1,
+// bidi) escaped, so that the terminal shows them instead of acting. The
+// feed's own fields come before its entries but are known only at the end
+// of the document, so each entry is held as its JSON text until then (the
+// text, not the object, and never the document). With --limit, the feed's
+// own fields are left out when the reading stopped before they were known.
+async function printJson(input, document, options) {
+  const indent = options.pretty ? 2 : undefined;
+  const held = [];
+  const { feed } = await readStreamed(input, document, options, (entry) => {
+    held.push(JSON.stringify(entry, null, indent));
+  });
+  // The entries go where JSON.stringify writes the feed's `entries`, found
+  // by a marker no document holds.
+  const marker = randomUUID();
+  const top = feed ?? { entries: [] };
+  const json = JSON.stringify(top, function mark(key, value) {
+    return this === top && key === 'entries' ? marker : value;
+  }, indent);
+  let entries = '[]';
+  if (held.length > 0 && indent === undefined) {
+    entries = `[${held.join(',')}]`;
+  } else if (held.length > 0) {
+    entries = `[\n    ${held.map((text) => text.replaceAll('\n', '\n    ')).join(',\n    ')}\n  ]`;
+  }
+  const text = json.replace(`"${marker}"`, () => entries);
+  return writeOutput(`${process.stdout.isTTY ? escapeJsonForTerminal(text) : text}\n`);
+}
+
 async function main(args) {
   const options = readCommandLine(args);
   if (options.help) return writeOutput(USAGE);
   if (options.version) return writeOutput(`${version}\n`);
   if (isUrl(options.input)) return fetchAndPrint(options);
   checkNoUrlOptions(options);
-  const document = await readDocument(options);
+  const { input, document } = openInput(options);
   if (options.source !== undefined) document.source = options.source;
-  let feed;
-  try {
-    const parseOptions = document.contentType === undefined ? {} : { contentType: document.contentType };
-    if (options.recover) parseOptions.recover = true;
-    if (options.sanitize) parseOptions.sanitize = true;
-    feed = parse(document.bytes, document.source, parseOptions);
-  } catch (error) {
-    throw parseFailure(error, document.name);
-  }
-  return writeOutput(options.summary ? summarize(feed) : asJson(feed, options));
+  return options.summary ? printSummary(input, document, options) : printJson(input, document, options);
 }
 
 // Write failures reach writeOutput through its callback; the 'error' event

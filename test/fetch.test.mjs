@@ -15,16 +15,14 @@ import { join } from 'node:path';
 import {
   brotliCompressSync, constants as zlibConstants, createBrotliCompress, deflateSync, gzipSync,
 } from 'node:zlib';
-import { addonEntry, parse } from './support/feedloom.mjs';
+import { addonEntry, createFeedStream, parse } from './support/feedloom.mjs';
 
 const require = createRequire(import.meta.url);
 const { fetchFeedWith } = require('../lib/fetch.js');
-const { createFeedStreamWith } = require('../lib/stream.js');
 const { version } = require('../package.json');
 
 // fetchFeed over the addon under test, whichever build it is.
 const addon = require(addonEntry);
-const createFeedStream = createFeedStreamWith(addon.parse);
 const fetchFeed = fetchFeedWith({ ...addon, createFeedStream });
 
 const atom = (title) => `<feed xmlns="http://www.w3.org/2005/Atom"><title>${title}</title><id>urn:f</id>`
@@ -692,15 +690,18 @@ test('a redirect from https: to http: is followed, without the credentials', asy
   writeFileSync(ca, TEST_CERT);
   // Node reads extra trusted certificates only when it starts, so the
   // fetch runs in a child process.
+  const support = new URL('./support/feedloom.mjs', import.meta.url).href;
   const script = `
-    const { fetchFeedWith } = require(${JSON.stringify(require.resolve('../lib/fetch.js'))});
-    const { createFeedStreamWith } = require(${JSON.stringify(require.resolve('../lib/stream.js'))});
-    const addon = require(${JSON.stringify(addonEntry)});
-    const fetchFeed = fetchFeedWith({ ...addon, createFeedStream: createFeedStreamWith(addon.parse) });
+    import { createRequire } from 'node:module';
+    import { addonEntry, createFeedStream } from ${JSON.stringify(support)};
+    const require = createRequire(${JSON.stringify(support)});
+    const { fetchFeedWith } = require('../../lib/fetch.js');
+    const fetchFeed = fetchFeedWith({ ...require(addonEntry), createFeedStream });
     fetchFeed(process.argv[1], { headers: { authorization: 'Bearer s' } }).then(
       ({ feed, ...rest }) => console.log(JSON.stringify({ ...rest, title: feed.title.content })),
       (error) => console.log(JSON.stringify({ code: error.code, message: error.message })));`;
-  const child = spawn(process.execPath, ['-e', script, `https://127.0.0.1:${secure.address().port}/to-http`], {
+  const target = `https://127.0.0.1:${secure.address().port}/to-http`;
+  const child = spawn(process.execPath, ['--input-type=module', '-e', script, target], {
     env: { ...process.env, NODE_EXTRA_CA_CERTS: ca }, stdio: ['ignore', 'pipe', 'inherit'],
   });
   let out = '';

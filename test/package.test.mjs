@@ -24,6 +24,7 @@ test('the default export holds the named exports, which are the CommonJS ones', 
   assert.equal(cjs.parseAsync, parseAsync);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(cjs.backend, backend);
+  assert.equal(cjs.createFeedStream, createFeedStream);
   // A clone that has run npm install loads its own build.
   assert.equal(backend, 'native');
   assert.equal(parseAsync.name, 'parseAsync');
@@ -47,7 +48,7 @@ test('the tarball holds what builds and runs, and no tests, benchmarks or build 
     { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
   const packed = new Set(files.map((f) => f.path));
   for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
-    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs', 'lib/prebuilt.js', 'lib/wasm/index.js',
+    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs', 'lib/prebuilt.js', 'lib/stream.js', 'lib/wasm/index.js',
     'lib/wasm/index.mjs', 'lib/wasm/core.mjs', 'scripts/install.mjs']) {
     assert.ok(packed.has(path), `${path} is packed`);
   }

@@ -15,7 +15,10 @@ const { instantiateFeedloom } = require('./core.cjs');
 const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
   require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
 
-const createFeedStream = require('../stream.js').createFeedStreamWith(feedloom.parse);
-const fetchFeed = require('../fetch.js').fetchFeedWith({ ...feedloom, createFeedStream });
+const { createFeedStreamWith } = require('../stream.js');
 
-module.exports = { ...feedloom, createFeedStream, fetchFeed, backend: 'wasm' };
+const { FeedStream, ...exported } = feedloom;
+const createFeedStream = createFeedStreamWith(FeedStream);
+const fetchFeed = require('../fetch.js').fetchFeedWith({ ...exported, createFeedStream });
+
+module.exports = { ...exported, createFeedStream, fetchFeed, backend: 'wasm' };
