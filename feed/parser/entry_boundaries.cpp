@@ -28,11 +28,12 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
   return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
-// The namespace declarations of a start tag whose name ends at `at`, or
-// false when its attributes are not well-formed.
+// Reads the attributes of a start tag whose name ends at `at`, appending
+// its namespace declarations to `namespaces` when given; false when they
+// are not well-formed (each a name, '=' and a quoted value).
 bool readNamespaces(
     std::string_view tag, size_t at,
-    std::vector<std::pair<std::string, std::string>>& namespaces) {
+    std::vector<std::pair<std::string, std::string>>* namespaces) {
   const size_t end = tag.size() - 1;  // the '>'
   for (;;) {
     while (at < end && isXmlSpace(tag[at])) ++at;
@@ -51,12 +52,13 @@ bool readNamespaces(
     at = close + 1;
     if (at < end && !isXmlSpace(tag[at]) && tag[at] != '/') return false;
     constexpr std::string_view kXmlns = "xmlns";
+    if (namespaces == nullptr) continue;
     if (name == kXmlns) {
-      namespaces.emplace_back(std::string(), std::string(value));
+      namespaces->emplace_back(std::string(), std::string(value));
     } else if (name.size() > kXmlns.size() + 1 &&
                name.substr(0, kXmlns.size() + 1) == "xmlns:") {
-      namespaces.emplace_back(std::string(name.substr(kXmlns.size() + 1)),
-                              std::string(value));
+      namespaces->emplace_back(std::string(name.substr(kXmlns.size() + 1)),
+                               std::string(value));
     }
   }
 }
@@ -111,10 +113,13 @@ void EntryBoundaries::endTag(std::string_view tag, uint64_t begin, uint64_t end,
                              std::vector<Boundary>& out) {
   const std::string_view name = tagName(tag, 2);
   if (depth_ == 0) return stop(begin, out);
-  if (depth_ <= open_.size()) {
-    if (open_.back().name != name) return stop(begin, out);
-    open_.pop_back();
-  }
+  // An end tag that closes another element than the last one opened is an
+  // error, or a repair that a recovering read makes its own way.
+  const size_t start = nameStarts_.back();
+  if (std::string_view(names_).substr(start) != name) return stop(begin, out);
+  names_.resize(start);
+  nameStarts_.pop_back();
+  if (depth_ <= open_.size()) open_.pop_back();
   if (entryDepth_ != 0 && depth_ == entryDepth_) {
     out.push_back({Boundary::EntryEnd, begin, end, {}});
     entryDepth_ = 0;
@@ -129,12 +134,21 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
   const std::string_view name = tagName(tag, 1);
   const bool empty = tag.size() >= 3 && tag[tag.size() - 2] == '/';
   const uint64_t depth = depth_ + 1;
+  if (!empty) {
+    nameStarts_.push_back(names_.size());
+    names_.append(name);
+  }
   if (depth > 3) {
+    // A recovering read takes attributes without quotes, in which a quote
+    // does not open a value as the scan above took it.
+    if (recovering_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
+      return stop(begin, out);
+    }
     if (!empty) ++depth_;
     return;
   }
   Open open{std::string(name), {}};
-  if (name.empty() || !readNamespaces(tag, 1 + name.size(), open.namespaces)) {
+  if (name.empty() || !readNamespaces(tag, 1 + name.size(), &open.namespaces)) {
     return stop(begin, out);
   }
   open_.push_back(std::move(open));
@@ -246,6 +260,15 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
           markup_ = Markup::Pi;
           pos_ = tokenStart_ + 2;
         } else if (c != '!') {
+          // A '<' that starts no name is an error, or text when
+          // recovering.
+          const auto first = static_cast<unsigned char>(c);
+          if (!((first >= 'a' && first <= 'z') ||
+                (first >= 'A' && first <= 'Z') || first == '_' ||
+                first == ':' || first >= 0x80)) {
+            stop(tokenStart_, out);
+            break;
+          }
           markup_ = Markup::StartTag;
           quote_ = 0;
           pos_ = tokenStart_ + 1;
@@ -266,6 +289,11 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
             if (n < opening.text.size()) {
               waiting = true;
               continue;
+            }
+            // A DOCTYPE belongs before the root.
+            if (opening.kind == Markup::Doctype && root_ != Root::Unknown) {
+              stop(tokenStart_, out);
+              return;
             }
             markup_ = opening.kind;
             pos_ = tokenStart_ + opening.text.size();

@@ -53,6 +53,12 @@ struct Boundary {
 // into pieces, so the scan is linear in the text.
 class EntryBoundaries {
  public:
+  // `recovering`: the text is read by a recovering parse, whose structure
+  // rules the scanner does not follow: it stops at anything strict XML
+  // rejects that it would otherwise step over (attributes without quotes
+  // inside entries).
+  explicit EntryBoundaries(bool recovering = false) : recovering_(recovering) {}
+
   // Scans on through `window`, the text from the offset `base` on; the
   // window must hold the text from holdFrom() to its end. Appends what it
   // finds to `out`, and stops where the window ends inside markup.
@@ -94,6 +100,7 @@ class EntryBoundaries {
   Ns namespaceOf(std::string_view prefix) const;
   void stop(uint64_t at, std::vector<Boundary>& out);
 
+  bool recovering_;
   Markup markup_ = Markup::Text;
   uint64_t tokenStart_ = 0;
   uint64_t pos_ = 0;
@@ -108,8 +115,10 @@ class EntryBoundaries {
   bool channelSeen_ = false;
   bool inChannel_ = false;
   // The elements open at depths 1 to 3 (root, container, entry); deeper
-  // ones are only counted.
+  // ones have only their names, in `names_` from each of `nameStarts_`.
   std::vector<Open> open_;
+  std::string names_;
+  std::vector<size_t> nameStarts_;
   uint64_t depth_ = 0;
   // The depth of the entry being read, 0 outside entries.
   uint64_t entryDepth_ = 0;

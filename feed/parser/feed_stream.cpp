@@ -11,10 +11,12 @@
 // completes: its errors come before any entry, and it gives the entries of
 // RSS the channel's date.
 //
-// What is not cut into entries is read at the end with the kept content:
-// JSON Feed, a recovering read, an entry document, a root that is no feed,
-// and everything from markup the scanner stops at (see EntryBoundaries).
-// The results are the same; only memory is not bounded then.
+// A recovering read parses the content between entries only with the kept
+// content, so that each repair is counted once, and merges the repairs of
+// all the parses. What is not cut into entries is read at the end with the
+// kept content: JSON Feed, an entry document, a root that is no feed, and
+// everything from markup the scanner stops at (see EntryBoundaries). The
+// results are the same; only memory is not bounded then.
 #include "feed/parser/feed_stream.h"
 
 #include <algorithm>
@@ -144,6 +146,18 @@ struct FeedStream::State {
   uint64_t keptEnd = 0;
 
   std::string scratch;
+  // A recovering read: the repairs of the parts, at their places in the
+  // document.
+  struct Repair {
+    std::string_view code;
+    std::string_view message;
+    Place first;
+    uint64_t count;
+  };
+  std::vector<Repair> repairs;
+  std::vector<detail::NotedRepair> noted;
+  // Whether entries are still being cut out.
+  bool cutting = true;
 
   std::optional<std::string_view> source() const {
     if (options.source) return *options.source;
@@ -178,6 +192,18 @@ struct FeedStream::State {
   platform::Result<Done, FeedError> readEntries(
       model::EntrySink& sink, const platform::CancelFlag* cancel);
   void keep(uint64_t from, uint64_t to);
+  // Parses `doc`, noting the repairs of a recovering read in `noted`.
+  platform::Result<model::Feed, FeedError> parse(
+      std::string_view doc, HoldingSink& entries,
+      const platform::CancelFlag* cancel, const ParseOptions& parse) {
+    noted.clear();
+    if (!parse.recover) {
+      return parseFeedText(doc, source(), &entries, cancel, parse);
+    }
+    return detail::parseFeedTextNoted(doc, source(), &entries, cancel, parse,
+                                      noted);
+  }
+  std::vector<Warning> warnings();
   void release(uint64_t to);
   void hand(std::vector<model::Entry>& entries, model::EntrySink& sink,
             const std::optional<model::Timestamp>& updated) const;
@@ -238,7 +264,18 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
   scratch.append(text(from, to));
   scratch.append(closing);
   HoldingSink entries;
-  auto read = parseFeedText(scratch, source(), &entries, cancel, strict());
+  auto read = parse(scratch, entries, cancel, strict());
+  // The repairs in the context are the head's and the feed's, counted
+  // when the kept content is parsed.
+  for (const detail::NotedRepair& repair : noted) {
+    if (repair.offset < context.size() ||
+        repair.offset >= context.size() + (to - from)) {
+      continue;
+    }
+    repairs.push_back({repair.code, repair.message,
+                       placeOf(from + (repair.offset - context.size())),
+                       repair.count});
+  }
   hand(entries.entries, sink, headUpdated);
   if (!read) {
     FeedError error = std::move(read).error();
@@ -274,6 +311,7 @@ platform::Result<Done, FeedError> FeedStream::State::handle(
       closing = "</" + boundary.name + "></" + rootName + ">";
       break;
     case Boundary::EntryStart:
+      if (!cutting) break;
       if (!headRead) {
         auto head = readHead(boundary.begin, cancel);
         if (!head) return head;
@@ -283,12 +321,31 @@ platform::Result<Done, FeedError> FeedStream::State::handle(
       } else if (keptTo != entriesEnd ||
                  !isXmlSpaceOnly(text(keptTo, boundary.begin))) {
         // White space between two entries is all that is left out.
-        keep(keptTo, boundary.begin);
+        if (options.parse.recover) {
+          // The content between the entries is read only with the kept
+          // content, so that each repair is counted once: the entries
+          // before it are read now. Runs shorter than the context would
+          // make the reads cost more than linear time; the rest is read at
+          // the end then.
+          const bool shortRun = entriesEnd - held.offset < context.size();
+          auto read = readEntries(sink, cancel);
+          if (!read) return read;
+          if (shortRun) {
+            cutting = false;
+            break;
+          }
+          keep(keptTo, boundary.begin);
+          release(boundary.begin);
+          entriesEnd = boundary.begin;
+        } else {
+          keep(keptTo, boundary.begin);
+        }
       }
       keptTo = boundary.begin;
       entryOpen = true;
       break;
     case Boundary::EntryEnd:
+      if (!cutting) break;
       entryOpen = false;
       keptTo = entriesEnd = boundary.end;
       if (entriesEnd - held.offset >= std::max(context.size(), kBatchBytes)) {
@@ -318,8 +375,7 @@ platform::Result<Done, FeedError> FeedStream::State::take(
         std::string_view(window).substr(0, end).find_first_of("{<", sniffedTo);
     sniffedTo = end;
     if (first != std::string_view::npos) {
-      sniffed = window[first] == '<' && !options.parse.recover ? Sniffed::Xml
-                                                               : Sniffed::Other;
+      sniffed = window[first] == '<' ? Sniffed::Xml : Sniffed::Other;
     } else if (end == kSniffWindowBytes || last) {
       return fail(FeedError::noFeedRoot());
     }
@@ -333,7 +389,7 @@ platform::Result<Done, FeedError> FeedStream::State::take(
     }
     // A piece's complete entries go out with it when there are enough of
     // them to be worth a parse of the context.
-    if (headRead && entriesEnd - held.offset >= context.size()) {
+    if (headRead && cutting && entriesEnd - held.offset >= context.size()) {
       auto read = readEntries(sink, cancel);
       if (!read) return read;
     }
@@ -349,6 +405,7 @@ platform::Result<Done, FeedError> FeedStream::State::take(
 FeedStream::FeedStream(FeedStreamOptions options)
     : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
+  state_->scanner = EntryBoundaries(state_->options.parse.recover);
   if (state_->options.bytes) {
     std::optional<platform::encoding::Encoding> transport;
     if (state_->options.contentType) {
@@ -381,11 +438,17 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   s.keep(s.keptTo, end);
   s.window = std::string();
   s.consumed = 0;
-  ParseOptions options = s.options.parse;
-  options.warnings = warnings;
   HoldingSink rest;
   if (s.keptSegments.empty()) s.keptSegments.push_back({0, Place{}});
-  auto parsed = parseFeedText(s.kept, s.source(), &rest, cancel, options);
+  auto parsed = s.parse(s.kept, rest, cancel, s.strict());
+  if (parsed && s.options.parse.recover && warnings != nullptr) {
+    for (const detail::NotedRepair& repair : s.noted) {
+      s.repairs.push_back({repair.code, repair.message,
+                           placeIn(s.kept, s.keptSegments, repair.offset),
+                           repair.count});
+    }
+    *warnings = s.warnings();
+  }
   if (!parsed) {
     FeedError error = std::move(parsed).error();
     if (std::optional<uint64_t> at = error.offset()) {
@@ -405,6 +468,28 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   s.hand(rest.entries, sink, s.headUpdated);
   s.kept = std::string();
   return parsed;
+}
+
+// As the driver gives them: in the order of their first places, one per
+// code with the counts added up.
+std::vector<Warning> FeedStream::State::warnings() {
+  std::sort(repairs.begin(), repairs.end(),
+            [](const Repair& a, const Repair& b) {
+              return a.first.offset < b.first.offset;
+            });
+  std::vector<Warning> merged;
+  for (const Repair& repair : repairs) {
+    auto same =
+        std::find_if(merged.begin(), merged.end(),
+                     [&](const Warning& w) { return w.code == repair.code; });
+    if (same != merged.end()) {
+      same->count += repair.count;
+      continue;
+    }
+    merged.push_back({repair.code, repair.message, repair.first.position.line,
+                      repair.first.position.column, repair.count});
+  }
+  return merged;
 }
 
 size_t FeedStream::bufferedBytes() const {

@@ -40,6 +40,8 @@ struct Outcome {
   size_t early = 0;
   size_t beforeError = 0;
   size_t maxBuffered = 0;
+  // A recovering read's warnings.
+  std::vector<Warning> warnings;
 };
 
 std::string describe(const FeedError& error) {
@@ -54,19 +56,26 @@ std::string describe(const FeedError& error) {
 
 std::string describe(const Outcome& outcome) {
   if (outcome.error) return "error: " + describe(*outcome.error);
-  return dump(*outcome.feed);
+  std::string text = dump(*outcome.feed);
+  for (const Warning& w : outcome.warnings) {
+    text += "\n" + std::string(w.code) + " " + std::to_string(w.line) + ":" +
+            std::to_string(w.column) + " x" + std::to_string(w.count);
+  }
+  return text;
 }
 
-Outcome whole(std::string_view input, bool bytes,
-              const ParseOptions& options = {},
+Outcome whole(std::string_view input, bool bytes, ParseOptions options = {},
               std::optional<std::string_view> contentType = std::nullopt) {
   const std::optional<std::string_view> source = "http://example.org/feed";
+  std::vector<Warning> warnings;
+  options.warnings = &warnings;
   auto parsed = bytes ? parseFeedBytes(input, source, contentType, nullptr,
                                        nullptr, options)
                       : parseFeedText(input, source, nullptr, nullptr, options);
   Outcome outcome;
   if (parsed) {
     outcome.feed = std::move(parsed).value();
+    outcome.warnings = std::move(warnings);
   } else {
     outcome.error = std::move(parsed).error();
   }
@@ -103,7 +112,7 @@ Outcome streamed(std::string_view input, bool bytes,
     }
   }
   outcome.early = sink.entries.size();
-  auto finished = stream.finish(sink);
+  auto finished = stream.finish(sink, &outcome.warnings);
   if (!finished) {
     outcome.error = std::move(finished).error();
     outcome.beforeError = sink.entries.size();
@@ -246,6 +255,61 @@ TEST(FeedStream, EveryCutGivesTheWholeDocumentsResult) {
       EXPECT_EQ(byBytes.actual, byBytes.expected) << feed.name;
       EXPECT_EQ(byBytes.early > 0, feed.streams) << feed.name;
     }
+  }
+}
+
+// Recovering reads of ill-formed feeds: the same feed, entries and
+// warnings (each kind once, at its first place, with its count) for every
+// cut. `streams` as above: the scanner stops cutting at what a recovering
+// read structures its own way.
+constexpr SmallFeed kIllFormedFeeds[] = {
+    {"repairs in entries, between them and in the root's start tag",
+     "junk<rss version=\"2.0\" version=\"2\"><channel><title>A &amp B</title>\n"
+     "<item><title>caf&eacute; &nbsp;one</title><link>http://x.org/1</link>"
+     "</item>\n<item><title>two &copy;</title></item>\n<!-- c -->"
+     "<item><title>&hellip; three</title></item>\n"
+     "<item><title>four & more</title></item>\n</channel>",
+     true},
+    {"misnested end tags inside an entry",
+     "<rss version=\"2.0\"><channel><item><title>a long enough title</title>"
+     "</item><item><b><i>x</b></i><title>t</title></item><item/></channel></"
+     "rss>",
+     true},
+    {"attributes without quotes inside an entry",
+     "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><id>1</id><title>a "
+     "long enough title</title></entry><entry><link href=http://x.org/it's "
+     "rel=alternate/></entry></feed>",
+     true},
+    {"a stray less-than and end tag",
+     "<rss version=\"2.0\"><channel><item><title>1 < 2</title></item>"
+     "</foo><item><title>b</title></item></channel></rss>",
+     false},
+    {"a feed root after another root",
+     "<br/><rss version=\"2.0\"><channel><item><title>a</title></item>"
+     "</channel></rss>",
+     false},
+};
+
+TEST(FeedStream, RecoveringReadsGiveTheSameWarnings) {
+  ParseOptions recover;
+  recover.recover = true;
+  for (const SmallFeed& feed : kIllFormedFeeds) {
+    for (const bool bytes : {true, false}) {
+      for (size_t at = 0; at <= feed.doc.size(); ++at) {
+        const Compared cut = compared(feed.doc, bytes, {at}, recover);
+        ASSERT_EQ(cut.actual, cut.expected) << feed.name << " cut at " << at;
+      }
+      const Compared byBytes =
+          compared(feed.doc, bytes, everyN(feed.doc.size(), 1), recover);
+      EXPECT_EQ(byBytes.actual, byBytes.expected) << feed.name;
+      EXPECT_EQ(byBytes.early > 0, feed.streams) << feed.name;
+    }
+  }
+  // Well-formed feeds read the same when recovering.
+  for (const SmallFeed& feed : kSmallFeeds) {
+    const Compared byBytes =
+        compared(feed.doc, true, everyN(feed.doc.size(), 1), recover);
+    EXPECT_EQ(byBytes.actual, byBytes.expected) << feed.name;
   }
 }
 
@@ -415,6 +479,10 @@ TEST(FeedStream, SharedCorpusReadsAsWholeDocuments) {
   if (!index) FEED_SKIP_WITHOUT_CORPUS("no shared corpus at " << root);
   size_t documents = 0;
   size_t laterDates = 0;
+  // Documents with entries, and those whose entries went out before the
+  // end, read strictly as bytes in pieces of 4096 bytes.
+  size_t withEntries = 0;
+  size_t early = 0;
   std::string line;
   while (std::getline(index, line)) {
     const std::string path = line.substr(0, line.find('\t'));
@@ -426,15 +494,32 @@ TEST(FeedStream, SharedCorpusReadsAsWholeDocuments) {
     const std::string text(
         platform::encoding::decodeDocument(bytes, std::nullopt, storage));
     ++documents;
-    for (const bool asBytes : {true, false}) {
-      const std::string& input = asBytes ? bytes : text;
-      const Outcome once = whole(input, asBytes);
-      const Outcome again = whole(input, asBytes);
-      for (const size_t piece :
-           {size_t{1}, size_t{7}, size_t{4096}, size_t{65536}}) {
+    // Strict reads as bytes and as text, and recovering reads of the bytes
+    // in pieces of two sizes.
+    struct Read {
+      bool asBytes;
+      bool recover;
+      std::vector<size_t> pieces;
+    };
+    const Read reads[] = {{true, false, {1, 7, 4096, 65536}},
+                          {false, false, {1, 7, 4096, 65536}},
+                          {true, true, {7, 65536}}};
+    for (const Read& read : reads) {
+      const std::string& input = read.asBytes ? bytes : text;
+      ParseOptions options;
+      options.recover = read.recover;
+      const Outcome once = whole(input, read.asBytes, options);
+      const Outcome again = whole(input, read.asBytes, options);
+      for (const size_t piece : read.pieces) {
         Outcome expected = once;
-        Outcome actual = streamed(input, asBytes, everyN(input.size(), piece));
+        Outcome actual =
+            streamed(input, read.asBytes, everyN(input.size(), piece), options);
         maskRandomIds(expected, actual, again);
+        if (read.asBytes && !read.recover && piece == 4096 && actual.feed &&
+            !actual.feed->entries.empty()) {
+          ++withEntries;
+          if (actual.early > 0) ++early;
+        }
         std::string want = describe(expected);
         std::string got = describe(actual);
         if (want != got && expected.feed && actual.feed &&
@@ -449,14 +534,17 @@ TEST(FeedStream, SharedCorpusReadsAsWholeDocuments) {
             break;
           }
         }
-        ASSERT_EQ(got, want) << path << (asBytes ? " as bytes" : " as text")
-                             << " in pieces of " << piece;
+        ASSERT_EQ(got, want)
+            << path << (read.asBytes ? " as bytes" : " as text")
+            << (read.recover ? ", recovering," : "") << " in pieces of "
+            << piece;
       }
     }
   }
   std::cout << "corpus documents: " << documents
             << "; with a channel date after the first item: " << laterDates
-            << "\n";
+            << "; with entries: " << withEntries
+            << ", of which entries went out before the end: " << early << "\n";
   EXPECT_GT(documents, 0u);
 }
 
