@@ -333,17 +333,21 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
       }
       case Markup::StartTag:
       case Markup::EndTag: {
+        // Tags are short: a loop over their bytes beats searching for the
+        // '>' and the quotes separately.
         uint64_t i = pos_;
+        char quote = quote_;
         for (; i < end; ++i) {
           const char c = at(i);
-          if (quote_ != 0) {
-            if (c == quote_) quote_ = 0;
+          if (quote != 0) {
+            if (c == quote) quote = 0;
           } else if (c == '"' || c == '\'') {
-            quote_ = c;
+            quote = c;
           } else if (c == '>') {
             break;
           }
         }
+        quote_ = quote;
         if (i == end) {
           pos_ = end;
           break;

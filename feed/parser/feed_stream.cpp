@@ -47,6 +47,31 @@ struct Place {
 
 // Moves `place` on over `text`, the text that follows it.
 void advance(Place& place, std::string_view text) {
+  place.offset += text.size();
+  if (text.empty()) return;
+  if (place.afterCarriageReturn && text.front() == '\n') {
+    text.remove_prefix(1);
+  }
+  place.afterCarriageReturn = false;
+  // Most text has no carriage return: its lines are counted in bulk, and
+  // the column from the last line feed on.
+  if (text.find('\r') == std::string_view::npos) {
+    const size_t lastFeed = text.rfind('\n');
+    if (lastFeed != std::string_view::npos) {
+      place.position.line +=
+          static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+      place.position.column = 1;
+      text.remove_prefix(lastFeed + 1);
+    }
+    uint64_t units = 0;
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      units += static_cast<uint64_t>((byte & 0xC0) != 0x80) +
+               static_cast<uint64_t>(byte >= 0xF0);
+    }
+    place.position.column += units;
+    return;
+  }
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '\n' && place.afterCarriageReturn) {
@@ -61,7 +86,6 @@ void advance(Place& place, std::string_view text) {
       place.position.column += byte >= 0xF0 ? 2 : 1;
     }
   }
-  place.offset += text.size();
 }
 
 // A text made of pieces of the document: where each piece starts in it
@@ -92,6 +116,23 @@ bool isXmlSpaceOnly(std::string_view text) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
   });
 }
+
+// Gives each entry the date the feed's entries take, on its way.
+class DatingSink final : public model::EntrySink {
+ public:
+  DatingSink(model::EntrySink& next, bool dated,
+             const std::optional<model::Timestamp>& updated)
+      : next_(next), dated_(dated), updated_(updated) {}
+  void take(model::Entry&& entry) override {
+    if (dated_) entry.updated = updated_;
+    next_.take(std::move(entry));
+  }
+
+ private:
+  model::EntrySink& next_;
+  bool dated_;
+  const std::optional<model::Timestamp>& updated_;
+};
 
 // Holds the entries of one parse until it is known how it ended.
 class HoldingSink final : public model::EntrySink {
@@ -194,7 +235,7 @@ struct FeedStream::State {
   void keep(uint64_t from, uint64_t to);
   // Parses `doc`, noting the repairs of a recovering read in `noted`.
   platform::Result<model::Feed, FeedError> parse(
-      std::string_view doc, HoldingSink& entries,
+      std::string_view doc, model::EntrySink& entries,
       const platform::CancelFlag* cancel, const ParseOptions& parse) {
     noted.clear();
     if (!parse.recover) {
@@ -263,7 +304,7 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
   scratch.assign(context);
   scratch.append(text(from, to));
   scratch.append(closing);
-  HoldingSink entries;
+  DatingSink entries(sink, dated, headUpdated);
   auto read = parse(scratch, entries, cancel, strict());
   // The repairs in the context are the head's and the feed's, counted
   // when the kept content is parsed.
@@ -276,7 +317,6 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
                        placeOf(from + (repair.offset - context.size())),
                        repair.count});
   }
-  hand(entries.entries, sink, headUpdated);
   if (!read) {
     FeedError error = std::move(read).error();
     if (std::optional<uint64_t> at = error.offset()) {
