@@ -20,6 +20,7 @@
 #include "feed/parser/feed_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "feed/parser/entry_boundaries.h"
@@ -108,6 +109,9 @@ Place placeIn(std::string_view text, const std::vector<Segment>& segments,
   if (end > segment.at) {
     advance(place, text.substr(segment.at, end - segment.at));
   }
+  // A place past the end is counted at the end but keeps its offset, which
+  // orders repairs as the driver orders them.
+  place.offset = segment.place.offset + (at - segment.at);
   return place;
 }
 
@@ -177,7 +181,6 @@ struct FeedStream::State {
   std::optional<model::Timestamp> headUpdated;
   // The entries not parsed yet: from `held.offset` to `entriesEnd`.
   uint64_t entriesEnd = 0;
-  bool entryOpen = false;
 
   // The content that is no entry, up to `keptTo` in the document.
   std::string kept;
@@ -197,6 +200,7 @@ struct FeedStream::State {
   };
   std::vector<Repair> repairs;
   std::vector<detail::NotedRepair> noted;
+  std::vector<detail::NotedRepair> contextRepairs;
   // Whether entries are still being cut out.
   bool cutting = true;
 
@@ -248,7 +252,8 @@ struct FeedStream::State {
   void release(uint64_t to);
   void hand(std::vector<model::Entry>& entries, model::EntrySink& sink,
             const std::optional<model::Timestamp>& updated) const;
-  ParseOptions strict() const {
+  // How each part is parsed: as the caller asked, warnings aside.
+  ParseOptions partOptions() const {
     ParseOptions parse = options.parse;
     parse.warnings = nullptr;
     return parse;
@@ -288,11 +293,21 @@ platform::Result<Done, FeedError> FeedStream::State::readHead(
   scratch.assign(text(0, end));
   scratch.append(closing);
   HoldingSink none;
-  auto head = parseFeedText(scratch, source(), &none, cancel, strict());
+  auto head = parseFeedText(scratch, source(), &none, cancel, partOptions());
   if (!head) return fail(std::move(head).error());
   dated = model::entriesTakeFeedUpdated(head.value().feedType);
   headUpdated = head.value().updated;
   headRead = true;
+  if (options.parse.recover) {
+    // Every run is read with the context, which makes the same repairs each
+    // time (some noted where a value is decoded, not where it is written):
+    // they are taken off each run's counts.
+    scratch.assign(context);
+    scratch.append(closing);
+    auto alone = parse(scratch, none, cancel, partOptions());
+    if (!alone) return fail(std::move(alone).error());
+    contextRepairs = noted;
+  }
   return Done{};
 }
 
@@ -305,17 +320,24 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
   scratch.append(text(from, to));
   scratch.append(closing);
   DatingSink entries(sink, dated, headUpdated);
-  auto read = parse(scratch, entries, cancel, strict());
-  // The repairs in the context are the head's and the feed's, counted
-  // when the kept content is parsed.
+  auto read = parse(scratch, entries, cancel, partOptions());
+  // The repairs of the context are counted when the kept content is
+  // parsed. A kind the context has too has its first place there, before
+  // any entry, so only its count matters here.
   for (const detail::NotedRepair& repair : noted) {
-    if (repair.offset < context.size() ||
-        repair.offset >= context.size() + (to - from)) {
-      continue;
+    uint64_t count = repair.count;
+    for (const detail::NotedRepair& own : contextRepairs) {
+      if (own.message.data() == repair.message.data()) {
+        count -= std::min(count, own.count);
+      }
     }
-    repairs.push_back({repair.code, repair.message,
-                       placeOf(from + (repair.offset - context.size())),
-                       repair.count});
+    if (count == 0) continue;
+    const bool inRun = repair.offset >= context.size() &&
+                       repair.offset < context.size() + (to - from);
+    Place place;
+    place.offset = UINT64_MAX;
+    if (inRun) place = placeOf(from + (repair.offset - context.size()));
+    repairs.push_back({repair.code, repair.message, place, count});
   }
   if (!read) {
     FeedError error = std::move(read).error();
@@ -382,11 +404,9 @@ platform::Result<Done, FeedError> FeedStream::State::handle(
         }
       }
       keptTo = boundary.begin;
-      entryOpen = true;
       break;
     case Boundary::EntryEnd:
       if (!cutting) break;
-      entryOpen = false;
       keptTo = entriesEnd = boundary.end;
       if (entriesEnd - held.offset >= std::max(context.size(), kBatchBytes)) {
         return readEntries(sink, cancel);
@@ -420,7 +440,7 @@ platform::Result<Done, FeedError> FeedStream::State::take(
       return fail(FeedError::noFeedRoot());
     }
   }
-  if (sniffed == Sniffed::Xml) {
+  if (sniffed == Sniffed::Xml && cutting) {
     found.clear();
     scanner.scan(std::string_view(window).substr(consumed), held.offset, found);
     for (const Boundary& boundary : found) {
@@ -480,7 +500,7 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   s.consumed = 0;
   HoldingSink rest;
   if (s.keptSegments.empty()) s.keptSegments.push_back({0, Place{}});
-  auto parsed = s.parse(s.kept, rest, cancel, s.strict());
+  auto parsed = s.parse(s.kept, rest, cancel, s.partOptions());
   if (parsed && s.options.parse.recover && warnings != nullptr) {
     for (const detail::NotedRepair& repair : s.noted) {
       s.repairs.push_back({repair.code, repair.message,

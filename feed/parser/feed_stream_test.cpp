@@ -270,6 +270,15 @@ constexpr SmallFeed kIllFormedFeeds[] = {
      "<item><title>&hellip; three</title></item>\n"
      "<item><title>four & more</title></item>\n</channel>",
      true},
+    // Repairs of attribute values are noted where the value is read: the
+    // root's, read again with each run of entries, count once.
+    {"a repair in the root's start tag",
+     "<rss version=\"2.0\" xmlns:x=\"http://x.org/a&b\"><channel>"
+     "<item><title>one with a long enough title</title></item>\n"
+     "<item><title>two with a long enough title &amp c</title></item>"
+     "<item><title>three with a long enough title</title></item>"
+     "</channel></rss>",
+     true},
     {"misnested end tags inside an entry",
      "<rss version=\"2.0\"><channel><item><title>a long enough title</title>"
      "</item><item><b><i>x</b></i><title>t</title></item><item/></channel></"
