@@ -113,6 +113,11 @@ void EntryBoundaries::endTag(std::string_view tag, uint64_t begin, uint64_t end,
                              std::vector<Boundary>& out) {
   const std::string_view name = tagName(tag, 2);
   if (depth_ == 0) return stop(begin, out);
+  // Only white space may follow the name; a recovering read takes an end
+  // tag with more for no end tag of that element.
+  for (size_t i = 2 + name.size(); i + 1 < tag.size(); ++i) {
+    if (!isXmlSpace(tag[i])) return stop(begin, out);
+  }
   // An end tag that closes another element than the last one opened is an
   // error, or a repair that a recovering read makes its own way.
   const size_t start = nameStarts_.back();

@@ -293,6 +293,10 @@ constexpr SmallFeed kIllFormedFeeds[] = {
      "<rss version=\"2.0\"><channel><item><title>1 < 2</title></item>"
      "</foo><item><title>b</title></item></channel></rss>",
      false},
+    {"an end tag with more than its name",
+     "<rss version=\"2.0\"><channel><language>en</language 0>"
+     "<item><title>a long enough title</title></item></channel></rss>",
+     false},
     {"a feed root after another root",
      "<br/><rss version=\"2.0\"><channel><item><title>a</title></item>"
      "</channel></rss>",
