@@ -519,13 +519,10 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
     s.hand(rest.entries, sink, s.headUpdated);
     return platform::Err(std::move(error));
   }
-  // Entries read only here take the feed's date as the whole document
-  // gives it when none went out before.
-  if (!s.headRead) {
-    s.dated = model::entriesTakeFeedUpdated(parsed.value().feedType);
-    s.headUpdated = parsed.value().updated;
-  }
-  s.hand(rest.entries, sink, s.headUpdated);
+  // Entries read only here go out with the feed's date as the whole
+  // document gives it, the date known by now.
+  s.dated = model::entriesTakeFeedUpdated(parsed.value().feedType);
+  s.hand(rest.entries, sink, parsed.value().updated);
   s.kept = std::string();
   return parsed;
 }
