@@ -17,6 +17,7 @@
 #include "feed/parser/common/corpus_testing.h"
 #include "feed/parser/common/model_dump_testing.h"
 #include "platform/encoding/document.h"
+#include "platform/result/cancel.h"
 
 namespace feed::parser {
 namespace {
@@ -456,6 +457,47 @@ std::string manyItems(size_t count, std::string_view head = {}) {
            "</link><description>Some words about it</description></item>\n";
   }
   return doc + "</channel></rss>\n";
+}
+
+// A flag set before a piece, or by the sink while entries go out, stops
+// the stream with the cancelled error, which every later call repeats.
+TEST(FeedStream, CancelFlagStopsTheStream) {
+  class CancellingSink final : public model::EntrySink {
+   public:
+    explicit CancellingSink(platform::CancelFlag& flag) : flag_(flag) {}
+    void take(model::Entry&& /*entry*/) override {
+      ++taken;
+      flag_.store(true);
+    }
+    size_t taken = 0;
+
+   private:
+    platform::CancelFlag& flag_;
+  };
+  const std::string doc = manyItems(2000);
+  for (const bool before : {true, false}) {
+    platform::CancelFlag flag{before};
+    CancellingSink sink(flag);
+    FeedStream stream({});
+    std::optional<FeedError> error;
+    for (size_t at = 0; at < doc.size() && !error; at += 4096) {
+      auto written =
+          stream.write(std::string_view(doc).substr(at, 4096), sink, &flag);
+      if (!written) error = std::move(written).error();
+    }
+    if (!error) {
+      auto finished = stream.finish(sink, nullptr, &flag);
+      ASSERT_FALSE(finished);
+      error = std::move(finished).error();
+    }
+    EXPECT_EQ(error->kind(), FeedError::Cancelled);
+    EXPECT_EQ(error->message(), "the parse was cancelled");
+    EXPECT_EQ(sink.taken > 0, !before);
+    EXPECT_LT(sink.taken, 2000u);
+    auto again = stream.write("<item/>", sink, nullptr);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind(), FeedError::Cancelled);
+  }
 }
 
 // A long feed in 64 KiB pieces holds a fixed amount, whatever its length.
