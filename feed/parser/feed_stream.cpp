@@ -248,6 +248,7 @@ struct FeedStream::State {
     return detail::parseFeedTextNoted(doc, source(), &entries, cancel, parse,
                                       noted);
   }
+  void addRepair(Repair repair);
   std::vector<Warning> warnings();
   void release(uint64_t to);
   void hand(std::vector<model::Entry>& entries, model::EntrySink& sink,
@@ -273,6 +274,12 @@ void FeedStream::State::hand(
 void FeedStream::State::keep(uint64_t from, uint64_t to) {
   if (from == to) return;
   if (kept.empty() || from != keptEnd) {
+    // Text on both sides of the entries left out would become one text,
+    // whose errors count their places from its start: an empty comment
+    // keeps them apart, as the entries did.
+    if (!kept.empty() && text(from, to).front() != '<') {
+      kept.append("<!---->");
+    }
     keptSegments.push_back({kept.size(), placeOf(from)});
   }
   kept.append(text(from, to));
@@ -337,7 +344,7 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
     Place place;
     place.offset = UINT64_MAX;
     if (inRun) place = placeOf(from + (repair.offset - context.size()));
-    repairs.push_back({repair.code, repair.message, place, count});
+    addRepair({repair.code, repair.message, place, count});
   }
   if (!read) {
     FeedError error = std::move(read).error();
@@ -500,14 +507,23 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   s.consumed = 0;
   HoldingSink rest;
   if (s.keptSegments.empty()) s.keptSegments.push_back({0, Place{}});
-  auto parsed = s.parse(s.kept, rest, cancel, s.partOptions());
-  if (parsed && s.options.parse.recover && warnings != nullptr) {
-    for (const detail::NotedRepair& repair : s.noted) {
-      s.repairs.push_back({repair.code, repair.message,
-                           placeIn(s.kept, s.keptSegments, repair.offset),
-                           repair.count});
+  platform::Result<model::Feed, FeedError> parsed =
+      platform::Err(FeedError::noFeedRoot());
+  if (!s.headRead) {
+    // Nothing was cut: the kept content is the whole document.
+    ParseOptions options = s.options.parse;
+    options.warnings = warnings;
+    parsed = parseFeedText(s.kept, s.source(), &rest, cancel, options);
+  } else {
+    parsed = s.parse(s.kept, rest, cancel, s.partOptions());
+    if (parsed && s.options.parse.recover && warnings != nullptr) {
+      for (const detail::NotedRepair& repair : s.noted) {
+        s.addRepair({repair.code, repair.message,
+                     placeIn(s.kept, s.keptSegments, repair.offset),
+                     repair.count});
+      }
+      *warnings = s.warnings();
     }
-    *warnings = s.warnings();
   }
   if (!parsed) {
     FeedError error = std::move(parsed).error();
@@ -527,22 +543,33 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   return parsed;
 }
 
-// As the driver gives them: in the order of their first places, one per
-// code with the counts added up.
+// One record per code, as the driver merges them: the first place and
+// its text, and the counts added up. So the repairs of a long document
+// take a fixed amount of memory.
+void FeedStream::State::addRepair(Repair repair) {
+  auto same =
+      std::find_if(repairs.begin(), repairs.end(),
+                   [&](const Repair& r) { return r.code == repair.code; });
+  if (same == repairs.end()) {
+    repairs.push_back(repair);
+    return;
+  }
+  repair.count += same->count;
+  if (repair.first.offset >= same->first.offset) {
+    repair.first = same->first;
+    repair.message = same->message;
+  }
+  *same = repair;
+}
+
+// As the driver gives them: in the order of their first places.
 std::vector<Warning> FeedStream::State::warnings() {
-  std::sort(repairs.begin(), repairs.end(),
-            [](const Repair& a, const Repair& b) {
-              return a.first.offset < b.first.offset;
-            });
+  std::stable_sort(repairs.begin(), repairs.end(),
+                   [](const Repair& a, const Repair& b) {
+                     return a.first.offset < b.first.offset;
+                   });
   std::vector<Warning> merged;
   for (const Repair& repair : repairs) {
-    auto same =
-        std::find_if(merged.begin(), merged.end(),
-                     [&](const Warning& w) { return w.code == repair.code; });
-    if (same != merged.end()) {
-      same->count += repair.count;
-      continue;
-    }
     merged.push_back({repair.code, repair.message, repair.first.position.line,
                       repair.first.position.column, repair.count});
   }

@@ -393,6 +393,12 @@ TEST(FeedStream, ErrorsAreTheWholeDocumentsAfterTheEntriesBeforeThem) {
        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/><entry/>\n"
        "\xE2\x82\xAC &bad;</feed>",
        2},
+      // The text after the entries is read apart from the text before
+      // them, whose error would count from another start.
+      {"in text after entries that follow text",
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n  <entry><id>a long "
+       "enough id</id></entry>\n<entry/>\n  x &y z</feed>",
+       2},
       {"cut off",
        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/><entry><id>", 1},
       {"in the head",
