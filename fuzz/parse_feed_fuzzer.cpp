@@ -20,6 +20,7 @@
 
 #include "feed/parser/driver.h"
 #include "feed/xml/element_source.h"
+#include "fuzz/random_ids.h"
 #include "src/models/encoder.h"
 
 namespace {
@@ -98,19 +99,6 @@ void check(
   }
 }
 
-// Whether two texts are the same but for the digits of generated random ids,
-// which differ from one parse to the next.
-bool sameButRandomIds(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto uuidChar = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
-  };
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && !(uuidChar(a[i]) && uuidChar(b[i]))) return false;
-  }
-  return true;
-}
-
 // Parses `input` once more with each entry encoded as it is read, and
 // checks the result against the encoding of `finished`.
 void checkStreamed(std::string_view input, std::string_view source,
@@ -134,7 +122,7 @@ void checkStreamed(std::string_view input, std::string_view source,
   for (size_t i = 0; i < streamed.segments.size(); ++i) {
     const auto& a = streamed.segments[i];
     const auto& b = expected.segments[i];
-    if (!sameButRandomIds(a.narrow, b.narrow) || a.wide != b.wide) {
+    if (!fuzzing::sameButRandomIds(a.narrow, b.narrow) || a.wide != b.wide) {
       fail("streamed encoding has other texts");
     }
   }

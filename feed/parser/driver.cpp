@@ -140,6 +140,9 @@ std::vector<Warning> warningsOf(std::vector<Noted> noted,
   return warnings;
 }
 
+// Where the caller wants the repairs as noted, offsets and all.
+using NotedOut = std::vector<detail::NotedRepair>*;
+
 bool rewritesHtml(sanitize::HtmlRewrite html) {
   return html.sanitize || html.resolveUrls;
 }
@@ -314,7 +317,8 @@ FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
                          model::EntrySink* sink,
                          const platform::CancelFlag* cancel,
-                         const ParseOptions& options) {
+                         const ParseOptions& options,
+                         NotedOut notedOut = nullptr) {
   const Sniffed sniffed = sniff(input);
   const sanitize::HtmlRewrite html = options.html;
   JsonHtml json{html, std::nullopt};
@@ -359,7 +363,12 @@ FeedResult parseDocument(std::string_view input,
   if (result) {
     model::giveEntriesFeedUpdated(result.value());
     fillIds(result.value(), source);
-    if (options.recover && options.warnings != nullptr) {
+    if (notedOut != nullptr) {
+      for (const Noted& n : noted) {
+        notedOut->push_back(
+            {n.text->code, n.text->message, n.note.offset, n.note.count});
+      }
+    } else if (options.recover && options.warnings != nullptr) {
       *options.warnings = warningsOf(std::move(noted), input);
     }
   } else {
@@ -369,6 +378,19 @@ FeedResult parseDocument(std::string_view input,
 }
 
 }  // namespace
+
+namespace detail {
+
+FeedResult parseFeedTextNoted(std::string_view text,
+                              std::optional<std::string_view> source,
+                              model::EntrySink* sink,
+                              const platform::CancelFlag* cancel,
+                              const ParseOptions& options,
+                              std::vector<NotedRepair>& noted) {
+  return parseDocument(text, source, true, sink, cancel, options, &noted);
+}
+
+}  // namespace detail
 
 FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,

@@ -95,4 +95,26 @@ platform::Result<model::Feed, FeedError> parseFeedBytes(
     const platform::CancelFlag* cancel = nullptr,
     const ParseOptions& options = {});
 
+namespace detail {
+
+// One kind of repair a recovering parse made, before its place is counted
+// in lines: `offset` is its first place, a byte offset in the parsed text.
+struct NotedRepair {
+  std::string_view code;
+  std::string_view message;
+  uint64_t offset = 0;
+  uint64_t count = 0;
+};
+
+// As parseFeedText with `options.recover`, for a reader that parses a
+// document in parts and merges their repairs: each kind of repair noted
+// goes to `noted` (in no order; a code may come twice, once from the XML
+// and once from the format repairs).
+platform::Result<model::Feed, FeedError> parseFeedTextNoted(
+    std::string_view text, std::optional<std::string_view> source,
+    model::EntrySink* sink, const platform::CancelFlag* cancel,
+    const ParseOptions& options, std::vector<NotedRepair>& noted);
+
+}  // namespace detail
+
 }  // namespace feed::parser

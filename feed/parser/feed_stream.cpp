@@ -1,38 +1,145 @@
 // Reading a feed document that arrives in pieces.
 //
-// For now the pieces are kept and the whole document is parsed when it
-// ends; entries then go out in one run.
+// The pieces are decoded to UTF-8 as they come, and an XML feed's text is
+// scanned for its entries (EntryBoundaries). Runs of complete entries are
+// parsed as small documents, the context (what comes before the root as
+// written, the root's and the container's start tags) plus the entries as
+// written plus the end tags, so that each entry reads exactly as it does in
+// the whole document. Everything that is no entry is kept, less the white
+// space between entries, and parsed at the end for the feed's own fields.
+// The head, the document before its first entry, is parsed once as it
+// completes: its errors come before any entry, and it gives the entries of
+// RSS the channel's date.
+//
+// A recovering read parses the content between entries only with the kept
+// content, so that each repair is counted once, and merges the repairs of
+// all the parses. What is not cut into entries is read at the end with the
+// kept content: JSON Feed, an entry document, a root that is no feed, and
+// everything from markup the scanner stops at (see EntryBoundaries). The
+// results are the same; only memory is not bounded then.
 #include "feed/parser/feed_stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "feed/parser/entry_boundaries.h"
+#include "platform/encoding/document.h"
+#include "platform/unicode/unicode.h"
+
 namespace feed::parser {
-
-struct FeedStream::State {
-  FeedStreamOptions options;
-  std::string document;
-  std::optional<FeedError> failed;
-};
-
-FeedStream::FeedStream(FeedStreamOptions options)
-    : state_(std::make_unique<State>()) {
-  state_->options = std::move(options);
-}
-
-FeedStream::~FeedStream() = default;
-
-platform::Result<Done, FeedError> FeedStream::write(
-    std::string_view piece, model::EntrySink& /*sink*/,
-    const platform::CancelFlag* /*cancel*/) {
-  if (state_->failed) return platform::Err(*state_->failed);
-  state_->document.append(piece);
-  return Done{};
-}
-
 namespace {
 
-// Holds the entries until the feed's date is known, then hands them on.
+using platform::unicode::TextPosition;
+
+// Format detection looks at this many leading bytes, as the driver does.
+constexpr size_t kSniffWindowBytes = 8192;
+// Entries are parsed in runs of at least this many bytes (and never less
+// than the context), so that the cost of setting up a parse is shared.
+constexpr size_t kBatchBytes = 64 * 1024;
+
+// A place in the document's text, and its line and column counted as
+// platform::unicode::textPosition counts them.
+struct Place {
+  uint64_t offset = 0;
+  TextPosition position{1, 1};
+  bool afterCarriageReturn = false;
+};
+
+// Moves `place` on over `text`, the text that follows it.
+void advance(Place& place, std::string_view text) {
+  place.offset += text.size();
+  if (text.empty()) return;
+  if (place.afterCarriageReturn && text.front() == '\n') {
+    text.remove_prefix(1);
+  }
+  place.afterCarriageReturn = false;
+  // Most text has no carriage return: its lines are counted in bulk, and
+  // the column from the last line feed on.
+  if (text.find('\r') == std::string_view::npos) {
+    const size_t lastFeed = text.rfind('\n');
+    if (lastFeed != std::string_view::npos) {
+      place.position.line +=
+          static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+      place.position.column = 1;
+      text.remove_prefix(lastFeed + 1);
+    }
+    uint64_t units = 0;
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      units += static_cast<uint64_t>((byte & 0xC0) != 0x80) +
+               static_cast<uint64_t>(byte >= 0xF0);
+    }
+    place.position.column += units;
+    return;
+  }
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n' && place.afterCarriageReturn) {
+      place.afterCarriageReturn = false;
+      continue;
+    }
+    place.afterCarriageReturn = byte == '\r';
+    if (byte == '\n' || byte == '\r') {
+      ++place.position.line;
+      place.position.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      place.position.column += byte >= 0xF0 ? 2 : 1;
+    }
+  }
+}
+
+// A text made of pieces of the document: where each piece starts in it
+// and in the document.
+struct Segment {
+  uint64_t at;
+  Place place;
+};
+
+// The document's place of the offset `at` of `text`, made of `segments`
+// (sorted, the first at 0).
+Place placeIn(std::string_view text, const std::vector<Segment>& segments,
+              uint64_t at) {
+  auto next = std::upper_bound(
+      segments.begin(), segments.end(), at,
+      [](uint64_t offset, const Segment& s) { return offset < s.at; });
+  const Segment& segment = *(next - 1);
+  Place place = segment.place;
+  const uint64_t end = std::min<uint64_t>(at, text.size());
+  if (end > segment.at) {
+    advance(place, text.substr(segment.at, end - segment.at));
+  }
+  // A place past the end is counted at the end but keeps its offset, which
+  // orders repairs as the driver orders them.
+  place.offset = segment.place.offset + (at - segment.at);
+  return place;
+}
+
+bool isXmlSpaceOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  });
+}
+
+// Gives each entry the date the feed's entries take, on its way.
 class DatingSink final : public model::EntrySink {
+ public:
+  DatingSink(model::EntrySink& next, bool dated,
+             const std::optional<model::Timestamp>& updated)
+      : next_(next), dated_(dated), updated_(updated) {}
+  void take(model::Entry&& entry) override {
+    if (dated_) entry.updated = updated_;
+    next_.take(std::move(entry));
+  }
+
+ private:
+  model::EntrySink& next_;
+  bool dated_;
+  const std::optional<model::Timestamp>& updated_;
+};
+
+// Holds the entries of one parse until it is known how it ended.
+class HoldingSink final : public model::EntrySink {
  public:
   void take(model::Entry&& entry) override {
     entries.push_back(std::move(entry));
@@ -40,37 +147,441 @@ class DatingSink final : public model::EntrySink {
   std::vector<model::Entry> entries;
 };
 
+enum class Sniffed { Unknown, Xml, Other };
+
 }  // namespace
+
+struct FeedStream::State {
+  FeedStreamOptions options;
+  std::optional<platform::encoding::DocumentDecoder> bytes;
+  platform::encoding::Decoder utf8{platform::encoding::Encoding::Utf8};
+  std::optional<FeedError> failed;
+
+  // The text from `windowStart` on; the first `consumed` bytes of `window`
+  // are no longer needed and go at the next compaction.
+  std::string window;
+  size_t consumed = 0;
+  // The place of the first byte still needed: the start of the entries
+  // not parsed yet (the document's start before its first entry).
+  Place held;
+
+  Sniffed sniffed = Sniffed::Unknown;
+  size_t sniffedTo = 0;
+  EntryBoundaries scanner;
+  std::vector<Boundary> found;
+
+  // The context of the entries, with its pieces' places.
+  std::string context;
+  std::vector<Segment> contextSegments;
+  std::string rootName;
+  std::string closing;
+
+  bool headRead = false;
+  bool dated = false;
+  std::optional<model::Timestamp> headUpdated;
+  // The entries not parsed yet: from `held.offset` to `entriesEnd`.
+  uint64_t entriesEnd = 0;
+
+  // The content that is no entry, up to `keptTo` in the document.
+  std::string kept;
+  std::vector<Segment> keptSegments;
+  uint64_t keptTo = 0;
+  // Where the last piece of `kept` ends in the document.
+  uint64_t keptEnd = 0;
+
+  std::string scratch;
+  // A recovering read: the repairs of the parts, at their places in the
+  // document.
+  struct Repair {
+    std::string_view code;
+    std::string_view message;
+    Place first;
+    uint64_t count;
+  };
+  std::vector<Repair> repairs;
+  std::vector<detail::NotedRepair> noted;
+  std::vector<detail::NotedRepair> contextRepairs;
+  // Whether entries are still being cut out.
+  bool cutting = true;
+
+  std::optional<std::string_view> source() const {
+    if (options.source) return *options.source;
+    return std::nullopt;
+  }
+  uint64_t windowStart() const { return held.offset - consumed; }
+  uint64_t textEnd() const { return windowStart() + window.size(); }
+  // The text [from, to) of the document, which the window must hold.
+  std::string_view text(uint64_t from, uint64_t to) const {
+    return std::string_view(window).substr(from - windowStart(), to - from);
+  }
+  // The place of `at`, at or after the first held byte.
+  Place placeOf(uint64_t at) const {
+    Place place = held;
+    advance(place, text(held.offset, at));
+    return place;
+  }
+
+  platform::Result<Done, FeedError> fail(FeedError error) {
+    failed = error;
+    return platform::Err(std::move(error));
+  }
+
+  platform::Result<Done, FeedError> take(std::string_view piece, bool last,
+                                         model::EntrySink& sink,
+                                         const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> handle(const Boundary& boundary,
+                                           model::EntrySink& sink,
+                                           const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> readHead(
+      uint64_t end, const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> readEntries(
+      model::EntrySink& sink, const platform::CancelFlag* cancel);
+  void keep(uint64_t from, uint64_t to);
+  // Parses `doc`, noting the repairs of a recovering read in `noted`.
+  platform::Result<model::Feed, FeedError> parse(
+      std::string_view doc, model::EntrySink& entries,
+      const platform::CancelFlag* cancel, const ParseOptions& parse) {
+    noted.clear();
+    if (!parse.recover) {
+      return parseFeedText(doc, source(), &entries, cancel, parse);
+    }
+    return detail::parseFeedTextNoted(doc, source(), &entries, cancel, parse,
+                                      noted);
+  }
+  void addRepair(Repair repair);
+  std::vector<Warning> warnings();
+  void release(uint64_t to);
+  void hand(std::vector<model::Entry>& entries, model::EntrySink& sink,
+            const std::optional<model::Timestamp>& updated) const;
+  // How each part is parsed: as the caller asked, warnings aside.
+  ParseOptions partOptions() const {
+    ParseOptions parse = options.parse;
+    parse.warnings = nullptr;
+    return parse;
+  }
+};
+
+void FeedStream::State::hand(
+    std::vector<model::Entry>& entries, model::EntrySink& sink,
+    const std::optional<model::Timestamp>& updated) const {
+  for (model::Entry& entry : entries) {
+    if (dated) entry.updated = updated;
+    sink.take(std::move(entry));
+  }
+  entries.clear();
+}
+
+void FeedStream::State::keep(uint64_t from, uint64_t to) {
+  if (from == to) return;
+  if (kept.empty() || from != keptEnd) {
+    // Text on both sides of the entries left out would become one text,
+    // whose errors count their places from its start: an empty comment
+    // keeps them apart, as the entries did.
+    if (!kept.empty() && text(from, to).front() != '<') {
+      kept.append("<!---->");
+    }
+    keptSegments.push_back({kept.size(), placeOf(from)});
+  }
+  kept.append(text(from, to));
+  keptEnd = to;
+}
+
+// Moves the first held byte on to `to`.
+void FeedStream::State::release(uint64_t to) {
+  const std::string_view gone = text(held.offset, to);
+  advance(held, gone);
+  consumed += gone.size();
+}
+
+platform::Result<Done, FeedError> FeedStream::State::readHead(
+    uint64_t end, const platform::CancelFlag* cancel) {
+  // The head is the document's start as it is, so an error's place in it
+  // is its place in the document.
+  scratch.assign(text(0, end));
+  scratch.append(closing);
+  HoldingSink none;
+  auto head = parseFeedText(scratch, source(), &none, cancel, partOptions());
+  if (!head) return fail(std::move(head).error());
+  dated = model::entriesTakeFeedUpdated(head.value().feedType);
+  headUpdated = head.value().updated;
+  headRead = true;
+  if (options.parse.recover) {
+    // Every run is read with the context, which makes the same repairs each
+    // time (some noted where a value is decoded, not where it is written):
+    // they are taken off each run's counts.
+    scratch.assign(context);
+    scratch.append(closing);
+    auto alone = parse(scratch, none, cancel, partOptions());
+    if (!alone) return fail(std::move(alone).error());
+    contextRepairs = noted;
+  }
+  return Done{};
+}
+
+platform::Result<Done, FeedError> FeedStream::State::readEntries(
+    model::EntrySink& sink, const platform::CancelFlag* cancel) {
+  const uint64_t from = held.offset;
+  const uint64_t to = entriesEnd;
+  if (!headRead || from >= to) return Done{};
+  scratch.assign(context);
+  scratch.append(text(from, to));
+  scratch.append(closing);
+  DatingSink entries(sink, dated, headUpdated);
+  auto read = parse(scratch, entries, cancel, partOptions());
+  // The repairs of the context are counted when the kept content is
+  // parsed. A kind the context has too has its first place there, before
+  // any entry, so only its count matters here.
+  for (const detail::NotedRepair& repair : noted) {
+    uint64_t count = repair.count;
+    for (const detail::NotedRepair& own : contextRepairs) {
+      if (own.message.data() == repair.message.data()) {
+        count -= std::min(count, own.count);
+      }
+    }
+    if (count == 0) continue;
+    const bool inRun = repair.offset >= context.size() &&
+                       repair.offset < context.size() + (to - from);
+    Place place;
+    place.offset = UINT64_MAX;
+    if (inRun) place = placeOf(from + (repair.offset - context.size()));
+    addRepair({repair.code, repair.message, place, count});
+  }
+  if (!read) {
+    FeedError error = std::move(read).error();
+    if (std::optional<uint64_t> at = error.offset()) {
+      Place place;
+      if (*at < context.size()) {
+        place = placeIn(context, contextSegments, *at);
+      } else {
+        place = placeOf(std::min(from + (*at - context.size()), to));
+      }
+      error.placeAt(place.offset, place.position);
+    }
+    return fail(std::move(error));
+  }
+  release(to);
+  return Done{};
+}
+
+platform::Result<Done, FeedError> FeedStream::State::handle(
+    const Boundary& boundary, model::EntrySink& sink,
+    const platform::CancelFlag* cancel) {
+  switch (boundary.kind) {
+    case Boundary::RootTag:
+      // What comes before the root, and the root's start tag, as written.
+      context.assign(text(0, boundary.end));
+      contextSegments.push_back({0, Place{}});
+      rootName = boundary.name;
+      closing = "</" + rootName + ">";
+      break;
+    case Boundary::ContainerTag:
+      contextSegments.push_back({context.size(), placeOf(boundary.begin)});
+      context.append(text(boundary.begin, boundary.end));
+      closing = "</" + boundary.name + "></" + rootName + ">";
+      break;
+    case Boundary::EntryStart:
+      if (!cutting) break;
+      if (!headRead) {
+        auto head = readHead(boundary.begin, cancel);
+        if (!head) return head;
+        keep(0, boundary.begin);
+        release(boundary.begin);
+        entriesEnd = boundary.begin;
+      } else if (keptTo != entriesEnd ||
+                 !isXmlSpaceOnly(text(keptTo, boundary.begin))) {
+        // White space between two entries is all that is left out.
+        if (options.parse.recover) {
+          // The content between the entries is read only with the kept
+          // content, so that each repair is counted once: the entries
+          // before it are read now. Runs shorter than the context would
+          // make the reads cost more than linear time; the rest is read at
+          // the end then.
+          const bool shortRun = entriesEnd - held.offset < context.size();
+          auto read = readEntries(sink, cancel);
+          if (!read) return read;
+          if (shortRun) {
+            cutting = false;
+            break;
+          }
+          keep(keptTo, boundary.begin);
+          release(boundary.begin);
+          entriesEnd = boundary.begin;
+        } else {
+          keep(keptTo, boundary.begin);
+        }
+      }
+      keptTo = boundary.begin;
+      break;
+    case Boundary::EntryEnd:
+      if (!cutting) break;
+      keptTo = entriesEnd = boundary.end;
+      if (entriesEnd - held.offset >= std::max(context.size(), kBatchBytes)) {
+        return readEntries(sink, cancel);
+      }
+      break;
+    case Boundary::Stop:
+      break;
+  }
+  return Done{};
+}
+
+platform::Result<Done, FeedError> FeedStream::State::take(
+    std::string_view piece, bool last, model::EntrySink& sink,
+    const platform::CancelFlag* cancel) {
+  if (failed) return platform::Err(*failed);
+  if (platform::cancelRequested(cancel)) return fail(FeedError::cancelled());
+  if (bytes) {
+    bytes->decode(piece, last, window);
+  } else {
+    utf8.decode(piece, last, window);
+  }
+  if (sniffed == Sniffed::Unknown) {
+    // The first '{' or '<' of the first bytes tells JSON from XML.
+    const size_t end = std::min(window.size(), kSniffWindowBytes);
+    const size_t first =
+        std::string_view(window).substr(0, end).find_first_of("{<", sniffedTo);
+    sniffedTo = end;
+    if (first != std::string_view::npos) {
+      sniffed = window[first] == '<' ? Sniffed::Xml : Sniffed::Other;
+    } else if (end == kSniffWindowBytes || last) {
+      return fail(FeedError::noFeedRoot());
+    }
+  }
+  if (sniffed == Sniffed::Xml && cutting) {
+    found.clear();
+    scanner.scan(std::string_view(window).substr(consumed), held.offset, found);
+    for (const Boundary& boundary : found) {
+      auto handled = handle(boundary, sink, cancel);
+      if (!handled) return handled;
+    }
+    // A piece's complete entries go out with it when there are enough of
+    // them to be worth a parse of the context.
+    if (headRead && cutting && entriesEnd - held.offset >= context.size()) {
+      auto read = readEntries(sink, cancel);
+      if (!read) return read;
+    }
+  }
+  // The bytes no longer needed go once they are the larger part.
+  if (consumed > 0 && consumed >= window.size() / 2) {
+    window.erase(0, consumed);
+    consumed = 0;
+  }
+  return Done{};
+}
+
+FeedStream::FeedStream(FeedStreamOptions options)
+    : state_(std::make_unique<State>()) {
+  state_->options = std::move(options);
+  state_->scanner = EntryBoundaries(state_->options.parse.recover);
+  if (state_->options.bytes) {
+    std::optional<platform::encoding::Encoding> transport;
+    if (state_->options.contentType) {
+      transport = platform::encoding::encodingForContentType(
+          *state_->options.contentType);
+    }
+    state_->bytes.emplace(transport);
+  }
+}
+
+FeedStream::~FeedStream() = default;
+
+platform::Result<Done, FeedError> FeedStream::write(
+    std::string_view piece, model::EntrySink& sink,
+    const platform::CancelFlag* cancel) {
+  return state_->take(piece, false, sink, cancel);
+}
 
 platform::Result<model::Feed, FeedError> FeedStream::finish(
     model::EntrySink& sink, std::vector<Warning>* warnings,
     const platform::CancelFlag* cancel) {
-  if (state_->failed) return platform::Err(*state_->failed);
   State& s = *state_;
-  std::optional<std::string_view> source;
-  if (s.options.source) source = *s.options.source;
-  std::optional<std::string_view> contentType;
-  if (s.options.contentType) contentType = *s.options.contentType;
-  ParseOptions options = s.options.parse;
-  options.warnings = warnings;
-  DatingSink held;
-  auto parsed = s.options.bytes
-                    ? parseFeedBytes(s.document, source, contentType, &held,
-                                     cancel, options)
-                    : parseFeedText(s.document, source, &held, cancel, options);
-  s.document = {};
+  auto taken = s.take({}, true, sink, cancel);
+  if (!taken) return platform::Err(std::move(taken).error());
+  auto entries = s.readEntries(sink, cancel);
+  if (!entries) return platform::Err(std::move(entries).error());
+  // The feed: the kept content and everything after the last entry
+  // (with an entry the scanner saw start but not end).
+  const uint64_t end = s.textEnd();
+  s.keep(s.keptTo, end);
+  s.window = std::string();
+  s.consumed = 0;
+  HoldingSink rest;
+  if (s.keptSegments.empty()) s.keptSegments.push_back({0, Place{}});
+  platform::Result<model::Feed, FeedError> parsed =
+      platform::Err(FeedError::noFeedRoot());
+  if (!s.headRead) {
+    // Nothing was cut: the kept content is the whole document.
+    ParseOptions options = s.options.parse;
+    options.warnings = warnings;
+    parsed = parseFeedText(s.kept, s.source(), &rest, cancel, options);
+  } else {
+    parsed = s.parse(s.kept, rest, cancel, s.partOptions());
+    if (parsed && s.options.parse.recover && warnings != nullptr) {
+      for (const detail::NotedRepair& repair : s.noted) {
+        s.addRepair({repair.code, repair.message,
+                     placeIn(s.kept, s.keptSegments, repair.offset),
+                     repair.count});
+      }
+      *warnings = s.warnings();
+    }
+  }
   if (!parsed) {
-    s.failed = parsed.error();
-    return parsed;
+    FeedError error = std::move(parsed).error();
+    if (std::optional<uint64_t> at = error.offset()) {
+      const Place place = placeIn(s.kept, s.keptSegments, *at);
+      error.placeAt(place.offset, place.position);
+    }
+    s.failed = error;
+    s.hand(rest.entries, sink, s.headUpdated);
+    return platform::Err(std::move(error));
   }
-  const bool dated = model::entriesTakeFeedUpdated(parsed.value().feedType);
-  for (model::Entry& entry : held.entries) {
-    if (dated) entry.updated = parsed.value().updated;
-    sink.take(std::move(entry));
-  }
+  // Entries read only here go out with the feed's date as the whole
+  // document gives it, the date known by now.
+  s.dated = model::entriesTakeFeedUpdated(parsed.value().feedType);
+  s.hand(rest.entries, sink, parsed.value().updated);
+  s.kept = std::string();
   return parsed;
 }
 
-size_t FeedStream::bufferedBytes() const { return state_->document.size(); }
+// One record per code, as the driver merges them: the first place and
+// its text, and the counts added up. So the repairs of a long document
+// take a fixed amount of memory.
+void FeedStream::State::addRepair(Repair repair) {
+  auto same =
+      std::find_if(repairs.begin(), repairs.end(),
+                   [&](const Repair& r) { return r.code == repair.code; });
+  if (same == repairs.end()) {
+    repairs.push_back(repair);
+    return;
+  }
+  repair.count += same->count;
+  if (repair.first.offset >= same->first.offset) {
+    repair.first = same->first;
+    repair.message = same->message;
+  }
+  *same = repair;
+}
+
+// As the driver gives them: in the order of their first places.
+std::vector<Warning> FeedStream::State::warnings() {
+  std::stable_sort(repairs.begin(), repairs.end(),
+                   [](const Repair& a, const Repair& b) {
+                     return a.first.offset < b.first.offset;
+                   });
+  std::vector<Warning> merged;
+  for (const Repair& repair : repairs) {
+    merged.push_back({repair.code, repair.message, repair.first.position.line,
+                      repair.first.position.column, repair.count});
+  }
+  return merged;
+}
+
+size_t FeedStream::bufferedBytes() const {
+  const State& s = *state_;
+  const size_t pending =
+      s.bytes ? s.bytes->pendingBytes() : s.utf8.pendingBytes();
+  return s.window.size() + s.kept.size() + s.context.size() +
+         s.scratch.capacity() + pending;
+}
 
 }  // namespace feed::parser

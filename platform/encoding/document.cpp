@@ -1,6 +1,8 @@
 // Encoding detection and decoding of byte documents.
 #include "platform/encoding/document.h"
 
+#include <algorithm>
+
 #include "platform/mediatype/mediatype.h"
 #include "platform/unicode/unicode.h"
 
@@ -122,6 +124,44 @@ std::string_view decodeDocument(std::string_view bytes,
   storage.append(bytes.data(), kept);
   decode(detected.encoding, bytes.substr(kept), storage);
   return storage;
+}
+
+namespace {
+
+// Whether detectEncoding gives the same for `head` and for every longer
+// document that starts with it.
+bool detectionIsFinal(std::string_view head, bool transport) {
+  // A byte-order mark has at most three bytes.
+  if (head.size() < 3) return false;
+  if (transport) return true;
+  constexpr std::string_view kStart = "<?xml";
+  const size_t start = std::min(head.size(), kStart.size());
+  if (head.substr(0, start) != kStart.substr(0, start)) return true;
+  if (head.size() >= kDeclarationLimitBytes) return true;
+  return head.find("?>") != std::string_view::npos;
+}
+
+}  // namespace
+
+void DocumentDecoder::decode(std::string_view bytes, bool last,
+                             std::string& out) {
+  if (decoder_) return decoder_->decode(bytes, last, out);
+  head_.append(bytes);
+  if (!last && !detectionIsFinal(head_, transport_.has_value())) return;
+  const DetectedEncoding detected = detectEncoding(head_, transport_);
+  decoder_.emplace(detected.encoding);
+  decoder_->decode(std::string_view(head_).substr(detected.bomBytes), last,
+                   out);
+  head_ = std::string();
+}
+
+size_t DocumentDecoder::pendingBytes() const {
+  return decoder_ ? decoder_->pendingBytes() : head_.size();
+}
+
+std::optional<Encoding> DocumentDecoder::encoding() const {
+  if (!decoder_) return std::nullopt;
+  return decoder_->encoding();
 }
 
 }  // namespace platform::encoding

@@ -51,4 +51,31 @@ std::string_view decodeDocument(std::string_view bytes,
                                 std::optional<Encoding> transport,
                                 std::string& storage);
 
+// decodeDocument for a document that arrives in pieces: the UTF-8 appended
+// over all the pieces is exactly decodeDocument's text of their
+// concatenation, wherever they are split. The first bytes are held until
+// the choice of the encoding cannot change (the byte-order mark, the first
+// two bytes, the XML declaration's end or its length limit), then each
+// piece is decoded as it comes, less an unfinished character (Decoder).
+class DocumentDecoder {
+ public:
+  explicit DocumentDecoder(std::optional<Encoding> transport)
+      : transport_(transport) {}
+
+  // Appends the UTF-8 of `bytes`, the next piece, to `out`; with `last`,
+  // the piece ends the document.
+  void decode(std::string_view bytes, bool last, std::string& out);
+
+  // The bytes held back.
+  size_t pendingBytes() const;
+
+  // The encoding chosen, once it is.
+  std::optional<Encoding> encoding() const;
+
+ private:
+  std::optional<Encoding> transport_;
+  std::string head_;
+  std::optional<Decoder> decoder_;
+};
+
 }  // namespace platform::encoding

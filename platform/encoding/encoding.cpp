@@ -522,4 +522,117 @@ void decode(Encoding encoding, std::string_view bytes, std::string& out) {
   }
 }
 
+namespace {
+
+// Where ISO-2022-JP bytes stand against the decoder's initial state (ASCII,
+// output state ASCII, no escape just read): Initial, or on the way back to
+// it through ESC ( B, or elsewhere (another escape, or a set other than
+// ASCII). An ESC always starts an escape sequence whatever the decoder's
+// state, so ESC ( B followed by any byte but ESC is back in the initial
+// state; from there every byte but ESC stays in it.
+enum Iso2022JpCut : uint8_t {
+  kInitial,
+  kEscape,
+  kEscapeParen,
+  kAsciiSet,
+  kAway
+};
+
+uint8_t nextIso2022JpCut(uint8_t at, unsigned b) {
+  if (b == 0x1B) return kEscape;
+  switch (at) {
+    case kInitial:
+    case kAsciiSet:
+      return kInitial;
+    case kEscape:
+      return b == 0x28 ? kEscapeParen : kAway;
+    case kEscapeParen:
+      return b == 0x42 ? kAsciiSet : kAway;
+    default:
+      return kAway;
+  }
+}
+
+}  // namespace
+
+size_t Decoder::completePrefix(std::string_view input, size_t fresh) {
+  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+  const size_t n = input.size();
+  // The last byte at or after `fresh` for which `safe` holds, plus one, or
+  // 0: the decoders below are in their initial state after such a byte.
+  auto afterLast = [&](auto safe) -> size_t {
+    for (size_t i = n; i > fresh; --i) {
+      if (safe(p[i - 1])) return i;
+    }
+    return 0;
+  };
+  switch (encoding_) {
+    case Encoding::Utf8: {
+      // A byte that cannot continue a sequence starts a fresh one: an
+      // unfinished sequence before it is one U+FFFD either way. A sequence
+      // has at most four bytes, so one started earlier is done.
+      for (size_t i = n; i > 0 && i + 3 > n; --i) {
+        if (p[i - 1] >= 0xC0) return i - 1;
+      }
+      return n;
+    }
+    case Encoding::Utf16Be:
+    case Encoding::Utf16Le: {
+      size_t cut = n & ~size_t{1};
+      if (cut >= 2) {
+        const unsigned high =
+            encoding_ == Encoding::Utf16Be ? p[cut - 2] : p[cut - 1];
+        if (inRange(high, 0xD8, 0xDB)) cut -= 2;  // a lead surrogate
+      }
+      return cut;
+    }
+    case Encoding::Gbk:
+    case Encoding::Gb18030:
+      // An ASCII digit may be the second or fourth byte of a four-byte
+      // sequence; any other ASCII byte ends whatever came before it.
+      return afterLast(
+          [](unsigned b) { return isAscii(b) && !inRange(b, 0x30, 0x39); });
+    case Encoding::Big5:
+    case Encoding::EucJp:
+    case Encoding::ShiftJis:
+    case Encoding::EucKr:
+      // An ASCII byte is a trail byte or read on its own, never a lead.
+      return afterLast([](unsigned b) { return isAscii(b); });
+    case Encoding::Iso2022Jp: {
+      size_t cut = 0;
+      for (size_t i = fresh; i < n; ++i) {
+        escape_ = nextIso2022JpCut(escape_, p[i]);
+        if (escape_ == kInitial) cut = i + 1;
+      }
+      return cut;
+    }
+    default:
+      // One byte is one character.
+      return n;
+  }
+}
+
+void Decoder::decode(std::string_view bytes, bool last, std::string& out) {
+  if (encoding_ == Encoding::Replacement) {
+    if (!replaced_ && !bytes.empty()) {
+      appendUtf8(out, kReplacement);
+      replaced_ = true;
+    }
+    return;
+  }
+  std::string_view input = bytes;
+  const size_t fresh = pending_.size();
+  if (!pending_.empty()) {
+    pending_.append(bytes);
+    input = pending_;
+  }
+  const size_t cut = last ? input.size() : completePrefix(input, fresh);
+  platform::encoding::decode(encoding_, input.substr(0, cut), out);
+  if (pending_.empty()) {
+    pending_.assign(input.substr(cut));
+  } else {
+    pending_.erase(0, cut);
+  }
+}
+
 }  // namespace platform::encoding

@@ -70,4 +70,39 @@ std::string_view encodingName(Encoding encoding);
 // decoded like any other bytes). Linear in the size of `bytes`.
 void decode(Encoding encoding, std::string_view bytes, std::string& out);
 
+// The decoder of one encoding for input that arrives in pieces: the UTF-8
+// it appends over all the pieces is exactly what `decode` gives for their
+// concatenation, wherever the pieces are split. It holds back only the
+// bytes after the last place where the decoder of the whole input would be
+// in its initial state (an incomplete character; for the legacy multi-byte
+// encodings the bytes since the last ASCII byte, for ISO-2022-JP since the
+// last ASCII byte read in its ASCII state). Linear in the input.
+class Decoder {
+ public:
+  explicit Decoder(Encoding encoding) : encoding_(encoding) {}
+
+  // Appends the UTF-8 of `bytes`, the input's next piece, to `out`; with
+  // `last`, the piece ends the input and nothing is held back.
+  void decode(std::string_view bytes, bool last, std::string& out);
+
+  // The bytes held back, waiting for the rest of their character.
+  size_t pendingBytes() const { return pending_.size(); }
+
+  Encoding encoding() const { return encoding_; }
+
+ private:
+  // The length of the prefix of `input` that decodes on its own as it does
+  // inside the whole input, looking only at the bytes from `fresh` on (the
+  // bytes before them held no such place).
+  size_t completePrefix(std::string_view input, size_t fresh);
+
+  Encoding encoding_;
+  std::string pending_;
+  // ISO-2022-JP: how far the bytes since the last cut are from the
+  // decoder's initial state (see completePrefix).
+  uint8_t escape_ = 0;
+  // The replacement encoding: its one U+FFFD is out.
+  bool replaced_ = false;
+};
+
 }  // namespace platform::encoding

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -442,6 +443,135 @@ TEST(EncodingDocument, DecodesTheRestIntoStorage) {
     std::string storage = "old";
     EXPECT_EQ(decodeDocument(c.bytes, c.transport, storage), utf8(c.text))
         << c.bytes;
+  }
+}
+
+// Bytes that take each decoder through its states: ASCII (digits are
+// gb18030's second and fourth bytes, '$', '(' and the letters its escape
+// sequences), ESC and the shift bytes, lead and trail bytes of the legacy
+// encodings, UTF-8 leads and continuations, UTF-16 surrogate halves.
+constexpr unsigned char kStateBytes[] = {
+    0x00, 0x0A, 0x0E, 0x0F, 0x1B, 0x24, 0x28, 0x30, 0x39, 0x40, 0x41, 0x42,
+    0x49, 0x4A, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x8E, 0x8F, 0x9F, 0xA1, 0xA4,
+    0xBF, 0xC2, 0xD8, 0xDC, 0xDF, 0xE0, 0xED, 0xF0, 0xF4, 0xFE, 0xFF};
+
+std::vector<std::string> randomInputs(std::mt19937& random, size_t count,
+                                      size_t maxBytes) {
+  std::uniform_int_distribution<size_t> length(0, maxBytes);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kStateBytes) - 1);
+  std::vector<std::string> inputs;
+  for (size_t i = 0; i < count; ++i) {
+    std::string bytes(length(random), '\0');
+    for (char& c : bytes) c = static_cast<char>(kStateBytes[pick(random)]);
+    inputs.push_back(std::move(bytes));
+  }
+  return inputs;
+}
+
+// `bytes` cut at `cuts` (ascending offsets), each piece an exact-size copy.
+template <typename Decoder>
+std::string decodedInPieces(Decoder& decoder, std::string_view bytes,
+                            const std::vector<size_t>& cuts) {
+  std::string out;
+  size_t at = 0;
+  for (size_t i = 0; i <= cuts.size(); ++i) {
+    const size_t end = i < cuts.size() ? cuts[i] : bytes.size();
+    std::vector<char> piece(bytes.begin() + at, bytes.begin() + end);
+    decoder.decode(std::string_view(piece.data(), piece.size()),
+                   i == cuts.size(), out);
+    at = end;
+  }
+  return out;
+}
+
+// Every way of cutting the input once, and cutting it after every byte.
+std::vector<std::vector<size_t>> cutsOf(size_t size) {
+  std::vector<std::vector<size_t>> ways;
+  std::vector<size_t> everyByte;
+  for (size_t at = 0; at <= size; ++at) {
+    ways.push_back({at});
+    everyByte.push_back(at);
+  }
+  ways.push_back(everyByte);
+  return ways;
+}
+
+TEST(EncodingDecoder, PiecesDecodeAsTheWholeInput) {
+  std::mt19937 random(20);
+  const std::vector<std::string> inputs = randomInputs(random, 300, 14);
+  for (size_t e = 0; e <= static_cast<size_t>(Encoding::XUserDefined); ++e) {
+    const auto encoding = static_cast<Encoding>(e);
+    for (const std::string& bytes : inputs) {
+      const std::string whole = decoded(encoding, bytes);
+      for (const std::vector<size_t>& cuts : cutsOf(bytes.size())) {
+        platform::encoding::Decoder decoder(encoding);
+        ASSERT_EQ(decodedInPieces(decoder, bytes, cuts), whole)
+            << encodingName(encoding) << " cut " << cuts.size() << "x in "
+            << ::testing::PrintToString(bytes);
+      }
+    }
+  }
+}
+
+TEST(EncodingDecoder, HoldsBackOnlyAnUnfinishedCharacter) {
+  struct Case {
+    Encoding encoding;
+    std::string_view bytes;
+    size_t pending;
+  };
+  const Case cases[] = {
+      {Encoding::Utf8, "ab\xE2\x82", 2},
+      {Encoding::Utf8, "ab\xE2\x82\xAC", 0 + 3},  // cut before the lead
+      {Encoding::Utf8, "\x80\x80\x80\x80", 0},
+      {Encoding::Utf16Le, std::string_view("a\0\x3D", 3), 1},
+      {Encoding::Utf16Le, std::string_view("a\0\x3D\xD8", 4), 2},
+      {Encoding::ShiftJis, "a\x82", 1},
+      {Encoding::Gb18030, "a\x81\x30", 2},
+      {Encoding::Iso2022Jp, "\x1B$B\x30\x21", 5},
+      {Encoding::Iso2022Jp, "\x1B$B\x30\x21\x1B(Bab", 0},
+      {Encoding::Windows1252, "a\xE9", 0},
+  };
+  for (const Case& c : cases) {
+    platform::encoding::Decoder decoder(c.encoding);
+    std::string out;
+    decoder.decode(c.bytes, false, out);
+    EXPECT_EQ(decoder.pendingBytes(), c.pending)
+        << encodingName(c.encoding) << " " << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(EncodingDecoder, DocumentPiecesDecodeAsTheWholeDocument) {
+  using platform::encoding::DocumentDecoder;
+  const std::string_view starts[] = {
+      "",
+      "\xEF\xBB\xBF",
+      "\xFE\xFF",
+      "\xFF\xFE",
+      std::string_view("<\0", 2),
+      std::string_view("\0{", 2),
+      "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
+      "<?xml version='1.0' encoding='utf-16'?>",
+      "<?xml version=\"1.0\" encoding=\"iso-2022-jp\"?>",
+      "<?xml encoding=\"gb18030\"",
+      "<?xm",
+  };
+  const std::optional<Encoding> transports[] = {std::nullopt, Encoding::EucKr,
+                                                Encoding::Utf16Be};
+  std::mt19937 random(21);
+  const std::vector<std::string> tails = randomInputs(random, 20, 8);
+  for (std::string_view start : starts) {
+    for (const std::string& tail : tails) {
+      const std::string bytes = std::string(start) + tail;
+      for (std::optional<Encoding> transport : transports) {
+        std::string storage;
+        const std::string whole(decodeDocument(bytes, transport, storage));
+        for (const std::vector<size_t>& cuts : cutsOf(bytes.size())) {
+          DocumentDecoder decoder(transport);
+          ASSERT_EQ(decodedInPieces(decoder, bytes, cuts), whole)
+              << ::testing::PrintToString(bytes) << " cut " << cuts.size();
+        }
+      }
+    }
   }
 }
 

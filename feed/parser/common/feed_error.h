@@ -103,6 +103,14 @@ class FeedError {
     }
   }
 
+  // Sets the offset and its line and column found elsewhere, for an error
+  // found in a text made of pieces of the document (a document read in
+  // pieces).
+  void placeAt(uint64_t offset, platform::unicode::TextPosition position) {
+    offset_ = offset;
+    position_ = position;
+  }
+
   // The display text, the message of the JavaScript error.
   std::string message() const;
 
