@@ -40,6 +40,9 @@ class FeedStream extends Duplex {
   #next = 0;
   // The callback of the write whose entries wait in #pending.
   #held = null;
+  // push() last answered that the queue is full, and _read has not come
+  // since.
+  #full = false;
   // The read's error, emitted once every entry read before it has been
   // taken by the reader.
   #error = null;
@@ -115,6 +118,7 @@ class FeedStream extends Duplex {
   }
 
   _read() {
+    this.#full = false;
     if (!this.#flush()) return;
     if (this.#held !== null) {
       const callback = this.#held;
@@ -166,13 +170,16 @@ class FeedStream extends Duplex {
   }
 
   // Pushes the waiting entries while the reader takes them; true when none
-  // is left waiting.
+  // is left waiting. Once push() has answered that the queue is full (it
+  // queues that entry all the same), nothing more is pushed until the
+  // reader asks with _read: a write that comes between the two must not
+  // add to the queue.
   #flush() {
     const pending = this.#pending;
-    while (this.#next < pending.length) {
+    while (this.#next < pending.length && !this.#full) {
       const entry = pending[this.#next];
       pending[this.#next++] = undefined;
-      if (!this.push(entry)) break;
+      if (!this.push(entry)) this.#full = true;
     }
     if (this.#next < pending.length) return false;
     this.#pending = [];
