@@ -337,11 +337,19 @@ async function readStreamed(input, document, options, take) {
   feedStream.on('error', (error) => { readFailure ??= error; });
   let count = 0;
   let stopped = false;
+  // A failure of `take` (the output): leaving the entries for it aborts the
+  // pipeline, which then rejects with the abort, not with this.
+  let takeFailure = null;
   try {
     await pipeline(input, byteLimit(options['max-bytes'], document.name), feedStream, async (entries) => {
       for await (const entry of entries) {
         count += 1;
-        await take(entry, count);
+        try {
+          await take(entry, count);
+        } catch (error) {
+          takeFailure = error;
+          break;
+        }
         if (count === options.limit) {
           stopped = true;
           break;
@@ -349,14 +357,21 @@ async function readStreamed(input, document, options, take) {
       }
     });
   } catch (error) {
+    if (takeFailure !== null) throw takeFailure;
     // Leaving the entries early aborts the rest of the pipeline, the
     // input included.
     if (stopped && error.name === 'AbortError') return { feed, count, stopped };
     if (error instanceof CommandError) throw error;
-    if (error === inputFailure) throw fileError(error, document.name);
+    // The pipeline passes a failure on to every stream in it, so the input
+    // may report the feed stream's error too: only a system error is the
+    // input's own.
+    if (error === inputFailure && (error !== readFailure || error.syscall !== undefined)) {
+      throw fileError(error, document.name);
+    }
     if (error === readFailure) throw documentError(error, document.name);
     throw error;
   }
+  if (takeFailure !== null) throw takeFailure;
   return { feed, count, stopped };
 }
 

@@ -133,7 +133,7 @@ test('--limit N stops after N entries, and the output covers those N', async () 
     // are parse's, in its order; a full read prints exactly what parse gives.
     const { entries, ...fields } = printed;
     const { entries: all, ...expected } = JSON.parse(JSON.stringify(whole));
-    if (Object.keys(fields).length > 0 || shown === all.length) {
+    if (Object.keys(fields).length > 0 || limit > all.length) {
       assert.equal(JSON.stringify(fields), JSON.stringify(expected));
     }
     if (limit > 5) assert.equal(json.stdout, asJson(whole));
@@ -378,6 +378,8 @@ function describeHttp() {
     // Writes for as long as the connection stays open.
     '/endless': (res) => {
       res.writeHead(200, { 'content-type': 'application/rss+xml' });
+      // A feed's start: without it the reading would stop at once as no feed.
+      res.write('<rss version="2.0"><channel><title>');
       const chunk = Buffer.alloc(1 << 16, 0x61);
       const pump = () => {
         while (!res.destroyed && res.write(chunk));
@@ -389,7 +391,7 @@ function describeHttp() {
     // 32 KiB on the wire, 32 MiB once inflated.
     '/gzip-bomb': (res) => {
       res.writeHead(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' });
-      res.end(gzipSync(Buffer.alloc(32 << 20, 0x20)));
+      res.end(gzipSync(Buffer.concat([Buffer.from('<rss version="2.0"><channel>'), Buffer.alloc(32 << 20, 0x20)])));
     },
     '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
     // Answers 304 to the ETag it gives, and shows the headers it was sent.

@@ -47,10 +47,13 @@ const answer = (status, headers, body) => (req, res) => {
 };
 const feed = (body = feedBody, headers = {}) => answer(200, { 'content-type': ATOM, ...headers }, body);
 const redirect = (status, location) => answer(status, { location });
+// The start of a feed that a body too large to read goes on from: a stream
+// that saw no feed would fail at once as no feed.
+const FEED_START = '<rss version="2.0"><channel><title>';
 // Writes chunks for as long as the connection stays open.
 const endless = (req, res) => {
   res.writeHead(200, { 'content-type': 'application/rss+xml' });
-  res.write('<rss version="2.0"><channel><title>');
+  res.write(FEED_START);
   const chunk = Buffer.alloc(1 << 16, 0x61);
   const pump = () => {
     while (!res.destroyed && res.write(chunk));
@@ -97,7 +100,7 @@ const routes = {
   '/endless': endless,
   // 64 KiB on the wire, 64 MiB once inflated.
   '/gzip-bomb': answer(200, { 'content-type': 'application/rss+xml', 'content-encoding': 'gzip' },
-    gzipSync(Buffer.alloc(64 << 20, 0x20))),
+    gzipSync(Buffer.concat([Buffer.from(FEED_START), Buffer.alloc(64 << 20, 0x20)]))),
   '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
   '/silent': () => {},
   '/to-silent': redirect(302, '/silent'),
@@ -439,18 +442,20 @@ async function rawServer(t, routesByPath) {
   return { url: `http://127.0.0.1:${raw.address().port}`, socketClosed, requests };
 }
 
-// Inflates to `inflatedBytes` of spaces: gzip as repeated members of 64 MiB
-// (which a gzip reader reads one after another), brotli as one stream.
+// Inflates to the start of a feed and then `inflatedBytes` of spaces: gzip
+// as repeated members of 64 MiB (which a gzip reader reads one after
+// another), brotli as one stream.
 async function bomb(coding, inflatedBytes) {
   const piece = Buffer.alloc(64 << 20, 0x20);
   if (coding === 'gzip') {
     const member = gzipSync(piece, { level: 1 });
-    return Buffer.concat(Array(inflatedBytes / piece.length).fill(member));
+    return Buffer.concat([gzipSync(FEED_START), ...Array(inflatedBytes / piece.length).fill(member)]);
   }
   const compress = createBrotliCompress({ params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 1 } });
   const chunks = [];
   compress.on('data', (chunk) => chunks.push(chunk));
   const ended = new Promise((resolve) => compress.on('end', resolve));
+  compress.write(FEED_START);
   for (let written = 0; written < inflatedBytes; written += piece.length) compress.write(piece);
   compress.end();
   await ended;
