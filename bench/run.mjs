@@ -458,7 +458,7 @@ if (!args.has('--no-core')) {
   const program = join(build, 'bench', 'parse_bench');
   const steps = [
     ['cmake', ['-S', ROOT, '-B', build, '-DCMAKE_BUILD_TYPE=Release', '-DFEED_BUILD_BENCH=ON']],
-    ['cmake', ['--build', build, '--target', 'parse_bench', '-j', '8']],
+    ['cmake', ['--build', build, '--target', 'parse_bench', '-j', process.env.FEED_JOBS ?? '8']],
   ];
   let ok = true;
   for (const [cmd, cmdArgs] of steps) {
