@@ -304,11 +304,15 @@ double appendText(std::string_view value, std::string& narrow,
 // builder makes one string for all of them. Bounded: texts longer than
 // kLongest are not looked up, and once kMostKeys texts are noted, new ones
 // are not (each stays in its entry's segment), so the table never holds
-// more than kLongest * kMostKeys bytes of keys.
+// more than kLongest * kMostKeys bytes of keys. A lookup looks at no more
+// than kMostProbes slots, so texts made to collide (the hash is not keyed)
+// cost a constant each rather than a walk over every other: a text not
+// found within them is written as an unshared one, which reads the same.
 class RepeatedTexts {
  public:
   static constexpr size_t kLongest = 64;
   static constexpr size_t kMostKeys = size_t{1} << 16;
+  static constexpr size_t kMostProbes = 16;
 
   // The index of `value` (1 to kLongest bytes) among the shared texts, or
   // -1 on its first occurrence.
@@ -316,7 +320,8 @@ class RepeatedTexts {
     const uint32_t hash = hashOf(value);
     if (slots_.empty()) slots_.resize(kFirstSlots);
     size_t i = hash & (slots_.size() - 1);
-    for (;; i = (i + 1) & (slots_.size() - 1)) {
+    for (size_t probes = 0;; ++probes, i = (i + 1) & (slots_.size() - 1)) {
+      if (probes == kMostProbes) return -1;
       Slot& slot = slots_[i];
       if (slot.length == 0) break;
       if (slot.hash == hash && slot.length == value.size() &&
@@ -364,13 +369,21 @@ class RepeatedTexts {
     return hash;
   }
 
+  // Twice the slots. A key with no free slot within kMostProbes of its
+  // place is dropped, as a lookup would not reach it: its text is written
+  // unshared from then on.
   void grow() {
     std::vector<Slot> larger(slots_.size() * 2);
     for (const Slot& slot : slots_) {
       if (slot.length == 0) continue;
       size_t i = slot.hash & (larger.size() - 1);
-      while (larger[i].length != 0) i = (i + 1) & (larger.size() - 1);
-      larger[i] = slot;
+      for (size_t probes = 0; probes < kMostProbes; ++probes) {
+        if (larger[i].length == 0) {
+          larger[i] = slot;
+          break;
+        }
+        i = (i + 1) & (larger.size() - 1);
+      }
     }
     slots_ = std::move(larger);
   }

@@ -326,6 +326,48 @@ TEST(EncodeFeed, TextsRepeatedAcrossEntriesAreShared) {
   EXPECT_EQ(encoded.sharedEnds, (std::vector<double>{3, 4, -5}));
 }
 
+// Texts made to collide in the table that finds repeats cost a bounded
+// number of probes each: past the bound a text is written unshared, and
+// every text still reads back whole.
+TEST(EncodeFeed, CollidingRepeatedTextsStayBounded) {
+  // FNV-1a, the table's hash; the first table has 256 slots, so texts
+  // whose hashes agree in their low eight bits compete for one slot.
+  const auto hashOf = [](std::string_view text) {
+    uint32_t hash = 2166136261U;
+    for (const char c : text) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return hash;
+  };
+  std::vector<std::string> colliding;
+  for (int i = 0; colliding.size() < 40; ++i) {
+    std::string text = "term " + std::to_string(i);
+    if ((hashOf(text) & 0xFF) == 0) colliding.push_back(text);
+  }
+  Feed feed = feedWithId("f");
+  for (int pass = 0; pass < 2; ++pass) {
+    Entry entry = entryWithId("e");
+    for (const std::string& term : colliding) {
+      feed::model::Category category;
+      category.term = term;
+      entry.categories.push_back(category);
+    }
+    feed.entries.push_back(entry);
+  }
+  const EncodedFeed encoded = encodeFeed(feed);
+  // The first sixteen fit within the probes and are shared at their second
+  // occurrence; the others are written out both times.
+  ASSERT_EQ(encoded.sharedEnds.size(), 16U);
+  std::string shared;
+  std::string unshared;
+  for (size_t i = 0; i < colliding.size(); ++i) {
+    (i < 16 ? shared : unshared) += colliding[i];
+  }
+  EXPECT_EQ(encoded.shared.narrow, shared);
+  EXPECT_EQ(encoded.segments[1].narrow, "e" + shared + unshared);
+  EXPECT_EQ(encoded.segments[2].narrow, "e" + unshared);
+}
+
 // Entries encoded as they are read, then the feed: the same encoding as the
 // finished feed's, whose kept entries took the feed's date where they take
 // it (RSS 2.0), whatever they held, whether the feed has one or not, and
