@@ -1,6 +1,6 @@
 // Types of feedloom (ES module entry): the named exports of index.d.ts and
-// a default export that holds the same four.
-import { backend, FeedType, parse, parseAsync } from './index.js';
+// a default export that holds the same.
+import { backend, createFeedStream, discoverFeeds, FeedType, fetchFeed, parse, parseAsync } from './index.js';
 
 export * from './index.js';
 
@@ -9,5 +9,8 @@ declare const feedloom: {
   readonly parseAsync: typeof parseAsync;
   readonly FeedType: typeof FeedType;
   readonly backend: typeof backend;
+  readonly fetchFeed: typeof fetchFeed;
+  readonly discoverFeeds: typeof discoverFeeds;
+  readonly createFeedStream: typeof createFeedStream;
 };
 export default feedloom;

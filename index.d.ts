@@ -1,5 +1,7 @@
-// Types of feedloom (CommonJS entry): parse(), parseAsync() and the objects
-// they return. index.d.mts adds the ES module's default export.
+// Types of feedloom (CommonJS entry): parse(), parseAsync(),
+// createFeedStream() and the objects they give. index.d.mts adds the ES
+// module's default export.
+import type { Duplex } from 'node:stream';
 //
 // Every object is a fresh plain object. An optional property is left out
 // when the document gives no value (it is never null); a list is always an
@@ -387,3 +389,184 @@ export declare function parseAsync(
   source?: string | null,
   options?: ParseAsyncOptions | null,
 ): Promise<Feed>;
+
+/** A feed that an HTML page links to, from discoverFeeds(). */
+export interface DiscoveredFeed {
+  /** The link's href resolved against the page's base URL; as written when it does not resolve. */
+  href: string;
+  /** The media type's essence in lower case, such as "application/atom+xml". */
+  type: string;
+  /** The link's `title` attribute, when it has one. */
+  title?: string;
+}
+
+/**
+ * The feeds an HTML page names, in document order: every `<link>` (in the
+ * head or the body) whose `rel` holds "alternate" and whose `type` is an
+ * RSS, Atom, RSS 1.0 or JSON Feed type, with a non-empty `href`. The hrefs
+ * resolve against the page's first `<base href>` (itself resolved against
+ * `baseUrl`), else `baseUrl`. Throws a TypeError (code
+ * "ERR_INVALID_ARG_TYPE") when `html` is not a string or `baseUrl` is
+ * neither a string nor undefined or null.
+ */
+export declare function discoverFeeds(html: string, baseUrl?: string | null): DiscoveredFeed[];
+
+/** Limits of a fetch in milliseconds; a timeout's error names the phase whose limit ran out. */
+export interface FetchTimeouts {
+  /** For each request: from its start until it is sent (DNS, TCP and TLS). */
+  connect?: number;
+  /** For each request: from its sending until the answer's headers arrive. */
+  firstByte?: number;
+  /** The whole call, redirects, discovery and body included. Default 30000. */
+  total?: number;
+}
+
+/** Options of fetchFeed(); null and undefined mean absent. */
+export interface FetchOptions {
+  /**
+   * Milliseconds for the whole fetch, redirects, discovery and body
+   * included (default 30000), or limits per phase.
+   */
+  timeout?: number | FetchTimeouts | null;
+  /** The most bytes of a body to read, counted after decompression. Default 268435456 (256 MiB). */
+  maxBytes?: number | null;
+  /** Stops the fetch: it rejects with an AbortError. */
+  signal?: AbortSignal | null;
+  /** Request headers, over feedloom's own (User-Agent, Accept, Accept-Encoding). */
+  headers?: HeadersInit | null;
+  /** Added to the User-Agent after `feedloom/<version>`. */
+  userAgent?: string | null;
+  /** The ETag of the copy the caller holds: sent as If-None-Match. */
+  etag?: string | null;
+  /** The Last-Modified of the copy the caller holds: sent as If-Modified-Since. */
+  lastModified?: string | Date | null;
+  /** Follow the first feed an HTML page links to. Default true. */
+  discover?: boolean | null;
+  /** The feed's `source` for parse (relative links, generated ids) instead of the final URL. */
+  source?: string | null;
+  /** As for parse. */
+  recover?: boolean | null;
+  /** As for parse. */
+  sanitize?: boolean | null;
+}
+
+/** What a fetch of a changed (or first fetched) feed resolves to. */
+export interface FetchedFeed {
+  /** The HTTP status, a 2xx. */
+  status: number;
+  notModified: false;
+  /** The URL the feed was read from, after redirects (and discovery). */
+  url: string;
+  /** The final URL, when every redirect to it was permanent (301 or 308): the URL to store. */
+  permanentUrl?: string;
+  /** The response's ETag, to send as `etag` next time. */
+  etag?: string;
+  /** The response's Last-Modified, to send as `lastModified` next time. */
+  lastModified?: string;
+  /** The response's Content-Type. */
+  contentType?: string;
+  /** The page the feed was found from, when the URL was an HTML page. */
+  discoveredFrom?: string;
+  /** What parse(body, url, { contentType }) gives. */
+  feed: Feed;
+}
+
+/** What a fetch resolves to when the server answers 304 Not Modified: no body is read. */
+export interface NotModified {
+  status: 304;
+  notModified: true;
+  url: string;
+  permanentUrl?: string;
+  /** The response's, else the one sent. */
+  etag?: string;
+  /** The response's, else the one sent. */
+  lastModified?: string;
+}
+
+export type FetchResult = FetchedFeed | NotModified;
+
+/** The codes of fetchFeed()'s own errors; network failures carry the system's (ECONNREFUSED, ...). */
+export type FetchErrorCode =
+  | 'InvalidURL'
+  | 'HTTPError'
+  | 'BadRedirect'
+  | 'RedirectLoop'
+  | 'TooManyRedirects'
+  | 'TimeoutError'
+  | 'TooLarge'
+  | 'NoFeedFound'
+  | 'FetchError';
+
+/** What fetchFeed() rejects with, beside the parser's FeedError and an AbortError. */
+export interface FetchError extends Error {
+  code: FetchErrorCode | (string & {});
+  /** The URL the failure concerns. */
+  url?: string;
+  /** HTTPError: the response's status. */
+  status?: number;
+  /** TimeoutError: what the fetch was waiting for. */
+  phase?: 'connect' | 'firstByte' | 'body';
+  /** TimeoutError: the limit that ran out, in milliseconds. */
+  timeout?: number;
+  /** TooLarge: the cap given. */
+  maxBytes?: number;
+}
+
+/**
+ * Fetches a feed over http or https with Node's fetch and parses it: sends
+ * a User-Agent, an Accept naming the feed types and the validators of a
+ * conditional GET; follows at most 10 redirects; reads the body through
+ * createFeedStream, at most `maxBytes` of it; follows the first feed an
+ * HTML page links to. Rejects with a FetchError, the parser's FeedError, a
+ * TypeError for a wrong argument, or an AbortError.
+ */
+export declare function fetchFeed(url: string | URL, options?: FetchOptions | null): Promise<FetchResult>;
+
+/** The options of createFeedStream: those of parse, with its source. */
+export interface FeedStreamOptions extends ParseOptions {
+  /** The URI the document is fetched from, as parse's `source`. */
+  source?: string | null;
+  /**
+   * The most entries the readable side queues before the writer is held
+   * (back-pressure). Default 16.
+   */
+  highWaterMark?: number;
+}
+
+/** Options that ask for a recovering stream. */
+export interface RecoverStreamOptions extends FeedStreamOptions {
+  recover: true;
+}
+
+/**
+ * A feed document read as it arrives: the writable side takes its bytes
+ * (Buffers, any ArrayBufferView, ArrayBuffers) or its text (strings), one
+ * kind per stream; the
+ * readable side gives each entry, in object mode, as soon as it is read,
+ * the object parse() would put in `entries`. `'feed'` gives the feed's own
+ * fields (parse's object with `entries: []`) once, before `'end'`. A
+ * document parse() rejects ends the stream with its FeedError, after the
+ * entries read before the fault. The entries it yields are Entry objects;
+ * read() and async iteration keep Duplex's types, so that stream.pipeline
+ * takes the stream as a transform.
+ */
+export interface FeedStream<F extends Feed = Feed> extends Duplex {
+  on(event: 'feed', listener: (feed: F) => void): this;
+  on(event: 'data', listener: (entry: Entry) => void): this;
+  on(event: 'error', listener: (error: FeedError | Error) => void): this;
+  on(event: string | symbol, listener: (...args: any[]) => void): this;
+  once(event: 'feed', listener: (feed: F) => void): this;
+  once(event: 'data', listener: (entry: Entry) => void): this;
+  once(event: 'error', listener: (error: FeedError | Error) => void): this;
+  once(event: string | symbol, listener: (...args: any[]) => void): this;
+  addListener(event: 'feed', listener: (feed: F) => void): this;
+  addListener(event: 'data', listener: (entry: Entry) => void): this;
+  addListener(event: string | symbol, listener: (...args: any[]) => void): this;
+}
+
+/**
+ * A stream that reads a feed document as it arrives (see FeedStream).
+ * Throws, as parse() does, for options it cannot read.
+ */
+export declare function createFeedStream(options: RecoverStreamOptions): FeedStream<RecoveredFeed>;
+export declare function createFeedStream(options?: FeedStreamOptions | null): FeedStream;

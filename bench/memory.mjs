@@ -8,9 +8,10 @@
 // what the process did to get ready does not hide the call's own peak; where
 // that is unavailable, the process's maxRSS is used and the figure is a
 // lower bound.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import v8 from 'node:v8';
 import { CONTENDERS, loadParse, loadXmlParser } from './contenders.mjs';
+import { peak, resetPeak } from './peak_memory.mjs';
 import { loadPeers } from './peers.mjs';
 
 const [name, file] = process.argv.slice(2);
@@ -20,25 +21,6 @@ function collect() {
   globalThis.gc();
 }
 
-function resetPeak() {
-  try {
-    writeFileSync('/proc/self/clear_refs', '5');
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// Peak resident memory in bytes.
-function peak() {
-  try {
-    const m = /VmHWM:\s+(\d+) kB/.exec(readFileSync('/proc/self/status', 'utf8'));
-    if (m) return Number(m[1]) * 1024;
-  } catch {
-    // fall through to the portable figure
-  }
-  return process.resourceUsage().maxRSS * 1024;
-}
 
 if (typeof globalThis.gc !== 'function') throw new Error('bench/memory.mjs needs --expose-gc');
 const doc = readFileSync(file, 'utf8');

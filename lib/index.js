@@ -1,5 +1,5 @@
 // The package entry (CommonJS): { FeedType, parse, parseAsync,
-// createFeedStream, backend }.
+// createFeedStream, fetchFeed, discoverFeeds, backend }.
 // The native addon when one loads here: the build of `npm install`
 // (build/Release), else the prebuilt binary for this platform, architecture
 // and C library (prebuilds/<platform>-<arch>/). When none loads, the
@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const { prebuiltPath } = require('./prebuilt.js');
+const { createFeedStreamWith } = require('./stream.js');
 
 const root = path.join(__dirname, '..');
 
@@ -27,7 +28,8 @@ function load() {
     const file = candidate();
     if (!fs.existsSync(file)) continue;
     try {
-      return { ...require(file), backend: 'native' };
+      const { FeedStream, ...addon } = require(file);
+      return { ...addon, createFeedStream: createFeedStreamWith(FeedStream), backend: 'native' };
     } catch (error) {
       // A binary for another C library or an older system: note it and
       // try the next.
@@ -45,5 +47,5 @@ function load() {
 }
 
 const loaded = load();
-loaded.createFeedStream = require('./stream.js').createFeedStreamWith(loaded.parse);
+loaded.fetchFeed = require('./fetch.js').fetchFeedWith(loaded);
 module.exports = loaded;

@@ -1,11 +1,11 @@
-// The addon entry: registers FeedType, parse and parseAsync. Both parse
-// functions read their arguments, run the parser core and build the result
-// the same way; parseAsync runs the parser core on the libuv thread pool.
+// The addon entry: registers FeedType, parse, parseAsync, discoverFeeds and
+// the FeedStream class. Both parse functions read their arguments, run the
+// parser core and build the result the same way; parseAsync runs the parser
+// core on the libuv thread pool.
 #include <node_api.h>
 
 #include <atomic>
 #include <memory>
-#include <new>  // std::bad_alloc
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +16,12 @@
 #include "src/abort_signal.h"
 #include "src/arguments.h"
 #include "src/binding_error.h"
+#include "src/discovery.h"
+#include "src/feed_stream.h"
 #include "src/instance_data.h"
 #include "src/models/convert.h"
 #include "src/models/feed_type.h"
+#include "src/parse_result.h"
 
 namespace binding {
 namespace {
@@ -111,12 +114,6 @@ Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
                     args.utf8Text && checked.kind == DocumentKind::Bytes};
 }
 
-// A feed read and encoded, with the repairs of a recovering read.
-struct ReadFeed {
-  models::EncodedFeed encoded;
-  std::optional<std::vector<feed::parser::Warning>> warnings;
-};
-
 // The reading of the document and its flattening for the builder, the part
 // of the conversion that needs no JavaScript: each entry is encoded as soon
 // as it is read. Touches no JavaScript value, so it runs on the libuv pool
@@ -129,15 +126,10 @@ Result<ReadFeed> readFeed(ParseInput& input,
   if (input.source) source = *input.source;
   std::optional<std::string_view> contentType;
   if (input.options.contentType) contentType = *input.options.contentType;
-  const feed::parser::sanitize::HtmlRewrite html{
-      input.options.sanitize,
-      input.options.resolveUrls.value_or(input.options.sanitize)};
   models::FeedEncoder encoder;
   std::vector<feed::parser::Warning> warnings;
-  feed::parser::ParseOptions options;
-  options.recover = input.options.recover;
-  options.warnings = &warnings;
-  options.html = html;
+  const feed::parser::ParseOptions options =
+      coreOptions(input.options, &warnings);
   auto parsed =
       input.document.isBytes && !input.utf8Text
           ? feed::parser::parseFeedBytes(input.document.bytes, source,
@@ -147,55 +139,10 @@ Result<ReadFeed> readFeed(ParseInput& input,
                                             : input.document.text.view(),
                                         source, &encoder, cancel, options);
   if (!platform::cancelRequested(cancel)) input.document.release();
-  if (!parsed) {
-    BindingError error(napi_generic_failure, parsed.error().message());
-    if (const auto& position = parsed.error().position()) {
-      error.position = BindingError::Position{position->line, position->column};
-    }
-    return platform::Err(std::move(error));
-  }
+  if (!parsed) return platform::Err(readFailure(parsed.error()));
   ReadFeed read{encoder.finish(std::move(parsed).value()), std::nullopt};
   if (input.options.recover) read.warnings = std::move(warnings);
   return read;
-}
-
-// The building of the feed object from a read and encoded feed, on the
-// JavaScript thread. A recovering read's warnings are defined last, once
-// the builder has made the feed.
-Result<napi_value> finishFeed(napi_env env, ReadFeed&& read) {
-  auto builder = builderOf(env);
-  if (!builder) return builder;
-  auto feed =
-      models::convertEncodedFeed(env, *builder, std::move(read.encoded));
-  if (!feed || !read.warnings) return feed;
-  if (auto defined = models::defineWarnings(env, *feed, *read.warnings);
-      !defined) {
-    return platform::Err(std::move(defined).error());
-  }
-  return feed;
-}
-
-// Runs `step`, a part of a call that allocates for the document. A huge but
-// honest document on a small machine may exhaust memory, and that must be a
-// JavaScript error instead of std::terminate ending the process. The core
-// never throws or catches, but it is compiled with exceptions like the rest
-// of the addon, so std::bad_alloc unwinds through its frames and their
-// destructors free what each held: after the error the process holds what
-// it held before the call.
-template <typename T, typename Step>
-Result<T> failingOnOutOfMemory(Step&& step) {
-#if defined(__cpp_exceptions)
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
-    return platform::Err(BindingError(
-        napi_generic_failure, "document too large to read: out of memory"));
-  }
-#else
-  // WebAssembly without exceptions: a failed allocation traps, and the
-  // loader starts a new instance for the next call.
-  return step();
-#endif
 }
 
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
@@ -478,6 +425,16 @@ napi_value parseAsyncCallback(napi_env env, napi_callback_info info) {
   return promise;
 }
 
+napi_value discoverFeedsCallback(napi_env env, napi_callback_info info) {
+  auto result = failingOnOutOfMemory<napi_value>(
+      [&] { return discoverFeeds(env, info); });
+  if (!result) {
+    throwError(env, result.error());
+    return nullptr;
+  }
+  return *result;
+}
+
 Status setExport(napi_env env, napi_value exports, const char* name,
                  napi_value value) {
   const napi_status status = napi_set_named_property(env, exports, name, value);
@@ -510,6 +467,11 @@ Result<napi_value> init(napi_env env, napi_value exports) {
     return platform::Err(
         BindingError(status, "Failed to register function `parseAsync`"));
   }
+  auto feedStream = defineFeedStream(env);
+  if (!feedStream) return feedStream;
+  if (auto set = setExport(env, exports, "FeedStream", *feedStream); !set) {
+    return platform::Err(std::move(set).error());
+  }
   if (auto set = setExport(env, exports, "FeedType", *feedType); !set) {
     return platform::Err(std::move(set).error());
   }
@@ -517,6 +479,18 @@ Result<napi_value> init(napi_env env, napi_value exports) {
     return platform::Err(std::move(set).error());
   }
   if (auto set = setExport(env, exports, "parseAsync", parseAsyncFunction);
+      !set) {
+    return platform::Err(std::move(set).error());
+  }
+  napi_value discoverFunction;
+  status =
+      napi_create_function(env, "discoverFeeds", NAPI_AUTO_LENGTH,
+                           discoverFeedsCallback, nullptr, &discoverFunction);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, "Failed to register function `discoverFeeds`"));
+  }
+  if (auto set = setExport(env, exports, "discoverFeeds", discoverFunction);
       !set) {
     return platform::Err(std::move(set).error());
   }

@@ -26,8 +26,13 @@ function notAString(description) {
 
 test('the CommonJS and ES module entries export the same FeedType and parse', () => {
   const cjs = require(addonEntry);
-  // The WebAssembly build's entry also says which backend it is.
-  assert.deepEqual(Object.keys(cjs).filter((key) => key !== 'backend'), ['FeedType', 'parse', 'parseAsync']);
+  // The package's and the WebAssembly build's entries also say which backend
+  // they are and add the parts written in JavaScript. A bare addon has the
+  // class that the package's entries wrap as createFeedStream.
+  const added = new Set(['backend', 'createFeedStream', 'fetchFeed']);
+  assert.deepEqual(Object.keys(cjs).filter((key) => !added.has(key)), Object.hasOwn(cjs, 'FeedStream')
+    ? ['FeedStream', 'FeedType', 'parse', 'parseAsync', 'discoverFeeds']
+    : ['FeedType', 'parse', 'parseAsync', 'discoverFeeds']);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(typeof parse, 'function');

@@ -95,29 +95,54 @@ test('--recover reads an ill-formed feed and prints its warnings last', async ()
   });
 });
 
-test('--summary prints the format, title, links, entry count and first entries', async () => {
+test('--summary prints the first entries as they are read, then the format, title, links and entry count', async () => {
   const result = await run(['--summary', samplePath]);
   assert.equal(result.status, 0);
   assert.equal(result.stdout, [
+    '  2026-12-08T17:00:00.000Z  Podcast: the shuttle',
+    '  2026-12-01T08:30:00.000Z  Setting the warp & reading the draft',
+    '  2026-11-20T08:00:00.000Z  Open studio in January',
     'Atom feed: Loom Journal',
     'id: tag:loom.example.org,2026:journal',
     'updated: 2026-12-08T17:00:00.000Z',
     'link: https://loom.example.org/journal/ (alternate)',
     'link: https://loom.example.org/journal/feed.atom (self)',
     'entries: 3',
-    '  2026-12-08T17:00:00.000Z  Podcast: the shuttle',
-    '  2026-12-01T08:30:00.000Z  Setting the warp & reading the draft',
-    '  2026-11-20T08:00:00.000Z  Open studio in January',
     '',
   ].join('\n'));
   // Past ten entries the rest is counted; undated, untitled entries say so.
   const entries = Array.from({ length: 12 }, (_, i) => `<entry><id>urn:${i}</id></entry>`).join('');
   const many = await run(['--summary', '-'], `<feed xmlns="http://www.w3.org/2005/Atom">${entries}</feed>`);
   const lines = many.stdout.split('\n');
-  assert.match(lines[0], /^Atom feed: \(untitled\)$/);
-  assert.equal(lines[2], 'entries: 12');
-  assert.equal(lines[3], `  ${'undated'.padEnd(24)}  (untitled)`);
-  assert.equal(lines[13], '  ... and 2 more');
+  assert.equal(lines[0], `  ${'undated'.padEnd(24)}  (untitled)`);
+  assert.equal(lines[10], '  ... and 2 more');
+  assert.match(lines[11], /^Atom feed: \(untitled\)$/);
+  assert.equal(lines[13], 'entries: 12');
+});
+
+test('--limit N stops after N entries, and the output covers those N', async () => {
+  const items = Array.from({ length: 5 }, (_, i) => `<item><title>T${i}</title><link>http://x/${i}</link></item>`);
+  const document = `<rss version="2.0"><channel><title>L</title><link>http://x/</link>${items.join('')}</channel></rss>`;
+  const whole = parse(document);
+  for (const [limit, shown] of [[2, 2], [5, 5], [9, 5]]) {
+    const json = await run(['--limit', String(limit), '-'], document);
+    assert.equal(json.status, 0);
+    const printed = JSON.parse(json.stdout);
+    assert.deepEqual(printed.entries, JSON.parse(JSON.stringify(whole.entries.slice(0, shown))));
+    // The feed's own fields, when the reading came to them before it stopped,
+    // are parse's, in its order; a full read prints exactly what parse gives.
+    const { entries, ...fields } = printed;
+    const { entries: all, ...expected } = JSON.parse(JSON.stringify(whole));
+    if (Object.keys(fields).length > 0 || shown === all.length) {
+      assert.equal(JSON.stringify(fields), JSON.stringify(expected));
+    }
+    if (limit > 5) assert.equal(json.stdout, asJson(whole));
+
+    const summary = await run(['--summary', `--limit=${limit}`, '-'], document);
+    const lines = summary.stdout.trimEnd().split('\n');
+    assert.deepEqual(lines.slice(0, shown), items.slice(0, shown).map((_, i) => `  ${'undated'.padEnd(24)}  T${i}`));
+    assert.equal(lines.at(-1), limit <= 5 ? `entries: ${shown} (--limit ${limit})` : 'entries: 5');
+  }
 });
 
 test('--summary shows feed text escaped and markup titles as their text', async () => {
@@ -128,14 +153,14 @@ test('--summary shows feed text escaped and markup titles as their text', async 
       <item><title>C1 &#x9b;31m CSI, DEL &#x7f;, bidi &#x202e;exe.txt&#x202c;</title></item>
       <item><title>  line&#xa;break&#x9;tab&#xd;  </title></item>
     </channel></rss>`, [
-      String.raw`RSS2 feed: \u001b[2J\u001b]0;pwned\u0007`,
-      'id: 896dfe4c8765d7415778a6080e67b6b4',
-      'link: https://loom.example.org/',
-      'entries: 4',
       String.raw`  undated                   \u001b]52;c;cHduZWQ=\u0007clipboard`,
       String.raw`  undated                   \u001b]8;;https://evil.example/\u001b\link\u001b]8;;\u001b\ `.trimEnd(),
       String.raw`  undated                   C1 \u009b31m CSI, DEL \u007f, bidi \u202eexe.txt\u202c`,
       '  undated                   line break tab',
+      String.raw`RSS2 feed: \u001b[2J\u001b]0;pwned\u0007`,
+      'id: 896dfe4c8765d7415778a6080e67b6b4',
+      'link: https://loom.example.org/',
+      'entries: 4',
     ]],
     [`<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:&#x1b;[31m</id>
       <title type="html">&lt;b>Loom&lt;/b> &amp;amp; Co &amp;#x1b;[2J</title>
@@ -144,14 +169,14 @@ test('--summary shows feed text escaped and markup titles as their text', async 
       <entry><id>2</id><title type="html">&lt;p class="x>y">Caf&amp;eacute; &amp;#233; &amp;#x80;&amp;notit; 1 &amp;lt; 2&lt;/p>&lt;!-- note --></title></entry>
       <entry><id>3</id><title type="text">&lt;b>plain&lt;/b> &amp;amp;</title></entry>
     </feed>`, [
-      String.raw`Atom feed: Loom & Co \u001b[2J`,
-      String.raw`id: urn:\u001b[31m`,
-      'link: https://loom.example.org/ (alternate)',
-      'entries: 3',
       '  undated                   A bold & brave move',
       // &#x80; is the euro sign in HTML; &not is read without its semicolon.
       '  undated                   Caf\u00e9 \u00e9 \u20ac\u00acit; 1 < 2',
       '  undated                   <b>plain</b> &amp;',
+      String.raw`Atom feed: Loom & Co \u001b[2J`,
+      String.raw`id: urn:\u001b[31m`,
+      'link: https://loom.example.org/ (alternate)',
+      'entries: 3',
     ]],
   ];
   for (const [document, lines] of cases) {
@@ -236,6 +261,7 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
   const url = 'https://loom.example.org/';
   const timeoutWants = (given) => `--timeout wants a number of seconds above 0 and at most 2147483.647, not '${given}'`;
   const maxBytesWants = (given) => `--max-bytes wants a whole number of bytes from 1 to 4294967296, not '${given}'`;
+  const limitWants = (given) => `--limit wants a whole number of entries from 1 to 9007199254740991, not '${given}'`;
   const cases = [
     [[], 'no input given'],
     [['a.xml', 'b.xml'], 'more than one input given'],
@@ -254,7 +280,17 @@ test('a usage error exits 2 with the reason and the usage text', async () => {
     [['--max-bytes', '-1', url], maxBytesWants('-1')],
     [['--max-bytes', '1.5', url], maxBytesWants('1.5')],
     [['--max-bytes', '4294967297', url], maxBytesWants('4294967297')],
+    [['--limit', '0', samplePath], limitWants('0')],
+    [['--limit', 'all', samplePath], limitWants('all')],
+    [['--limit', '2.5', samplePath], limitWants('2.5')],
+    [['--limit', '9007199254740992', samplePath], limitWants('9007199254740992')],
+    [['--limit'], '--limit wants a value (N)'],
     [['--source'], '--source wants a value (URI)'],
+    [['--header', 'X-Trace t1', url], "--header wants 'NAME: VALUE' with a header name before the colon, not 'X-Trace t1'"],
+    [['--header', ': v', url], "--header wants 'NAME: VALUE' with a header name before the colon, not ': v'"],
+    [['--header', 'X: a\nb', url], "--header wants 'NAME: VALUE' with a header name before the colon, not 'X: a\\u000ab'"],
+    [['--etag', '"e"', samplePath], '--etag is for a URL, not a file or -'],
+    [['--no-discover', '-'], '--no-discover is for a URL, not a file or -'],
     [['--json=yes', samplePath], '--json takes no value'],
     [['--recover=yes', samplePath], '--recover takes no value'],
     [['--bogus', samplePath], "unknown option '--bogus'"],
@@ -274,7 +310,7 @@ test('option values at the edges of their range are taken', async () => {
   const size = String(Buffer.byteLength(sample));
   for (const args of [['--timeout', '2147483.647', samplePath], ['--timeout', '0.0001', samplePath],
     ['--max-bytes', size, samplePath], [`--max-bytes=${size}`, samplePath], ['--max-bytes', '4294967296', samplePath],
-    ['--', '-']]) {
+    ['--limit', '9007199254740991', samplePath], ['--', '-']]) {
     assert.deepEqual(await run(args, sample), expected, args.join(' '));
   }
 });
@@ -319,8 +355,9 @@ function describeHttp() {
   // No encoding declaration: only the Content-Type says the bytes are Latin-1.
   const latin1 = Buffer.from('<feed xmlns="http://www.w3.org/2005/Atom"><title>Caf\u00e9</title><id>urn:c</id></feed>',
     'latin1');
-  const hops = 21;
+  const hops = 11;
   let endlessClosed;
+  let sentHeaders;
   const answer = (status, headers, body) => (res) => {
     res.writeHead(status, headers);
     res.end(body);
@@ -355,6 +392,16 @@ function describeHttp() {
       res.end(gzipSync(Buffer.alloc(32 << 20, 0x20)));
     },
     '/not-a-feed': answer(200, { 'content-type': 'text/plain' }, 'no markup here'),
+    // Answers 304 to the ETag it gives, and shows the headers it was sent.
+    '/conditional': (res, req) => {
+      if (req.headers['if-none-match'] === '"r1"') return answer(304, { etag: '"r1"' })(res);
+      sentHeaders = req.headers;
+      return answer(200, {
+        'content-type': 'application/atom+xml', etag: '"r1"', 'last-modified': 'Mon, 21 Dec 2026 10:00:00 GMT',
+      }, relativeFeed)(res);
+    },
+    '/page': answer(200, { 'content-type': 'text/html' },
+      '<!doctype html><link rel=alternate type=application/atom+xml href=/new/feed.atom>'),
     // Never answers; the command's timeout ends the wait.
     '/slow': () => {},
     // Answers and then stalls in the body.
@@ -371,7 +418,7 @@ function describeHttp() {
   before(async () => {
     server = createServer((req, res) => {
       const route = routes[req.url];
-      if (route) return route(res);
+      if (route) return route(res, req);
       res.writeHead(404, { 'content-type': 'text/plain' });
       res.end('not here');
     });
@@ -389,7 +436,7 @@ function describeHttp() {
     assert.deepEqual(direct, { status: 0, stdout: expected, stderr: '' });
     assert.deepEqual(await run([`${base}/old/path/feed`]), { status: 0, stdout: expected, stderr: '' });
     assert.equal(JSON.parse(expected).entries[0].links[0].href, `${base}/new/e1`);
-    // Twenty redirects are followed, as fetch does.
+    // Ten redirects are followed.
     assert.deepEqual(await run([`${base}/hop/1`]),
       { status: 0, stdout: asJson(parse(relativeFeed, `${base}/hop/${hops}`)), stderr: '' });
     // --source wins over the URL.
@@ -405,14 +452,17 @@ function describeHttp() {
     const cases = [
       [[`${base}/missing`], `HTTPError: ${base}/missing answered 404 Not Found`],
       [[`${base}/bad-reason`], `HTTPError: ${base}/bad-reason answered 503 Gone\\u001b[2J\\u001b]0;pwned\\u0007`],
-      [['--timeout', '0.2', `${base}/slow`], `TimeoutError: no answer from ${base}/slow within 0.2 s`],
-      [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: the answer did not end within 1 s`],
+      [['--timeout', '0.2', `${base}/slow`],
+        `TimeoutError: ${base}/slow: timed out after 0.2 s waiting for the first byte of the answer`],
+      [['--timeout', '1', `${base}/stall`], `TimeoutError: ${base}/stall: timed out after 1 s reading the body (19 bytes read)`],
       [[`${base}/not-a-feed`], `${base}/not-a-feed: GenericFailure: unable to parse feed: no root element`],
       [[`http://127.0.0.1:${port}/`], `ECONNREFUSED: http://127.0.0.1:${port}/: connect ECONNREFUSED 127.0.0.1:${port}`],
       [[`${base}/loop/a`], `RedirectLoop: ${base}/loop/a: redirect loop: ${base}/loop/b leads back to ${base}/loop/a`],
-      [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 20 redirects`],
-      [[`${base}/to-ftp`], `BadRedirect: ${base}/to-ftp redirects to 'ftp://loom.example.org/feed', which is not an http(s) URL`],
-      [['http://[loom/'], 'InvalidURL: http://[loom/: not a valid URL'],
+      [[`${base}/hop/0`], `TooManyRedirects: ${base}/hop/0: more than 10 redirects`],
+      [[`${base}/to-ftp`],
+        `BadRedirect: ${base}/to-ftp redirects to 'ftp://loom.example.org/feed', which is not an http: or https: URL`],
+      [['http://[loom/'], 'InvalidURL: http://[loom/: not an absolute http: or https: URL'],
+      [[`${base}/page`, '--no-discover'], `${base}/page: GenericFailure: unable to parse feed: no root element`],
       [['--max-bytes', '100000', `${base}/endless`], `TooLarge: ${base}/endless: larger than 100000 bytes (--max-bytes); stopped reading`],
       [['--max-bytes', '1048576', `${base}/gzip-bomb`], `TooLarge: ${base}/gzip-bomb: larger than 1048576 bytes (--max-bytes); stopped reading`],
     ];
@@ -421,6 +471,24 @@ function describeHttp() {
     }
     // The endless body's connection was closed, not read on.
     await endlessClosed;
+  });
+
+  test('a URL is fetched conditionally, with the headers given, from the page that names it', async () => {
+    const fresh = await run(['--summary', '--last-modified', 'Sun, 20 Dec 2026 00:00:00 GMT',
+      '--user-agent', 'Crawler/1', '--header', 'X-Trace: t1', '--header=Accept: application/atom+xml',
+      `${base}/conditional`]);
+    assert.equal(fresh.status, 0, fresh.stderr);
+    assert.match(fresh.stdout, new RegExp(`^url: ${base}/conditional\netag: "r1"\n`
+      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\nAtom feed: R\nid: urn:r\n'));
+    assert.equal(sentHeaders['user-agent'], `feedloom/${version} Crawler/1`);
+    assert.equal(sentHeaders['if-modified-since'], 'Sun, 20 Dec 2026 00:00:00 GMT');
+    assert.equal(sentHeaders['x-trace'], 't1');
+    assert.equal(sentHeaders.accept, 'application/atom+xml');
+    assert.deepEqual(await run(['--etag', '"r1"', `${base}/conditional`]),
+      { status: 0, stdout: `${base}/conditional: not modified (304)\n`, stderr: '' });
+    const discovered = await run(['--summary', `${base}/page`]);
+    assert.equal(discovered.status, 0, discovered.stderr);
+    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\nAtom feed: R\n`));
   });
 
   test('a response is decoded by the charset of its Content-Type', async () => {

@@ -15,10 +15,18 @@ const FAILURES = 20;
 // The child: builds a JSON Feed whose one item has 8 million tags (a 32 MB
 // document whose tags alone take 256 MB as strings), reports its address
 // space, then, in the limited run, parses it FAILURES times, by turns with
-// parse and parseAsync, and a small feed after that.
+// parse, parseAsync and a feed stream, and a small feed after that.
 const child = `
   import { readFileSync } from 'node:fs';
-  const { parse, parseAsync } = await import(${JSON.stringify(new URL('./support/feedloom.mjs', import.meta.url).href)});
+  const { createFeedStream, parse, parseAsync } = await import(${JSON.stringify(new URL('./support/feedloom.mjs', import.meta.url).href)});
+  const streamed = (text) => new Promise((resolve, reject) => {
+    const entries = [];
+    const stream = createFeedStream();
+    stream.on('data', (entry) => entries.push(entry));
+    stream.on('error', reject);
+    stream.on('end', () => resolve({ entries }));
+    stream.end(text);
+  });
   const addressSpaceMiB = () => Number(/VmSize:\\s+(\\d+)/.exec(readFileSync('/proc/self/status', 'utf8'))[1]) / 1024;
   const doc = '{"version":"https://jsonfeed.org/version/1.1","title":"t","items":[{"id":"1","tags":['
     + Array(8000000).fill('"a"').join(',') + ']}]}';
@@ -29,8 +37,8 @@ const child = `
   if (process.argv[1] === 'parse') {
     for (let i = 0; i < ${FAILURES}; i++) {
       try {
-        const feed = i % 2 === 0 ? parse(doc) : await parseAsync(doc);
-        report.errors.push('parsed ' + feed.entries.length);
+        const feed = [() => parse(doc), () => parseAsync(doc), () => streamed(doc)][i % 3]();
+        report.errors.push('parsed ' + (await feed).entries.length);
       } catch (error) {
         report.errors.push(error.code + ': ' + error.message);
       }
@@ -67,12 +75,13 @@ test('running out of memory is a JavaScript error that leaves nothing behind',
   assert.equal(result.status, 0, result.stderr);
   const report = JSON.parse(result.stdout);
   assert.deepEqual(report.errors, Array(FAILURES).fill(OUT_OF_MEMORY));
-  // What a failure allocated is freed when it fails: from the second
-  // failure on (the first of parse and of parseAsync may each grow the
-  // engine's heap once) the address space stays where it was, where a
-  // failure that leaked held on to 64 MB or more each time.
-  const second = report.after[1];
-  assert.ok(report.after.slice(2).every((size) => size <= second + 16),
+  // What a failure allocated is freed when it fails: after two failures of
+  // each of parse, parseAsync and a stream (each may grow the engine's heap
+  // once, and under load the collector may put that off by a round) the
+  // address space stays where it was, where a failure that leaked held on
+  // to 64 MB or more each time.
+  const settled = Math.max(...report.after.slice(0, 6));
+  assert.ok(report.after.slice(6).every((size) => size <= settled + 16),
     `address space in MiB after each failure: ${report.after.map(Math.round).join(', ')}`);
   assert.deepEqual(report.small, ['1']);
 });

@@ -8,19 +8,23 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import feedloom, { parse, parseAsync, FeedType, backend } from '../lib/index.mjs';
+import feedloom, {
+  parse, parseAsync, FeedType, backend, createFeedStream, fetchFeed, discoverFeeds,
+} from '../lib/index.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const require = createRequire(import.meta.url);
 const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
 
 test('the default export holds the named exports, which are the CommonJS ones', () => {
-  assert.deepEqual(feedloom, { parse, parseAsync, FeedType, backend });
+  assert.deepEqual(feedloom, { parse, parseAsync, FeedType, backend, createFeedStream, fetchFeed, discoverFeeds });
   const cjs = require('..');
+  for (const name of ['createFeedStream', 'fetchFeed', 'discoverFeeds']) assert.equal(cjs[name], feedloom[name], name);
   assert.equal(cjs.parse, parse);
   assert.equal(cjs.parseAsync, parseAsync);
   assert.equal(cjs.FeedType, FeedType);
   assert.equal(cjs.backend, backend);
+  assert.equal(cjs.createFeedStream, createFeedStream);
   // A clone that has run npm install loads its own build.
   assert.equal(backend, 'native');
   assert.equal(parseAsync.name, 'parseAsync');
@@ -44,7 +48,7 @@ test('the tarball holds what builds and runs, and no tests, benchmarks or build 
     { cwd: root, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
   const packed = new Set(files.map((f) => f.path));
   for (const path of ['LICENSE', 'README.md', 'package.json', 'index.d.ts', 'index.d.mts', 'CMakeLists.txt',
-    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs', 'lib/prebuilt.js', 'lib/wasm/index.js',
+    'bin/feedloom.mjs', 'lib/index.js', 'lib/index.mjs', 'lib/prebuilt.js', 'lib/stream.js', 'lib/wasm/index.js',
     'lib/wasm/index.mjs', 'lib/wasm/core.mjs', 'scripts/install.mjs']) {
     assert.ok(packed.has(path), `${path} is packed`);
   }
@@ -61,9 +65,10 @@ test('with neither a native addon nor the WebAssembly build, loading says to run
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
     mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
-    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+    for (const file of ['index.js', 'prebuilt.js', 'stream.js', 'fetch.js', join('wasm', 'index.js')]) {
       copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
     }
+    copyFileSync(join(root, 'package.json'), join(dir, 'package.json'));
     assert.throws(() => require(join(dir, 'lib', 'index.js')), {
       name: 'Error',
       message: 'feedloom: neither a native addon nor the WebAssembly build could be loaded (feedloom: '
@@ -80,9 +85,10 @@ test('the entry loads build/Release only, however recent a Debug build beside it
   const dir = mkdtempSync(join(tmpdir(), 'feedloom-'));
   try {
     mkdirSync(join(dir, 'lib', 'wasm'), { recursive: true });
-    for (const file of ['index.js', 'prebuilt.js', join('wasm', 'index.js')]) {
+    for (const file of ['index.js', 'prebuilt.js', 'stream.js', 'fetch.js', join('wasm', 'index.js')]) {
       copyFileSync(join(root, 'lib', file), join(dir, 'lib', file));
     }
+    copyFileSync(join(root, 'package.json'), join(dir, 'package.json'));
     // A Debug build that cannot load: picking it would throw another error.
     mkdirSync(join(dir, 'build', 'Debug'), { recursive: true });
     writeFileSync(join(dir, 'build', 'Debug', 'feedloom.node'), 'not an addon');

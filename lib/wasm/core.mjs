@@ -1,8 +1,9 @@
 // The WebAssembly build of the parser: instantiates feedloom.wasm over
 // emnapi (Node-API for WebAssembly) and returns its exports, the same
-// { FeedType, parse, parseAsync } as the native addon. Used by the Node
-// fallback (lib/wasm/index.js, through a generated CommonJS copy of this
-// file) and by the browser, worker and Deno entry (lib/wasm/index.mjs).
+// { FeedType, parse, parseAsync, discoverFeeds, FeedStream } as the native
+// addon. Used by the Node fallback (lib/wasm/index.js, through a generated
+// CommonJS copy of this file) and by the browser, worker and Deno entry
+// (lib/wasm/index.mjs).
 
 // WASI error numbers (wasi_snapshot_preview1).
 const ERRNO_SUCCESS = 0;
@@ -136,9 +137,7 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
   // TextEncoder writes an unpaired surrogate as U+FFFD, as the native addon
   // reads it.
   const encoder = new TextEncoder();
-  const call = (name, args) => {
-    if (typeof args[0] !== 'string') return current[name](...args);
-    const text = args[0];
+  const withUtf8 = (text, use) => {
     // At most three UTF-8 bytes for each UTF-16 unit.
     const room = text.length * 3 + 1;
     const { malloc, free, memory } = current.instance;
@@ -146,10 +145,14 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
     if (at === 0) throw new WebAssembly.RuntimeError('out of memory');
     try {
       const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, at, room));
-      return current[`${name}Utf8`](new Uint8Array(memory.buffer, at, written), ...args.slice(1));
+      return use(new Uint8Array(memory.buffer, at, written));
     } finally {
       free(at);
     }
+  };
+  const call = (name, args) => {
+    if (typeof args[0] !== 'string') return current[name](...args);
+    return withUtf8(args[0], (bytes) => current[`${name}Utf8`](bytes, ...args.slice(1)));
   };
   // Rest parameters keep `length` 0, as the native functions have it.
   function parse(...args) {
@@ -170,5 +173,55 @@ export function instantiateFeedloom(module, emnapiCore, emnapiRuntime) {
       return Promise.reject(outOfMemory());
     }
   }
-  return { FeedType: current.FeedType, parse, parseAsync };
+  function discoverFeeds(...args) {
+    try {
+      return current.discoverFeeds(...args);
+    } catch (error) {
+      if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+      current = start();
+      throw outOfMemory();
+    }
+  }
+  // A stream lives in the instance it was made in. A trap there ends it:
+  // that call and every later one fails as out of memory, and the next
+  // call that needs an instance gets a new one.
+  class FeedStream {
+    #instance;
+    #native;
+    #dead = false;
+
+    constructor(source, options) {
+      this.#instance = current;
+      this.#native = this.#guard(() => new current.FeedStream(source, options));
+    }
+
+    write(chunk) {
+      return this.#guard(() => (typeof chunk === 'string'
+        ? withUtf8(chunk, (bytes) => this.#native.writeUtf8(bytes))
+        : this.#native.write(chunk)));
+    }
+
+    end() { return this.#guard(() => this.#native.end()); }
+
+    feed() { return this.#guard(() => this.#native.feed()); }
+
+    failure() { return this.#dead ? outOfMemory() : this.#native.failure(); }
+
+    close() {
+      if (!this.#dead) this.#native.close();
+    }
+
+    #guard(step) {
+      if (this.#dead) throw outOfMemory();
+      try {
+        return step();
+      } catch (error) {
+        if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+        this.#dead = true;
+        if (current === this.#instance) current = start();
+        throw outOfMemory();
+      }
+    }
+  }
+  return { FeedType: current.FeedType, parse, parseAsync, discoverFeeds, FeedStream };
 }

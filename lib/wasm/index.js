@@ -1,5 +1,5 @@
 // feedloom/wasm for require(): the WebAssembly build, loaded synchronously
-// from lib/wasm/feedloom.wasm. Same exports as the native addon, with
+// from lib/wasm/feedloom.wasm. Same exports as the package entry, with
 // `backend` 'wasm'.
 'use strict';
 
@@ -15,4 +15,10 @@ const { instantiateFeedloom } = require('./core.cjs');
 const feedloom = instantiateFeedloom(new WebAssembly.Module(fs.readFileSync(file)),
   require('./vendor/emnapi-core.cjs'), require('./vendor/emnapi-runtime.cjs'));
 
-module.exports = { ...feedloom, backend: 'wasm' };
+const { createFeedStreamWith } = require('../stream.js');
+
+const { FeedStream, ...exported } = feedloom;
+const createFeedStream = createFeedStreamWith(FeedStream);
+const fetchFeed = require('../fetch.js').fetchFeedWith({ ...exported, createFeedStream });
+
+module.exports = { ...exported, createFeedStream, fetchFeed, backend: 'wasm' };

@@ -25,8 +25,22 @@ async function compile() {
 
 const feedloom = instantiateFeedloom(await compile(), emnapiCore, emnapiRuntime);
 
+// createFeedStream is a Node.js stream: under Node (and runtimes that
+// provide node:stream and `process`), else a function that says so.
+async function streamFactory() {
+  if (!globalThis.process?.versions?.node) {
+    return function createFeedStream() {
+      throw new Error('feedloom: createFeedStream needs Node.js streams (node:stream)');
+    };
+  }
+  const { createRequire } = await import('node:module');
+  return createRequire(import.meta.url)('../stream.js').createFeedStreamWith(feedloom.FeedStream);
+}
+
 export const parse = feedloom.parse;
 export const parseAsync = feedloom.parseAsync;
 export const FeedType = feedloom.FeedType;
+export const discoverFeeds = feedloom.discoverFeeds;
+export const createFeedStream = await streamFactory();
 export const backend = 'wasm';
-export default { parse, parseAsync, FeedType, backend };
+export default { parse, parseAsync, FeedType, discoverFeeds, backend, createFeedStream };

@@ -18,7 +18,13 @@ const addon = require(addonEntry);
 export const parse = addon.parse;
 export const parseAsync = addon.parseAsync;
 export const FeedType = addon.FeedType;
-export default { parse, parseAsync, FeedType };
+// A bare addon (a feedloom.node) has the FeedStream class that the package
+// entry wraps.
+export const createFeedStream = addon.createFeedStream
+  ?? require('../../lib/stream.js').createFeedStreamWith(addon.FeedStream);
+export default { parse, parseAsync, FeedType, createFeedStream };
+// The class itself, on a bare addon only.
+export const NativeFeedStream = addon.FeedStream;
 
 // 'native' or 'wasm'.
 export const backend = addon.backend ?? 'native';

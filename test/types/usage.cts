@@ -6,4 +6,6 @@ const pending: Promise<feedloom.Feed> = feedloom.parseAsync('{}', null, { signal
 const kind: feedloom.FeedType = feedloom.FeedType.RSS2;
 // @ts-expect-error the CommonJS entry has no default export
 console.log(feedloom.default);
+const stream: feedloom.FeedStream = feedloom.createFeedStream({ source: 'https://example.org/feed.xml' });
+stream.on('feed', (f: feedloom.Feed) => console.log(f.id));
 console.log(feed.entries.length, pending, kind);

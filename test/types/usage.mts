@@ -1,6 +1,8 @@
 // Typed use of the ES module entry, checked by tsc: every export, option and
 // object shape as a caller meets them. Lines marked @ts-expect-error must fail.
-import feedloom, { backend, FeedType, parse, parseAsync } from 'feedloom';
+import feedloom, { backend, createFeedStream, FeedType, parse, parseAsync } from 'feedloom';
+import { createReadStream } from 'node:fs';
+import { pipeline } from 'node:stream/promises';
 import * as wasm from 'feedloom/wasm';
 import type {
   AbortError,
@@ -9,6 +11,7 @@ import type {
   Entry,
   Feed,
   FeedError,
+  FeedStream,
   Generator,
   Image,
   Link,
@@ -133,3 +136,25 @@ const sameBackend: typeof which = feedloom.backend;
 const fromWasm: ReturnType<typeof parse> = wasm.parse('<rss/>');
 void sameBackend;
 void fromWasm;
+
+// Streaming: entries as they are read, the feed's own fields by 'feed'.
+async function streaming(): Promise<void> {
+  const stream: FeedStream = createFeedStream({ source: 'https://example.org/feed.xml', highWaterMark: 8 });
+  stream.on('feed', (f) => console.log(f.feedType, f.entries.length));
+  for await (const entry of createReadStream('feed.xml').pipe(stream)) {
+    const e: Entry = entry;
+    console.log(e.id, e.title?.content);
+  }
+  const recovering = createFeedStream({ recover: true });
+  recovering.once('feed', (f) => console.log(f.warnings.length));
+  await pipeline(createReadStream('feed.xml'), feedloom.createFeedStream(), async function* (entries: AsyncIterable<Entry>) {
+    for await (const entry of entries) yield entry.id;
+  });
+  // @ts-expect-error the options are parse's
+  createFeedStream({ recover: 'yes' });
+  // @ts-expect-error a plain stream's feed has no warnings
+  stream.on('feed', (f) => console.log(f.warnings));
+  const sameStream: typeof createFeedStream = wasm.createFeedStream;
+  void sameStream;
+}
+void streaming();

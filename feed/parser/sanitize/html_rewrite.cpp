@@ -187,20 +187,6 @@ bool isAllowedAttribute(std::string_view name) {
                             std::end(kAllowedAttributes), name);
 }
 
-// The content state the tree builder switches the tokenizer into after a
-// start tag (13.2.6.4.7), whether or not the element is kept: the input
-// must be read as a browser reads it.
-std::optional<ContentState> contentStateAfter(std::string_view name) {
-  if (name == "script") return ContentState::ScriptData;
-  if (name == "style" || name == "xmp" || name == "iframe" ||
-      name == "noembed" || name == "noframes" || name == "noscript") {
-    return ContentState::Rawtext;
-  }
-  if (name == "title" || name == "textarea") return ContentState::Rcdata;
-  if (name == "plaintext") return ContentState::Plaintext;
-  return std::nullopt;
-}
-
 bool isVoidName(std::string_view name) {
   constexpr std::string_view kVoids[] = {
       "area",  "base",   "br",   "col",  "embed", "frame",  "hr",    "img",
@@ -753,6 +739,17 @@ class Rewriter {
 };
 
 }  // namespace
+
+std::optional<ContentState> contentStateAfter(std::string_view name) {
+  if (name == "script") return ContentState::ScriptData;
+  if (name == "style" || name == "xmp" || name == "iframe" ||
+      name == "noembed" || name == "noframes" || name == "noscript") {
+    return ContentState::Rawtext;
+  }
+  if (name == "title" || name == "textarea") return ContentState::Rcdata;
+  if (name == "plaintext") return ContentState::Plaintext;
+  return std::nullopt;
+}
 
 std::optional<std::string> rewriteHtml(std::string_view html, const Url* base,
                                        HtmlRewrite how, size_t maxBytes) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/html/tokenizer.h"
 #include "platform/url/url.h"
 
 namespace feed::parser::sanitize {
@@ -50,5 +51,13 @@ std::optional<std::string> rewriteHtml(std::string_view html,
                                        const platform::url::Url* base,
                                        HtmlRewrite how,
                                        size_t maxBytes = SIZE_MAX);
+
+// The content state the tree builder switches the tokenizer into after the
+// start tag `name` (WHATWG HTML 13.2.6.4.4 "in head" and 13.2.6.4.7 "in
+// body", with scripting on, as in a browser), or nothing for an element
+// whose content is markup. A reader of HTML that builds no tree switches the
+// same way, so that it reads the input as a browser does.
+std::optional<platform::html::ContentState> contentStateAfter(
+    std::string_view name);
 
 }  // namespace feed::parser::sanitize
