@@ -1,8 +1,9 @@
 // npm run bench: throughput, memory and scaling of feedloom's parse on the
 // generated feeds of generate.mjs, next to two floors made from its own
 // output (JSON.parse of its JSON text, structuredClone of it) and
-// fast-xml-parser as the raw XML lower bound; then the C++ core alone
-// through the Google Benchmark program parse_bench.
+// fast-xml-parser as the raw XML lower bound; the recovering mode and
+// sanitizing against parse alone; then the C++ core alone through the
+// Google Benchmark program parse_bench.
 //
 //   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers]
 //
@@ -155,7 +156,7 @@ function memoryOf(name, file) {
 mkdirSync(INPUTS, { recursive: true });
 mkdirSync(SCALE_INPUTS, { recursive: true });
 const report = { date: new Date().toISOString(), node: process.version, quick: QUICK,
-  throughput: [], sanitize: [], memory: [], scaling: [], core: [] };
+  throughput: [], recover: [], sanitize: [], memory: [], scaling: [], core: [] };
 const markdown = [];
 const out = (text) => {
   console.log(text);
@@ -204,6 +205,27 @@ for (const format of FORMATS) {
 }
 out(table(['format', 'items', 'size', 'contender', 'wall ms', 'CPU ms', 'MB/s', 'wall x JSON.parse',
   'CPU x JSON.parse', 'wall x structuredClone'], rows));
+
+// The cost of the recovering mode on well-formed feeds, where it repairs
+// nothing: parse with `recover: true` against parse, interleaved in one run
+// so that the ratio holds even when the machine's speed does not.
+out('\n## Recovering mode on well-formed feeds (median ms per call)\n');
+const recoverRows = [];
+for (const format of FORMATS) {
+  for (const count of [100, 2000]) {
+    const doc = generate(format, count);
+    const calls = [() => parse(doc, SOURCE), () => parse(doc, SOURCE, { recover: true })];
+    const [plain, recovered] = calls.map((call) => call());
+    if (recovered.warnings.length > 0 || recovered.entries.length !== plain.entries.length) {
+      throw new Error(`bench: the recovering mode repaired ${format}-${count}`);
+    }
+    const { medians } = timeInterleaved(calls);
+    const [plainMs, recoverMs] = medians;
+    recoverRows.push([format, String(count), fmt(plainMs, 3), fmt(recoverMs, 3), fmt(recoverMs / plainMs, 3)]);
+    report.recover.push({ format, count, parseMs: plainMs, recoverMs });
+  }
+}
+out(table(['format', 'items', 'parse', 'parse recover', 'recover / parse'], recoverRows));
 
 // The cost of sanitizing: parse with `sanitize: true` against parse alone
 // and against parse followed by the sanitize-html package over the same

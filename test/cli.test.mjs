@@ -479,7 +479,7 @@ function describeHttp() {
       `${base}/conditional`]);
     assert.equal(fresh.status, 0, fresh.stderr);
     assert.match(fresh.stdout, new RegExp(`^url: ${base}/conditional\netag: "r1"\n`
-      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\nAtom feed: R\nid: urn:r\n'));
+      + 'last-modified: Mon, 21 Dec 2026 10:00:00 GMT\n  undated {19}One\nAtom feed: R\nid: urn:r\nentries: 1\n$'));
     assert.equal(sentHeaders['user-agent'], `feedloom/${version} Crawler/1`);
     assert.equal(sentHeaders['if-modified-since'], 'Sun, 20 Dec 2026 00:00:00 GMT');
     assert.equal(sentHeaders['x-trace'], 't1');
@@ -488,7 +488,7 @@ function describeHttp() {
       { status: 0, stdout: `${base}/conditional: not modified (304)\n`, stderr: '' });
     const discovered = await run(['--summary', `${base}/page`]);
     assert.equal(discovered.status, 0, discovered.stderr);
-    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\nAtom feed: R\n`));
+    assert.match(discovered.stdout, new RegExp(`^url: ${base}/new/feed.atom\ndiscovered from: ${base}/page\n  undated {19}One\nAtom feed: R\n`));
   });
 
   test('a response is decoded by the charset of its Content-Type', async () => {

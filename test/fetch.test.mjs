@@ -7,16 +7,14 @@ import { createServer } from 'node:http';
 import { createServer as createTcpServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { brotliCompressSync, deflateSync, gzipSync } from 'node:zlib';
-import { addonEntry, parse } from './support/feedloom.mjs';
+import { addonEntry, createFeedStream, parse } from './support/feedloom.mjs';
 
 const require = createRequire(import.meta.url);
 const { fetchFeedWith } = require('../lib/fetch.js');
-const { createFeedStreamWith } = require('../lib/stream.js');
 const { version } = require('../package.json');
 
 // fetchFeed over the addon under test, whichever build it is.
 const addon = require(addonEntry);
-const createFeedStream = createFeedStreamWith(addon.parse);
 const fetchFeed = fetchFeedWith({ ...addon, createFeedStream });
 
 const atom = (title) => `<feed xmlns="http://www.w3.org/2005/Atom"><title>${title}</title><id>urn:f</id>`

@@ -4,7 +4,7 @@
 // reads them exactly as it always did.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parse, parseAsync } from './support/feedloom.mjs';
@@ -217,6 +217,21 @@ const cases = [
     codes: ['wrong-type'],
     strict: { error: 'GenericFailure: unable to parse JSON: invalid type: integer `5`, expected a string at line 1 column 54' },
   },
+  {
+    name: 'a JSON Feed cut off inside an item',
+    doc: '{"version":"https://jsonfeed.org/version/1","title":"J","items":[{"id":"1","title":"One"},'
+      + '{"id":"2","url":"http://x/2","title":"Tw',
+    recovered: feed('JSON', 'J', [entry('One'), entry('Tw', ['http://x/2'])]),
+    codes: ['truncated-markup'],
+    strict: { error: 'GenericFailure: unable to parse JSON: EOF while parsing a string at line 1 column 130' },
+  },
+  {
+    name: 'a JSON Feed cut off before its version, with a raw line feed in a string',
+    doc: '{"title":"J","items":[{"id":"1","title":"One\ntwo"}],"vers',
+    recovered: feed('JSON', 'J', [entry('One\ntwo')]),
+    codes: ['invalid-character', 'truncated-markup'],
+    strict: { error: 'GenericFailure: unable to parse JSON: control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0' },
+  },
 ];
 
 test('ill-formed documents in recovering and in the default mode', () => {
@@ -363,6 +378,36 @@ test('a recovering parse never fails on XML syntax', () => {
   }
 });
 
+// Before its version or an item, nothing shows a cut-off JSON document to
+// be a feed: it fails as in the default mode.
+test('a JSON Feed cut off before its version and any item fails as by default', () => {
+  for (const doc of ['{', '{"title":"J","items":[{"i', '{"title":"J","items":[{},']) {
+    assert.deepEqual(outcome(doc, { recover: true }), outcome(doc), doc);
+  }
+});
+
+// A JSON Feed of the shared corpus that a download cut off inside an
+// item's content, with a line feed after the cut: its items are those of
+// the whole feed, the last one with the content it has. Under CI a missing
+// corpus fails the test instead of skipping it.
+const corpus = join(root, '..', 'shared', 'corpus', 'rsparser', 'Tests', 'RSParserTests', 'Resources');
+const haveCorpus = existsSync(join(corpus, 'allthis.json'));
+test('a cut-off JSON Feed of the corpus gives the items it holds',
+  { skip: process.env.CI !== 'true' && !haveCorpus && 'shared corpus not found beside the repository' }, () => {
+    const whole = parse(readFileSync(join(corpus, 'allthis.json')));
+    const cut = parse(readFileSync(join(corpus, 'allthis-partial.json')), null, { recover: true });
+    assert.deepEqual(cut.warnings.map((w) => [w.code, w.line, w.column]),
+      [['invalid-character', 1, 12171], ['truncated-markup', 1, 12171]]);
+    assert.equal(cut.entries.length, 3);
+    const [first, second, third] = whole.entries;
+    assert.deepEqual(cut.entries.slice(0, 2), [first, second]);
+    const { content, ...rest } = cut.entries[2];
+    const { content: wholeContent, ...wholeRest } = third;
+    assert.deepEqual(rest, wholeRest);
+    assert.ok(wholeContent.body.startsWith(content.body), content.body.slice(-40));
+    assert.deepEqual(cut.title, whole.title);
+  });
+
 // Every prefix of a whole feed that holds its first entry's end tag gives
 // at least that entry, as the whole feed gives it.
 test('every cut-off prefix keeps the entries it holds', () => {
@@ -372,6 +417,7 @@ test('every cut-off prefix keeps the entries it holds', () => {
     ['fuzz/seeds/parse_feed_fuzzer/rss1.xml', '</item>'],
     ['fuzz/seeds/parse_feed_fuzzer/atom.xml', '</entry>'],
     ['examples/sample.atom', '</entry>'],
+    ['examples/sample.json', '\n    }'],
   ];
   for (const [path, endTag] of fixtures) {
     const doc = readFileSync(join(root, path), 'utf8');

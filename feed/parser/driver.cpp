@@ -87,6 +87,10 @@ constexpr WarningText kFormatWarnings[] = {
     {"missing-link", "An RSS 1.0 item without a link was kept"},
     // A root element that is no feed counts as content before the feed.
     {"text-before-root", "Content before the feed's root element was skipped"},
+    {"invalid-character",
+     "A control character written raw in a JSON string was kept"},
+    {"truncated-markup",
+     "A JSON document cut off by the end of the input was closed there"},
 };
 static_assert(std::size(kFormatWarnings) == common::kFormatRepairKinds);
 

@@ -2,9 +2,11 @@
 // lookahead, depth counting, xml:base tracking and namespace classes.
 #include "feed/xml/element_source.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>  // std::less_equal
 #include <span>
 #include <utility>
 
@@ -103,16 +105,6 @@ XmlNs classifyUri(std::string_view uri) {
   return XmlNs::Other;
 }
 
-// Whether `text` holds "&#", the start of a character reference: one
-// memchr run over its '&'s.
-bool hasCharacterReference(std::string_view text) {
-  for (size_t amp = text.find('&'); amp != std::string_view::npos;
-       amp = text.find('&', amp + 1)) {
-    if (amp + 1 < text.size() && text[amp + 1] == '#') return true;
-  }
-  return false;
-}
-
 std::string_view localName(std::string_view qname) {
   size_t colon = qname.rfind(':');
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
@@ -152,13 +144,20 @@ struct ElementSource::State {
         inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
-        inputIsUtf8(isUtf8 || px::isValidUtf8(input)) {
+        inputIsUtf8(isUtf8) {
     if (recovering) {
       recoveringTokenizer.emplace(input, cancel, &repairs);
     } else {
       strictTokenizer.emplace(input, cancel);
     }
-    clean = recovering && inputIsUtf8 && !px::hasForbiddenCharacters(input);
+    // Recovering, the UTF-8 check and the search for characters XML forbids
+    // are one scan.
+    if (recovering) {
+      forbidden = px::findForbiddenCharacters(input, isUtf8, kForbiddenKept);
+      inputIsUtf8 = forbidden.utf8;
+    } else if (!isUtf8) {
+      inputIsUtf8 = px::isValidUtf8(input);
+    }
     if (base) baseStack.push_back({0, std::move(base)});
     openMarks.push_back(0);  // the document itself, parent of the root
   }
@@ -208,13 +207,25 @@ struct ElementSource::State {
       std::span<const px::RawAttribute> attributes);
   // Recovering: decodes a text or CDATA token into `event`; false for text
   // ahead of the root, which is skipped.
-  bool fillRecoveredText(Event& event, const px::Token& token);
+  [[gnu::always_inline]] inline bool fillRecoveredText(Event& event,
+                                                       const px::Token& token);
   // Recovering: `raw` (a view of the input) with the characters XML forbids
   // replaced and, with `references`, its references decoded the forgiving
   // way; a view of `raw` or of one of the two buffers.
-  std::string_view decodeRecovering(std::string_view raw, bool references,
-                                    bool inAttribute, std::string& decodeBuffer,
-                                    std::string& repairBuffer);
+  [[gnu::always_inline]] inline std::string_view decodeRecovering(
+      std::string_view raw, bool references, bool inAttribute,
+      std::string& decodeBuffer, std::string& repairBuffer);
+  // decodeAttribute's recovering reading, out of line so that the strict
+  // one does not pay for the inlined decodeRecovering.
+  [[gnu::noinline]] bool decodeRecoveredAttribute(const px::RawAttribute& raw);
+  // decodeRecovering for text that needs a repair, or holds a character
+  // reference (which may stand for a character XML forbids); kept out of
+  // line, so that the common text does not pay for its calls.
+  [[gnu::noinline]] std::string_view repairText(std::string_view raw,
+                                                bool references,
+                                                bool inAttribute,
+                                                std::string& decodeBuffer,
+                                                std::string& repairBuffer);
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -226,6 +237,25 @@ struct ElementSource::State {
   std::string_view keptValue();
   std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
   std::string_view joinText(const Event& first);
+  // classifyUri, remembering the last URI that the document itself holds:
+  // the elements of a feed mostly share one or two bindings, whose URI is
+  // the same view of the input each time.
+  XmlNs classify(std::string_view uri) {
+    if (uri.data() == lastUri.data() && uri.size() == lastUri.size()) {
+      return lastNs;
+    }
+    const XmlNs ns = classifyUri(uri);
+    // A URI outside the input (a declaration's expanded copy) may be
+    // freed and its storage reused for another, so it is not remembered.
+    // (std::less_equal orders pointers into different objects too.)
+    const std::less_equal<const char*> notAfter;
+    if (notAfter(document.data(), uri.data()) &&
+        notAfter(uri.data() + uri.size(), document.data() + document.size())) {
+      lastUri = uri;
+      lastNs = ns;
+    }
+    return ns;
+  }
 
   std::string_view document;
   bool recover;
@@ -237,9 +267,22 @@ struct ElementSource::State {
   std::optional<px::RecoveringTokenizer> recoveringTokenizer;
   void (*fillEvent)(State&, Event&);
   bool rootStarted = false;  // recovering: a start tag was read
-  // Recovering: the input is UTF-8 without a character XML forbids, so its
-  // texts need no replacing.
-  bool clean = false;
+  // Recovering, for an input that is UTF-8: the characters XML forbids in
+  // it, found in one scan, so that a text without any is not scanned for
+  // them again. Past this many, the texts after the last one kept are.
+  static constexpr size_t kForbiddenKept = size_t{1} << 16;
+  px::ForbiddenCharacters forbidden;
+  // Whether `raw`, a view of the input, may need its characters replaced.
+  bool needsReplacing(std::string_view raw) const {
+    if (!inputIsUtf8) return true;
+    const std::vector<size_t>& offsets = forbidden.offsets;
+    if (offsets.empty()) return false;
+    const size_t start = offsetOf(raw);
+    const size_t end = start + raw.size();
+    auto next = std::lower_bound(offsets.begin(), offsets.end(), start);
+    if (next != offsets.end()) return *next < end;
+    return !forbidden.complete;
+  }
   Event slots[2];
   int current = 0;
   uint32_t depth = 0;
@@ -269,6 +312,8 @@ struct ElementSource::State {
   // The text of an element made of several chunks, joined.
   std::string joinedText;
   std::string attributeRepair;  // recovering only
+  std::string_view lastUri;     // the URI `classify` saw last, in the input
+  XmlNs lastNs = XmlNs::Other;
 };
 
 std::string_view ElementSource::State::keptValue() {
@@ -296,11 +341,7 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   auto name = checkedUtf8(raw.name);
   if (!name) return false;
   attributeNameView = *name;
-  if (recover) {
-    attributeValueView = decodeRecovering(raw.value, true, true, attributeValue,
-                                          attributeRepair);
-    return true;
-  }
+  if (recover) return decodeRecoveredAttribute(raw);
   auto value = checkedUtf8(raw.value);
   if (!value) return false;
   // A value with a bad entity reference keeps its references as written.
@@ -309,16 +350,41 @@ bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
   return true;
 }
 
+bool ElementSource::State::decodeRecoveredAttribute(
+    const px::RawAttribute& raw) {
+  attributeValueView =
+      decodeRecovering(raw.value, true, true, attributeValue, attributeRepair);
+  return true;
+}
+
 std::string_view ElementSource::State::decodeRecovering(
     std::string_view raw, bool references, bool inAttribute,
     std::string& decodeBuffer, std::string& repairBuffer) {
+  // Well-formed text, the common case, costs what the strict reading's
+  // does; anything else is repaired out of line.
+  if (needsReplacing(raw)) {
+    return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
+  }
+  if (!references) return raw;
+  bool characterReference = false;
+  auto unescaped = px::unescape(raw, decodeBuffer, characterReference);
+  if (unescaped && !characterReference) return *unescaped;
+  return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
+}
+
+std::string_view ElementSource::State::repairText(std::string_view raw,
+                                                  bool references,
+                                                  bool inAttribute,
+                                                  std::string& decodeBuffer,
+                                                  std::string& repairBuffer) {
   const size_t at = offsetOf(raw);
-  std::string_view text =
-      clean ? raw
-            : px::replaceInvalidCharacters(raw, repairBuffer, inputIsUtf8,
-                                           repairs, at);
+  std::string_view text = needsReplacing(raw)
+                              ? px::replaceInvalidCharacters(
+                                    raw, repairBuffer, inputIsUtf8, repairs, at)
+                              : raw;
   if (!references) return text;
-  auto unescaped = px::unescape(text, decodeBuffer);
+  bool characterReference = false;
+  auto unescaped = px::unescape(text, decodeBuffer, characterReference);
   if (!unescaped) {
     // The forgiving decoder makes a reference to a forbidden character
     // U+FFFD itself.
@@ -326,9 +392,7 @@ std::string_view ElementSource::State::decodeRecovering(
   }
   // The strict decoder writes what a character reference stands for, which
   // may be a character XML forbids (&#1;); named references never are.
-  if (unescaped->data() == text.data() || !hasCharacterReference(text)) {
-    return *unescaped;
-  }
+  if (!characterReference) return *unescaped;
   return px::replaceInvalidCharacters(*unescaped, repairBuffer, true, repairs,
                                       at);
 }
@@ -436,7 +500,7 @@ void ElementSource::State::fillStart(
     // A URI that is not UTF-8 falls back to the default namespace.
     auto uri = checkedUtf8(token.nsUri);
     if (uri) {
-      event.boundNs = classifyUri(*uri);
+      event.boundNs = classify(*uri);
       event.usesDefault = false;
     }
   }

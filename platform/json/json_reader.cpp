@@ -43,6 +43,16 @@ constexpr std::array<uint8_t, 256> kStringClass = [] {
   return table;
 }();
 
+// Bytes that continue a number or a literal (true, false, null).
+constexpr std::array<bool, 256> kScalarByte = [] {
+  std::array<bool, 256> table{};
+  for (size_t b = 0; b < 256; ++b) {
+    table[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || b == 'E' ||
+               b == '+' || b == '-' || b == '.';
+  }
+  return table;
+}();
+
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 constexpr bool isWhiteSpace(uint8_t c) {
@@ -71,6 +81,21 @@ int hexValue(int c) {
   }
   pos = i;
   return wellFormed;
+}
+
+// The number of bytes at the end of `text` that begin a UTF-8 sequence
+// which the text is too short to complete; 0 when it ends with a whole
+// character (or with bytes that begin no sequence).
+size_t cutSequenceLength(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto b = static_cast<unsigned char>(text[text.size() - back]);
+    if (b < 0x80 || b == 0xC0 || b == 0xC1 || b > 0xF4) return 0;
+    if (b >= 0xC2) {
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      return length > back ? back : 0;
+    }
+  }
+  return 0;
 }
 
 // Code points that a quoted description of a string shows escaped:
@@ -331,6 +356,34 @@ class Reader {
     return false;
   }
 
+  // At the end of the input inside the document: fails as `reason` says,
+  // or, when lenient, stops the read without failing, everything read up
+  // to there staying where it went.
+  bool endOfInput(std::string reason) {
+    if (lenient_ == nullptr) return fail(std::move(reason));
+    lenient_->truncated = true;
+    lenient_->truncatedOffset = size_ > 0 ? size_ - 1 : 0;
+    return false;
+  }
+
+  bool truncated() const { return lenient_ != nullptr && lenient_->truncated; }
+
+  // Lenient reading, at the start of a member's or an element's value:
+  // false (the read stopped) when there is none before the end of the
+  // input, or when it is a number or literal that runs to the end, which
+  // may be cut (12 of 1234, tr of true), so that the value is dropped
+  // instead of being kept wrong or half-made.
+  bool valueAhead() {
+    const int c = skipWhiteSpace();
+    if (c == kEof) return endOfInput("EOF while parsing a value");
+    if (c == '"' || c == '[' || c == '{') return true;
+    size_t end = pos_;
+    while (end < size_ && kScalarByte[data_[end]]) ++end;
+    if (end < size_) return true;
+    pos_ = end;
+    return endOfInput("EOF while parsing a value");
+  }
+
   // Checked before each element, member and skipped value: fails once the
   // caller has asked the read to stop.
   bool cancelled() {
@@ -348,7 +401,7 @@ class Reader {
   bool parseIdent(std::string_view rest) {
     for (char expected : rest) {
       int c = next();
-      if (c == kEof) return fail("EOF while parsing a value");
+      if (c == kEof) return endOfInput("EOF while parsing a value");
       if (c != static_cast<uint8_t>(expected)) return fail("expected ident");
     }
     return true;
@@ -365,23 +418,35 @@ class Reader {
     size_t runStart = pos_;
     bool unescaped = false;
     bool malformed = false;
+    size_t cutBytes = 0;  // lenient: a UTF-8 sequence cut by the end
+    // The text read so far, up to `end`.
+    auto textUpTo = [&](size_t end) {
+      if (unescaped) {
+        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
+                        end - runStart);
+        out = scratch_;
+      } else {
+        out = std::string_view(reinterpret_cast<const char*>(data_ + start),
+                               end - start);
+      }
+    };
     while (true) {
       while (pos_ < size_ && kStringClass[data_[pos_]] == kPlain) ++pos_;
-      if (pos_ >= size_) return fail("EOF while parsing a string");
+      if (pos_ >= size_) {
+        // Lenient: the end of the input closes the string, without the
+        // bytes of a character it cut.
+        endOfInput("EOF while parsing a string");
+        if (lenient_ == nullptr || malformed) return false;
+        textUpTo(pos_ - cutBytes);
+        return true;
+      }
       uint8_t c = data_[pos_];
       if (c == '"') {
         if (malformed) {
           ++pos_;
           return fail("invalid unicode code point");
         }
-        if (unescaped) {
-          scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
-                          pos_ - runStart);
-          out = scratch_;
-        } else {
-          out = std::string_view(reinterpret_cast<const char*>(data_ + start),
-                                 pos_ - start);
-        }
+        textUpTo(pos_);
         ++pos_;
         return true;
       }
@@ -393,20 +458,47 @@ class Reader {
         scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
                         pos_ - runStart);
         ++pos_;
-        if (!parseEscape()) return false;
+        if (!parseEscape()) {
+          // Lenient: an escape cut by the end is dropped.
+          if (!truncated() || malformed) return false;
+          out = scratch_;
+          return true;
+        }
         runStart = pos_;
         continue;
       }
       if (c < 0x20) {
         ++pos_;
-        return fail(
-            "control character (\\u0000-\\u001F) found while parsing a "
-            "string");
+        if (lenient_ == nullptr) return failRawControl();
+        noteRawControl();
+        continue;
       }
       // An escape never completes a sequence begun in raw bytes, so the
       // string stays malformed whatever follows.
-      if (!skipUtf8Run(input(), pos_)) malformed = true;
+      const size_t runAt = pos_;
+      if (!skipUtf8Run(input(), pos_)) {
+        cutBytes = lenient_ != nullptr && pos_ == size_
+                       ? cutSequenceLength(input().substr(runAt))
+                       : 0;
+        size_t whole = runAt;
+        if (cutBytes == 0 ||
+            !skipUtf8Run(input().substr(0, size_ - cutBytes), whole)) {
+          malformed = true;
+        }
+      }
     }
+  }
+
+  bool failRawControl() {
+    return fail(
+        "control character (\\u0000-\\u001F) found while parsing a string");
+  }
+
+  // Lenient reading: a raw control character just read in a string is kept
+  // as it is.
+  void noteRawControl() {
+    if (lenient_->rawControls++ == 0)
+      lenient_->firstRawControlOffset = pos_ - 1;
   }
 
   // RFC 8259 section 7: the escape after a consumed backslash.
@@ -414,7 +506,7 @@ class Reader {
     int c = next();
     switch (c) {
       case kEof:
-        return fail("EOF while parsing a string");
+        return endOfInput("EOF while parsing a string");
       case '"':
       case '\\':
       case '/':
@@ -447,7 +539,7 @@ class Reader {
     int digits[4];
     for (int& d : digits) {
       d = next();
-      if (d == kEof) return fail("EOF while parsing a string");
+      if (d == kEof) return endOfInput("EOF while parsing a string");
     }
     value = 0;
     for (int d : digits) {
@@ -495,18 +587,18 @@ class Reader {
   bool skipString() {
     while (true) {
       while (pos_ < size_ && kStringClass[data_[pos_]] != kStop) ++pos_;
-      if (pos_ >= size_) return fail("EOF while parsing a string");
+      if (pos_ >= size_) return endOfInput("EOF while parsing a string");
       int c = next();
       if (c == '"') return true;
       if (c != '\\') {
-        return fail(
-            "control character (\\u0000-\\u001F) found while parsing a "
-            "string");
+        if (lenient_ == nullptr) return failRawControl();
+        noteRawControl();
+        continue;
       }
       c = next();
       switch (c) {
         case kEof:
-          return fail("EOF while parsing a string");
+          return endOfInput("EOF while parsing a string");
         case '"':
         case '\\':
         case '/':
@@ -532,7 +624,7 @@ class Reader {
   // The number after an optional consumed minus sign.
   bool parseInteger(bool positive, Number& out) {
     int c = next();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c == '0') {
       if (isDigit(peek())) return fail("invalid number");
       return parseNumberTail(positive, 0, out);
@@ -623,7 +715,7 @@ class Reader {
       --after;
     }
     if (after == 0) {
-      if (c == kEof) return fail("EOF while parsing a value");
+      if (c == kEof) return endOfInput("EOF while parsing a value");
       return fail("invalid number");
     }
     int32_t scaled = saturate(exponent + after);
@@ -646,7 +738,7 @@ class Reader {
       positiveExponent = false;
     }
     c = next();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (!isDigit(c)) return fail("invalid number");
     int32_t exponent = c - '0';
     while (isDigit(c = peek())) {
@@ -811,7 +903,7 @@ class Reader {
 
   bool readBool(const Type& type, bool& dest) {
     int c = skipWhiteSpace();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c == 't') {
       eat();
       dest = true;
@@ -827,7 +919,7 @@ class Reader {
 
   bool readNumber(const Type& type, void* dest) {
     int c = skipWhiteSpace();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '-' && !isDigit(c)) return failInvalidType(type);
     bool positive = c != '-';
     numberStart_ = pos_;
@@ -863,7 +955,7 @@ class Reader {
 
   bool readString(const Type& type, std::string& dest) {
     int c = skipWhiteSpace();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '"') return failInvalidType(type);
     eat();
     std::string_view text;
@@ -890,7 +982,7 @@ class Reader {
   Next nextElement(bool& first) {
     int c = skipWhiteSpace();
     if (c == kEof) {
-      fail("EOF while parsing a list");
+      endOfInput("EOF while parsing a list");
       return Next::Failed;
     }
     if (c == ']') return Next::End;
@@ -909,7 +1001,7 @@ class Reader {
       return Next::Failed;
     }
     if (c == kEof) {
-      fail("EOF while parsing a value");
+      endOfInput("EOF while parsing a value");
       return Next::Failed;
     }
     return Next::More;
@@ -917,7 +1009,7 @@ class Reader {
 
   bool readSequence(const Type& type, void* dest) {
     int c = skipWhiteSpace();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '[') return failInvalidType(type);
     if (!enter()) return false;
     eat();
@@ -927,9 +1019,12 @@ class Reader {
       if (n == Next::Failed) return false;
       if (n == Next::End) break;
       if (cancelled()) return false;
-      if (lenient_ != nullptr && !fitsKind(*type.element)) {
-        if (!skipWrong()) return false;
-        continue;
+      if (lenient_ != nullptr) {
+        if (!valueAhead()) return false;
+        if (!fitsKind(*type.element)) {
+          if (!skipWrong()) return false;
+          continue;
+        }
       }
       if (!readValue(*type.element, type.append(dest))) return false;
     }
@@ -940,6 +1035,7 @@ class Reader {
 
   // A member's value: null leaves an optional member empty.
   bool readMember(const Field& field, void* record) {
+    if (lenient_ != nullptr && !valueAhead()) return false;
     if (!field.required) {
       if (skipWhiteSpace() == 'n') {
         eat();
@@ -1020,7 +1116,7 @@ class Reader {
 
   bool readRecord(const Type& type, void* dest) {
     int c = skipWhiteSpace();
-    if (c == kEof) return fail("EOF while parsing a value");
+    if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '{' && c != '[') return failInvalidType(type);
     if (!enter()) return false;
     eat();
@@ -1036,7 +1132,7 @@ class Reader {
       eat();
       return true;
     }
-    if (c == kEof) return fail("EOF while parsing an object");
+    if (c == kEof) return endOfInput("EOF while parsing an object");
     return fail("expected `:`");
   }
 
@@ -1052,7 +1148,7 @@ class Reader {
         eat();
         c = skipWhiteSpace();
       } else if (c == kEof) {
-        return fail("EOF while parsing an object");
+        return endOfInput("EOF while parsing an object");
       } else if (first) {
         first = false;
       } else {
@@ -1060,12 +1156,13 @@ class Reader {
       }
       if (c != '"') {
         if (c == '}') return fail("trailing comma");
-        if (c == kEof) return fail("EOF while parsing a value");
+        if (c == kEof) return endOfInput("EOF while parsing a value");
         return fail("key must be a string");
       }
       eat();
       std::string_view key;
-      if (!parseString(key)) return false;
+      // A name cut by the end of the input names no member.
+      if (!parseString(key) || truncated()) return false;
       const Field* field = nullptr;
       uint64_t bit = 1;
       for (const Field& candidate : info.fields) {
@@ -1124,7 +1221,7 @@ class Reader {
       eat();
       return true;
     }
-    if (c == kEof) return fail("EOF while parsing a list");
+    if (c == kEof) return endOfInput("EOF while parsing a list");
     if (c == ',') {
       eat();
       if (skipWhiteSpace() == ']') return fail("trailing comma");
@@ -1148,7 +1245,7 @@ class Reader {
       bool opened = false;
       switch (c) {
         case kEof:
-          return fail("EOF while parsing a value");
+          return endOfInput("EOF while parsing a value");
         case 'n':
           eat();
           if (!parseIdent("ull")) return false;
@@ -1212,8 +1309,8 @@ class Reader {
           continue;
         }
         if (c == kEof) {
-          return fail(object ? "EOF while parsing an object"
-                             : "EOF while parsing a list");
+          return endOfInput(object ? "EOF while parsing an object"
+                                   : "EOF while parsing a list");
         }
         if (acceptComma) {
           return fail(object ? "expected `,` or `}`" : "expected `,` or `]`");
@@ -1222,7 +1319,7 @@ class Reader {
       }
       if (innermostIsObject()) {
         c = skipWhiteSpace();
-        if (c == kEof) return fail("EOF while parsing an object");
+        if (c == kEof) return endOfInput("EOF while parsing an object");
         if (c != '"') return fail("key must be a string");
         eat();
         if (!skipString() || !parseColon()) return false;
@@ -1256,6 +1353,9 @@ Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              Leniency* lenient) {
   Reader reader(input, cancel, lenient);
   if (!reader.readValue(type, out) || !reader.finish()) {
+    // What a lenient read that reached the end of the input holds is its
+    // result.
+    if (lenient != nullptr && lenient->truncated) return Unit{};
     return Err(reader.takeError());
   }
   return Unit{};

@@ -262,10 +262,21 @@ struct Error {
 // element of a sequence (which is not appended); `lenient` counts the
 // values skipped and keeps the byte offset of the first. A value of the
 // right kind that does not fit (a negative number for an unsigned member)
-// still fails.
+// still fails. A raw control character in a string is kept as it is
+// (counted, with the offset of the first). And the end of the input, where
+// the document is not over, ends the read with success: an open string is
+// closed (without an escape or a UTF-8 sequence it cuts), a member or
+// element without a value, or whose number or literal runs to the end (it
+// may be cut), is left out, and every open array and record is closed,
+// its missing required members keeping their default values; `truncated`
+// is then set, and `truncatedOffset` is that of the last byte.
 struct Leniency {
   uint64_t skipped = 0;
   size_t firstOffset = 0;
+  uint64_t rawControls = 0;
+  size_t firstRawControlOffset = 0;
+  bool truncated = false;
+  size_t truncatedOffset = 0;
 };
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              void* out, const CancelFlag* cancel = nullptr,

@@ -652,6 +652,120 @@ TEST(JsonReader, EveryPrefixFailsCleanly) {
   }
 }
 
+// A lenient read of a Doc, shown as "title;id,size,tags,author;..." plus
+// what the read noted, or the error's message.
+std::string lenientOutcome(std::string_view input) {
+  auto copy = std::make_unique<char[]>(input.size());
+  std::copy(input.begin(), input.end(), copy.get());
+  Doc doc{};
+  platform::json::Leniency lenient;
+  auto status =
+      platform::json::readInto(std::string_view(copy.get(), input.size()),
+                               kTypeOf<Doc>, &doc, nullptr, &lenient);
+  if (!status.ok()) return status.error().message();
+  std::string out = doc.title;
+  for (const Item& item : doc.items) {
+    out += ";" + item.id;
+    if (item.size) out += "," + std::to_string(*item.size);
+    if (item.flag) out += *item.flag ? ",true" : ",false";
+    if (item.tags) {
+      out += ",[";
+      for (const std::string& tag : *item.tags) out += tag + "/";
+      out += "]";
+    }
+    if (item.author) out += ",by " + item.author->name.value_or("-");
+  }
+  if (doc.author) out += " author " + doc.author->name.value_or("-");
+  if (lenient.rawControls > 0) {
+    out += " | " + std::to_string(lenient.rawControls) + " raw at " +
+           std::to_string(lenient.firstRawControlOffset);
+  }
+  if (lenient.truncated) {
+    out += " | cut at " + std::to_string(lenient.truncatedOffset);
+  }
+  return out;
+}
+
+struct LenientCase {
+  std::string_view input;
+  std::string_view result;
+};
+
+// The end of the input closes what is open; the strict read of each of
+// these fails.
+constexpr LenientCase kCutOffCases[] = {
+    {"", " | cut at 0"},
+    {"{", " | cut at 0"},
+    {R"({"title":"Ti)", "Ti | cut at 11"},
+    {R"({"title":"T","items":[)", "T | cut at 21"},
+    // A member cut in its name, before its colon or before its value is
+    // left out; a cut name that spells a member read before is no
+    // duplicate.
+    {R"({"title":"T","ite)", "T | cut at 16"},
+    {R"({"title":"T","items")", "T | cut at 19"},
+    {R"({"title":"T","items": )", "T | cut at 21"},
+    {R"({"title":"T","title)", "T | cut at 18"},
+    {R"({"title":"T","items":[{"id":"1"},)", "T;1 | cut at 32"},
+    {R"({"title":"T","items":[{"id":"1"}],"author":{"name":"A")",
+     "T;1 author A | cut at 53"},
+    {R"({"title":"T","items":[{"id":"1","tags":["a","b)",
+     "T;1,[a/b/] | cut at 45"},
+    {R"({"title":"T","items":[{"id":"1","author":{)", "T;1,by - | cut at 41"},
+    {R"({"title":"T","items":[{"id":"1","author":{"name":)",
+     "T;1,by - | cut at 48"},
+    // A number or literal that runs to the end may be cut: left out.
+    {R"({"title":"T","items":[{"id":"1","size":12)", "T;1 | cut at 40"},
+    {R"({"title":"T","items":[{"id":"1","size":12})", "T;1,12 | cut at 41"},
+    {R"({"title":"T","items":[{"id":"1","flag":tr)", "T;1 | cut at 40"},
+    {R"({"title":"T","items":[{"id":"1","flag":true)", "T;1 | cut at 42"},
+    {R"({"title":"T","items":[{"id":"1","tags":["a",nu)",
+     "T;1,[a/] | cut at 45"},
+    {R"({"title":"T","items":[{"id":"1","x":[1,{"y":tr)", "T;1 | cut at 45"},
+    // A cut escape or UTF-8 sequence is dropped from the string it ends.
+    {R"({"title":"T","items":[{"id":"a\)", "T;a | cut at 30"},
+    {R"({"title":"T","items":[{"id":"a\u00)", "T;a | cut at 33"},
+    {R"({"title":"T","items":[{"id":"a\u00e9)", "T;a\xC3\xA9 | cut at 35"},
+    {R"({"title":"T","items":[{"id":"a\uD83D\u)", "T;a | cut at 37"},
+    {"{\"title\":\"a\xC3", "a | cut at 11"},
+    {"{\"title\":\"a\xE2\x82", "a | cut at 12"},
+    {"{\"title\":\"a\xE2\x82\xAC", "a\xE2\x82\xAC | cut at 13"},
+    // Bytes that are not UTF-8 before the cut leave the string out.
+    {"{\"title\":\"a\xFF", " | cut at 11"},
+    {"{\"title\":\"\xC3\x28\xC3", " | cut at 12"},
+};
+
+TEST(JsonReader, LenientReadClosesWhatTheEndCuts) {
+  for (const LenientCase& c : kCutOffCases) {
+    EXPECT_EQ(lenientOutcome(c.input), c.result) << c.input;
+    EXPECT_NE(outcome("doc", c.input), "ok") << c.input;
+  }
+}
+
+// A lenient read keeps raw control characters and still fails on faults
+// that are not at the end.
+constexpr LenientCase kLenientCases[] = {
+    {R"({"title":"T","items":[{"id":"1"}]})", "T;1"},
+    {"{\"title\":\"a\tb\",\"items\":[{\"id\":\"\x01\"}]}",
+     "a\tb;\x01 | 2 raw at 11"},
+    {"{\"title\":\"T\",\"x\":\"\n\",\"items\":[]}", "T | 1 raw at 18"},
+    {"{\"title\":\"T\",\"items\":[{\"id\":\"\n",
+     "T;\n | 1 raw at 29 | cut at 29"},
+    {R"({"title":"T","items":[}])", "expected value at line 1 column 23"},
+    {R"({"title":"T" "items":[]})", "expected `,` or `}` at line 1 column 14"},
+    {R"({"title":"T","items":[]} x)",
+     "trailing characters at line 1 column 26"},
+    {R"({"title":"T","items":[{"id":"1","size":-1}]})",
+     "invalid value: integer `-1`, expected u64 at line 1 column 42"},
+    {R"({"title":"T","items":[{"id":"\q"}]})",
+     "invalid escape at line 1 column 31"},
+};
+
+TEST(JsonReader, LenientReadKeepsRawControlsAndFailsOnOtherFaults) {
+  for (const LenientCase& c : kLenientCases) {
+    EXPECT_EQ(lenientOutcome(c.input), c.result) << c.input;
+  }
+}
+
 }  // namespace
 
 // A streamed array hands each element on when the next one starts, keeps

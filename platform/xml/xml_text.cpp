@@ -52,8 +52,10 @@ PullError quotedError(std::string_view what, std::string_view rest) {
 
 // Expands the character reference whose text after "&#" is `digits`
 // (occupying bytes [start, end) of the chunk) at `out`.
-Result<Unit, PullError> appendCharRef(std::string_view digits, size_t start,
-                                      size_t end, char*& out) {
+// Inlined into each instantiation of unescapeText, as into the one
+// unescape before there were two.
+[[gnu::always_inline]] inline Result<Unit, PullError> appendCharRef(
+    std::string_view digits, size_t start, size_t end, char*& out) {
   bool hex = !digits.empty() && digits[0] == 'x';
   if (hex) digits.remove_prefix(1);
   if (digits.empty()) {
@@ -283,44 +285,94 @@ std::string_view replaceInvalidCharacters(std::string_view text,
   return scratch;
 }
 
-bool hasForbiddenCharacters(std::string_view text) {
-  size_t i = 0;
+// The end of the run from `i` of printable ASCII (0x20 to 0x7F), tab,
+// line feed and carriage return: the bytes that need no look of their own
+// in a scan for forbidden characters and ill-formed UTF-8.
+size_t plainTextEnd(std::string_view text, size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
 #if defined(__SSE2__)
-  // Sixty-four bytes a step: each control, 0xEF (the lead byte of U+FFFE
-  // and U+FFFF) or byte from 0xF0 among them is looked at alone. The line
-  // breaks and tabs of a feed come once in dozens of bytes; the scan costs
-  // about half an instruction per byte of the document. Adding 0x11 (wrapping)
-  // takes 0xEF to 0x00 and the controls to 0x11 to 0x30, so one unsigned
-  // comparison finds both; it also takes the lead bytes 0xF0 to 0xFF below
-  // 0x11, which forbiddenAt then lets pass.
-  const __m128i shift = _mm_set1_epi8(0x11);
-  const __m128i top = _mm_set1_epi8(0x30);
-  auto candidates = [&](size_t at) -> uint64_t {
-    const __m128i moved = _mm_add_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)),
-        shift);
-    return static_cast<uint16_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(moved, top), moved)));
-  };
-  for (; i + 64 <= text.size(); i += 64) {
-    uint64_t mask = candidates(i) | candidates(i + 16) << 16 |
-                    candidates(i + 32) << 32 | candidates(i + 48) << 48;
-    for (; mask != 0; mask &= mask - 1) {
-      if (forbiddenAt(text, i + static_cast<size_t>(std::countr_zero(mask)))) {
-        return true;
-      }
+  // Sixteen bytes a step, at the cost of the step that finds ASCII: the
+  // printable ones are those above 0x1F as signed bytes; a block with
+  // others is looked at again for line breaks and tabs (the two bytes
+  // that OR 0x04 makes 0x0D are tab and carriage return), which the
+  // layout of a feed puts in most blocks.
+  const __m128i belowPrintable = _mm_set1_epi8(0x1F);
+  const __m128i four = _mm_set1_epi8(0x04);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto plain = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(block, belowPrintable)));
+    if (plain == 0xFFFF) continue;
+    plain |= static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, four), cr),
+                     _mm_cmpeq_epi8(block, lf))));
+    if (plain != 0xFFFF) {
+      return i + static_cast<size_t>(std::countr_zero(~plain));
     }
   }
 #endif
-  return findForbidden(text, i) != std::string_view::npos;
+  for (; i < n; ++i) {
+    const unsigned b = p[i];
+    if (b >= 0x80 || (b < 0x20 && b != '\t' && b != '\n' && b != '\r')) break;
+  }
+  return i;
+}
+
+ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
+                                            size_t limit) {
+  ForbiddenCharacters found;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while ((i = plainTextEnd(text, i)) < n) {
+    const unsigned b = p[i];
+    size_t length = 1;
+    bool forbidden = b < 0x80;  // a control other than the three
+    if (!forbidden) {
+      if (isUtf8) {
+        length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        forbidden = forbiddenAt(text, i);
+      } else {
+        const auto s =
+            platform::unicode::detail::readUtf8Sequence(p + i, n - i);
+        if (!s.wellFormed) {
+          found.utf8 = false;
+          found.offsets.clear();
+          return found;
+        }
+        length = s.length;
+        forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
+      }
+    }
+    if (forbidden) {
+      if (found.offsets.size() == limit) {
+        found.complete = false;
+        if (!isUtf8) found.utf8 = isValidUtf8(text.substr(i));
+        return found;
+      }
+      found.offsets.push_back(i);
+    }
+    i += length;
+  }
+  return found;
 }
 
 bool isValidUtf8(std::string_view bytes) {
   return platform::unicode::validUtf8Length(bytes) == bytes.size();
 }
 
-Result<std::string_view, PullError> unescape(std::string_view text,
-                                             std::string& scratch) {
+namespace {
+
+// unescape, also saying (when kSaysCharacterReference) whether a character
+// reference was met: inlined into each of the two, so the strict reading's
+// loop stays as it was.
+template <bool kSaysCharacterReference>
+[[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
+    std::string_view text, std::string& scratch, bool* sawCharacterReference) {
   size_t amp = findByte(text, '&', 0);
   if (amp == std::string_view::npos) return text;
   // Every reference is longer than the UTF-8 of what it stands for, so the
@@ -343,6 +395,7 @@ Result<std::string_view, PullError> unescape(std::string_view text,
     if (const char c = predefinedEntity(name)) {
       *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
+      if constexpr (kSaysCharacterReference) *sawCharacterReference = true;
       auto r = appendCharRef(name.substr(1), amp + 1, semi, out);
       if (!r) return Err(std::move(r).error().at(amp));
     } else {
@@ -357,6 +410,19 @@ Result<std::string_view, PullError> unescape(std::string_view text,
   std::memcpy(out, text.data() + pos, text.size() - pos);
   out += text.size() - pos;
   return std::string_view(begin, static_cast<size_t>(out - begin));
+}
+
+}  // namespace
+
+Result<std::string_view, PullError> unescape(std::string_view text,
+                                             std::string& scratch) {
+  return unescapeText<false>(text, scratch, nullptr);
+}
+
+Result<std::string_view, PullError> unescape(std::string_view text,
+                                             std::string& scratch,
+                                             bool& sawCharacterReference) {
+  return unescapeText<true>(text, scratch, &sawCharacterReference);
 }
 
 }  // namespace platform::xml

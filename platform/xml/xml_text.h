@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result/result.h"
 #include "platform/xml/xml_pull_error.h"
@@ -25,6 +26,12 @@ bool isValidUtf8(std::string_view bytes);
 // of the '&' of the reference that failed.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch);
+// unescape, also setting `sawCharacterReference` when the text held a
+// character reference (which may stand for a character XML forbids: &#1;),
+// and leaving it as it was otherwise.
+Result<std::string_view, PullError> unescape(std::string_view text,
+                                             std::string& scratch,
+                                             bool& sawCharacterReference);
 
 // The forgiving reading of character data, for documents read in recovering
 // mode. `offset` is the byte offset of `text` in the document; each repair
@@ -47,17 +54,29 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
                                    bool inAttribute, RepairLog& log,
                                    size_t offset);
 
+// What one scan of a whole document found, for reading it in recovering
+// mode: whether it is well-formed UTF-8, and when it is, the offsets in
+// order of the characters that replaceInvalidCharacters replaces, so that
+// its texts are not scanned again one by one. At most `limit` offsets are
+// kept (a document of nothing else costs no more memory than that), and
+// `complete` says whether that was all of them.
+struct ForbiddenCharacters {
+  bool utf8 = true;
+  std::vector<size_t> offsets;
+  bool complete = true;
+};
+// The scan checks the UTF-8 as isValidUtf8 does, in the same pass and at
+// about the same cost, unless `isUtf8` says the text is known to be
+// well-formed.
+ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
+                                            size_t limit);
+
 // `text` with every character XML 1.0 forbids (production Char: controls
 // other than tab, line feed and carriage return, U+FFFE, U+FFFF) and every
 // sequence that is not well-formed UTF-8 replaced by U+FFFD: a view of
 // `text` itself when there is none, else of the start of `scratch`, which
 // is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
 // known to be well-formed UTF-8.
-// Whether `text` holds a character that replaceInvalidCharacters replaces
-// in well-formed UTF-8: one scan, so that a document without any (nearly
-// every one) is not scanned again text by text.
-bool hasForbiddenCharacters(std::string_view text);
-
 std::string_view replaceInvalidCharacters(std::string_view text,
                                           std::string& scratch, bool isUtf8,
                                           RepairLog& log, size_t offset);

@@ -137,6 +137,14 @@ Result<Token, PullError> BasicTokenizer<Recover>::next() {
   attributes_.clear();
   if (pendingEnd_) {
     pendingEnd_ = false;
+    if constexpr (Recover) {
+      // More end tags of a misnested one to give: checked only here, so
+      // that no other token pays for them.
+      if (closing_ > 0) {
+        --closing_;
+        pendingEnd_ = true;
+      }
+    }
     Token token;
     token.kind = TokenKind::EndTag;
     token.name = open_.back().name;
@@ -175,10 +183,6 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::readMarkup() {
 
 template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
-  if (closing_ > 0) {
-    --closing_;
-    return closeInnermost();
-  }
   if (pos_ >= input_.size()) {
     if (open_.empty()) return Token{};
     log_->note(Repair::UnclosedElement, input_.size());
@@ -403,7 +407,7 @@ void BasicTokenizer<Recover>::bindNamespaces() {
     } else {
       continue;
     }
-    Binding binding{prefix, attr.value, kNone, false};
+    Binding binding{prefix, attr.value, kNone, false, nullptr};
     if (attr.value.find('&') != std::string_view::npos) {
       // The rare declaration with entity references keeps its expanded URI
       // for as long as the element is open; an invalid reference leaves the
@@ -415,12 +419,18 @@ void BasicTokenizer<Recover>::bindNamespaces() {
         binding.owned = true;
       }
     }
-    auto [slot, inserted] = innermost_.try_emplace(prefix, kNone);
-    (void)inserted;
-    binding.shadowed = slot->second;
-    slot->second = static_cast<uint32_t>(bindings_.size());
+    uint32_t& innermost = innermostOf(prefix);
+    binding.shadowed = innermost;
+    binding.slot = &innermost;
+    innermost = static_cast<uint32_t>(bindings_.size());
     bindings_.push_back(binding);
   }
+}
+
+template <bool Recover>
+uint32_t& BasicTokenizer<Recover>::innermostOf(std::string_view prefix) {
+  if (prefix.empty()) return innermostDefault_;
+  return innermost_.try_emplace(prefix, kNone).first->second;
 }
 
 template <bool Recover>
@@ -434,9 +444,13 @@ void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
     token.nsUri = kXmlNamespace;
     return;
   }
-  auto found = innermost_.find(prefix);
-  if (found != innermost_.end() && found->second != kNone) {
-    const Binding& binding = bindings_[found->second];
+  uint32_t innermost = innermostDefault_;
+  if (!prefix.empty()) {
+    auto found = innermost_.find(prefix);
+    innermost = found == innermost_.end() ? kNone : found->second;
+  }
+  if (innermost != kNone) {
+    const Binding& binding = bindings_[innermost];
     if (binding.uri.empty()) {
       token.ns =
           prefix.empty() ? NsResolution::Unbound : NsResolution::Undeclared;
@@ -462,7 +476,7 @@ void BasicTokenizer<Recover>::popElement() {
   uint32_t mark = open_.back().bindingMark;
   while (bindings_.size() > mark) {
     const Binding& binding = bindings_.back();
-    innermost_.find(binding.prefix)->second = binding.shadowed;
+    *binding.slot = binding.shadowed;
     if (binding.owned) ownedUris_.pop_back();
     bindings_.pop_back();
   }
@@ -499,7 +513,10 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
             ++above;
           }
           log_->note(Repair::MisnestedEndTag, at);
-          closing_ = above;
+          if (above > 0) {
+            pendingEnd_ = true;
+            closing_ = above - 1;
+          }
           return closeInnermost();
         }
       }

@@ -120,6 +120,9 @@ class BasicTokenizer {
     std::string_view uri;
     uint32_t shadowed;  // the binding of the same prefix it hides, or kNone
     bool owned;         // uri points into ownedUris_.back()
+    // The prefix's slot in innermost_ (whose nodes never move) or
+    // innermostDefault_, restored without a lookup when the binding ends.
+    uint32_t* slot;
   };
   static constexpr uint32_t kNone = UINT32_MAX;
   // Up to this many attributes, a new name is compared with each earlier one.
@@ -136,6 +139,9 @@ class BasicTokenizer {
   void parseAttributes(std::string_view text);
   void bindNamespaces();
   void resolve(std::string_view qname, Token& token);
+  // The slot of `prefix` in innermost_ (or innermostDefault_), made empty
+  // (kNone) on its first use.
+  uint32_t& innermostOf(std::string_view prefix);
   void popElement();
 
   // Recovering only.
@@ -167,13 +173,17 @@ class BasicTokenizer {
   // document. Entries are kept when they go out of scope, so only the first
   // use of a prefix allocates.
   std::unordered_map<std::string_view, uint32_t> innermost_;
+  // The same for the default namespace, kept apart: most elements of a
+  // feed have no prefix, and this spares each of them a hash lookup.
+  uint32_t innermostDefault_ = kNone;
   std::deque<std::string> ownedUris_;  // declarations that held entities
   std::string scratch_;
 
   // Recovering only.
   RepairLog* log_ = nullptr;
   size_t markupAt_ = SIZE_MAX;  // a '<' known to start markup
-  uint32_t closing_ = 0;        // end tags still to give for a misnested one
+  // End tags still to give for a misnested one, after the pending one.
+  uint32_t closing_ = 0;
   bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
   // The number of open elements of each name, counted from the first end
   // tag that does not match the innermost element on: well-formed input

@@ -740,25 +740,55 @@ TEST(XmlUnescape, ForgivingReading) {
   }
 }
 
-// The whole-document check sees a forbidden character wherever it falls in
-// its blocks of sixty-four bytes, a U+FFFE across two of them included.
+// The whole-document scan finds each forbidden character wherever it falls
+// in its blocks of sixty-four bytes, a U+FFFE across two of them included,
+// among tabs, line feeds, carriage returns and text beyond ASCII, and stops
+// at its limit.
 TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
-  const std::string base(200, 'x');
-  EXPECT_FALSE(hasForbiddenCharacters(base));
-  EXPECT_FALSE(hasForbiddenCharacters(""));
-  std::string lines = base;
+  std::string lines(200, 'x');
   for (size_t i = 0; i < lines.size(); i += 7) lines[i] = "\t\n\r"[i % 3];
-  EXPECT_FALSE(hasForbiddenCharacters(lines));
-  for (size_t at : {0u, 15u, 16u, 62u, 63u, 64u, 127u, 190u, 199u}) {
+  lines.replace(100, 3, "\xEF\xBF\xBD");  // U+FFFD is allowed
+  lines.replace(120, 4, "\xF0\x9F\x98\x80");
+  lines.replace(140, 2, "\xC3\xA9");
+  // The offsets, then SIZE_MAX when incomplete; the same whether the UTF-8
+  // is checked or known.
+  auto offsets = [](std::string_view text, size_t limit = 8) {
+    const ForbiddenCharacters found =
+        findForbiddenCharacters(text, true, limit);
+    const ForbiddenCharacters checked =
+        findForbiddenCharacters(text, false, limit);
+    EXPECT_TRUE(checked.utf8);
+    EXPECT_EQ(checked.offsets, found.offsets);
+    EXPECT_EQ(checked.complete, found.complete);
+    std::vector<size_t> out = found.offsets;
+    if (!found.complete) out.push_back(SIZE_MAX);
+    return out;
+  };
+  EXPECT_EQ(offsets(""), std::vector<size_t>());
+  EXPECT_EQ(offsets(lines), std::vector<size_t>());
+  for (size_t at : {0u, 15u, 16u, 62u, 63u, 64u, 127u, 190u, 197u, 199u}) {
     std::string doc = lines;
     doc[at] = '\x01';
-    EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
+    EXPECT_EQ(offsets(doc), std::vector<size_t>({at})) << at;
+    doc[at] = '\x1F';
+    EXPECT_EQ(offsets(doc), std::vector<size_t>({at})) << at;
     if (at + 3 <= doc.size()) {
       doc = lines;
       doc.replace(at, 3, "\xEF\xBF\xBF");
-      EXPECT_TRUE(hasForbiddenCharacters(doc)) << at;
-      doc.replace(at, 3, "\xEF\xBF\xBD");  // U+FFFD is allowed
-      EXPECT_FALSE(hasForbiddenCharacters(doc)) << at;
+      EXPECT_EQ(offsets(doc), std::vector<size_t>({at})) << at;
+    }
+  }
+  std::string many = lines;
+  for (size_t at : {3u, 70u, 71u, 150u}) many[at] = '\x0B';
+  EXPECT_EQ(offsets(many), std::vector<size_t>({3, 70, 71, 150}));
+  EXPECT_EQ(offsets(many, 2), std::vector<size_t>({3, 70, SIZE_MAX}));
+  // Ill-formed UTF-8 anywhere, past the limit too, is seen when checked.
+  for (size_t at : {0u, 64u, 160u, 199u}) {
+    for (std::string_view bad : {"\xFF", "\xC3(", "\xED\xA0\x80"}) {
+      std::string doc = many;
+      doc.replace(at, bad.size(), bad);
+      EXPECT_FALSE(findForbiddenCharacters(doc, false, 8).utf8) << at;
+      EXPECT_FALSE(findForbiddenCharacters(doc, false, 1).utf8) << at;
     }
   }
 }

@@ -18,8 +18,10 @@ enum class FormatRepair : uint8_t {
   UnknownTextType,  // a text type the rules do not know, read as text
   MissingLink,      // an RSS 1.0 item without a link, kept
   SkippedRoot,      // a root element that is no feed, skipped for the next
+  RawControl,       // a control character written raw in a JSON string, kept
+  CutOff,           // a JSON document cut off by the end of the input, closed
 };
-inline constexpr size_t kFormatRepairKinds = 5;
+inline constexpr size_t kFormatRepairKinds = 7;
 static_assert(kFormatRepairKinds <= xml::kReaderRepairKinds);
 
 // Notes `kind` at `element`'s start tag.

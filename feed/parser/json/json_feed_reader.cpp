@@ -50,28 +50,45 @@ struct JsonItem {
 
 model::Entry readEntry(JsonItem& item);
 
+bool holdsNothing(const JsonItem& item) {
+  return item.id.text.empty() && !item.url && !item.externalUrl &&
+         !item.title && !item.contentHtml && !item.contentText &&
+         !item.summary && !item.datePublished && !item.dateModified &&
+         !item.author && !item.tags && !item.attachments && !item.authors;
+}
+
 // The items, mapped into entries one by one as they are read, so that a
 // feed never holds its JSON records and its entries side by side.
 struct JsonItems {
   using Element = JsonItem;
   JsonItem* next() {
-    if (pending) output->add(entries, readEntry(current));
+    if (pending) {
+      output->add(entries, readEntry(current));
+      ++given;
+    }
     current = JsonItem{};
     pending = true;
     return &current;
   }
   // The entries, the last item read included (none when they went to a
-  // sink).
-  std::vector<model::Entry> finish() && {
-    if (pending) output->add(entries, readEntry(current));
+  // sink) unless it was cut off before any of its members was read.
+  std::vector<model::Entry> finish(bool cutOff) && {
+    if (pending && !(cutOff && holdsNothing(current))) {
+      output->add(entries, readEntry(current));
+    }
     pending = false;
     return std::move(entries);
+  }
+  // Whether an item with something in it was read.
+  bool gaveItem() const {
+    return given > 0 || (pending && !holdsNothing(current));
   }
 
   common::EntryOutput* output = nullptr;
   std::vector<model::Entry> entries;
   JsonItem current;
   bool pending = false;
+  uint64_t given = 0;  // items mapped before `current`
 };
 
 struct JsonFeed {
@@ -171,9 +188,17 @@ namespace {
 constexpr std::string_view kVersion1 = "https://jsonfeed.org/version/1";
 
 // The same URI in http:, as many feeds in the wild write it.
+constexpr std::string_view kHttpVersion1 = "http://jsonfeed.org/version/1";
+
 bool isHttpVersion1(std::string_view version) {
-  constexpr std::string_view kHttp = "http://jsonfeed.org/version/1";
-  return version.substr(0, kHttp.size()) == kHttp;
+  return version.substr(0, kHttpVersion1.size()) == kHttpVersion1;
+}
+
+// Whether `version` is what a document cut off in or before its "version"
+// holds: nothing, or the start of the version 1 URI (in https: or http:).
+bool cutVersion(std::string_view version) {
+  return kVersion1.substr(0, version.size()) == version ||
+         kHttpVersion1.substr(0, version.size()) == version;
 }
 
 using common::FormatRepair;
@@ -276,6 +301,22 @@ model::Entry readEntry(JsonItem& item) {
   return entry;
 }
 
+// The failure of reading `input` as the default mode does, for a cut-off
+// document that recovering cannot show to be a feed.
+platform::Result<model::Feed, FeedError> readStrictly(
+    std::string_view input, const platform::CancelFlag* cancel) {
+  JsonFeed document{};
+  common::EntryOutput discarded;
+  document.items.output = &discarded;
+  auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
+                                       &document, cancel);
+  // Never ok, as the document ends inside its value; were it ok, the
+  // version is what is missing.
+  if (read.ok()) return platform::Err(FeedError::unsupportedVersion(""));
+  return platform::Err(
+      FeedError::json(read.error().message(), read.error().offset));
+}
+
 }  // namespace
 
 platform::Result<model::Feed, FeedError> readJsonFeed(
@@ -287,18 +328,38 @@ platform::Result<model::Feed, FeedError> readJsonFeed(
   auto read = platform::json::readInto(
       input, platform::json::kTypeOf<JsonFeed>, &document, cancel,
       recovering != nullptr ? &leniency : nullptr);
-  if (leniency.skipped > 0) {
-    recovering->note(static_cast<uint8_t>(FormatRepair::WrongType),
-                     leniency.firstOffset, leniency.skipped);
-  }
   if (!read.ok()) {
     return platform::Err(
         FeedError::json(read.error().message(), read.error().offset));
   }
-  if (recovering != nullptr && isHttpVersion1(document.version)) {
+  if (recovering != nullptr) {
+    if (leniency.skipped > 0) {
+      recovering->note(static_cast<uint8_t>(FormatRepair::WrongType),
+                       leniency.firstOffset, leniency.skipped);
+    }
+    if (leniency.rawControls > 0) {
+      recovering->note(static_cast<uint8_t>(FormatRepair::RawControl),
+                       leniency.firstRawControlOffset, leniency.rawControls);
+    }
+  }
+  bool version1 = document.version.size() >= kVersion1.size() &&
+                  document.version.compare(0, kVersion1.size(), kVersion1) == 0;
+  const bool httpVersion1 =
+      recovering != nullptr && isHttpVersion1(document.version);
+  if (leniency.truncated) {
+    // The "version" may come last, so a document cut off before it (or in
+    // it) is taken as version 1 once it gave an item; before that nothing
+    // shows it to be a feed, and it fails as the strict reading does.
+    if (!version1 && !httpVersion1 && cutVersion(document.version)) {
+      if (!document.items.gaveItem()) return readStrictly(input, cancel);
+      version1 = true;
+    }
+    recovering->note(static_cast<uint8_t>(FormatRepair::CutOff),
+                     leniency.truncatedOffset);
+  }
+  if (httpVersion1) {
     recovering->note(static_cast<uint8_t>(FormatRepair::UnsupportedVersion), 0);
-  } else if (document.version.size() < kVersion1.size() ||
-             document.version.compare(0, kVersion1.size(), kVersion1) != 0) {
+  } else if (!version1) {
     return platform::Err(
         FeedError::unsupportedVersion(std::move(document.version)));
   }
@@ -313,7 +374,7 @@ platform::Result<model::Feed, FeedError> readJsonFeed(
   if (document.favicon) feed.icon = image(std::move(*document.favicon));
   readAuthors(document.authors, document.author, feed.authors);
   feed.language = std::move(document.language);
-  feed.entries = std::move(document.items).finish();
+  feed.entries = std::move(document.items).finish(leniency.truncated);
   return feed;
 }
 

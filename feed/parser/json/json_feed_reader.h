@@ -29,7 +29,12 @@ namespace feed::parser::json {
 // starts with the version 1 URI in http: instead of https: is read as that
 // version, and an optional member or a list element of the wrong kind (a
 // string for "tags", a number for an item's "title", an item that is not an
-// object) is dropped instead of failing the document.
+// object) is dropped instead of failing the document. A raw control
+// character in a string is kept. A document cut off by the end of the
+// input is closed there (platform::json::Leniency), each item keeping what
+// it has and one cut before any member giving no entry; a "version" it cut
+// off or never reached is taken as version 1 once an item was read, and
+// before that the document fails as without `recovering`.
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out = common::EntryOutput(),
     const platform::CancelFlag* cancel = nullptr,

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "feed/parser/common/corpus_testing.h"
+#include "feed/parser/common/repairs.h"
 #include "feed/parser/json/json_feed_reader.h"
 
 namespace feed::parser::json {
@@ -483,6 +485,98 @@ TEST(JsonFeedReader, EveryPrefixFailsAsJson) {
     auto result = readExact(std::string_view(document).substr(0, length));
     ASSERT_FALSE(result.ok()) << length;
     EXPECT_EQ(result.error().kind(), FeedError::Json) << length;
+  }
+}
+
+// A recovering read of `input` as "title;id:title:tags/;..." (a "-" for a
+// missing entry title), or "error" with a JSON error; `cut` says whether
+// the read noted a cut-off document.
+std::string recovered(std::string_view input, bool& cut) {
+  auto copy = std::make_unique<char[]>(input.size());
+  std::copy(input.begin(), input.end(), copy.get());
+  xml::ReaderRepairLog repairs;
+  auto result = readJsonFeed(std::string_view(copy.get(), input.size()),
+                             common::EntryOutput(), nullptr, &repairs);
+  const auto& note =
+      repairs[static_cast<uint8_t>(common::FormatRepair::CutOff)];
+  cut = note.count > 0;
+  if (cut) {
+    EXPECT_EQ(note.offset, input.size() - 1) << input;
+  }
+  if (!result.ok()) {
+    EXPECT_EQ(result.error().kind(), FeedError::Json) << input;
+    return "error";
+  }
+  std::string out = result->title ? result->title->content : "-";
+  for (const model::Entry& entry : result->entries) {
+    out +=
+        ";" + entry.id + ":" + (entry.title ? entry.title->content : "-") + ":";
+    for (const model::Category& tag : entry.categories) out += tag.term + "/";
+  }
+  return out;
+}
+
+// One JSON Feed written piece by piece: every prefix that ends inside a
+// piece (after its first byte, up to its last) gives that piece's feed.
+struct Piece {
+  std::string_view text;
+  std::string_view feed;
+};
+
+// The version first: a prefix that holds it gives a feed.
+constexpr Piece kVersionFirst[] = {
+    {R"({"version":"https://jsonfeed.org/version/)", "error"},
+    {R"(1","title":")", ""},
+    {"T", "T"},
+    // An item cut before any member gives no entry.
+    {R"(t","items":[{"id":")", "Tt"},
+    {"1", "Tt;1:-:"},
+    {R"(","title":)", "Tt;1:-:"},
+    {R"(")", "Tt;1::"},
+    {"A", "Tt;1:A:"},
+    {R"(a","tags":[)", "Tt;1:Aa:"},
+    {R"(")", "Tt;1:Aa:/"},
+    {"x", "Tt;1:Aa:x/"},
+    {R"(",)", "Tt;1:Aa:x/"},
+    {R"(")", "Tt;1:Aa:x//"},
+    {"y", "Tt;1:Aa:x/y/"},
+    {R"("]},{"title":)", "Tt;1:Aa:x/y/"},
+    // An item cut before its id keeps what it has (its id is generated).
+    {R"(")", "Tt;1:Aa:x/y/;::"},
+    {"B", "Tt;1:Aa:x/y/;:B:"},
+    {R"(b","id":")", "Tt;1:Aa:x/y/;:Bb:"},
+    {R"(2"}]})", "Tt;1:Aa:x/y/;2:Bb:"},
+};
+
+// The version last, as many feeds write it: cut off in or before it, a
+// document that gave an item is read as version 1, one that gave none
+// fails as without recovering.
+constexpr Piece kVersionLast[] = {
+    {R"({"title":"T","items":[{"id":")", "error"},
+    {R"(1"}],"version":"https://jsonfeed.org/version/1.1"})", "T;1:-:"},
+};
+
+TEST(JsonFeedReader, RecoveringReadsEveryCutOffPrefix) {
+  for (std::span<const Piece> pieces : {std::span<const Piece>(kVersionFirst),
+                                        std::span<const Piece>(kVersionLast)}) {
+    std::string document;
+    for (const Piece& piece : pieces) {
+      const size_t start = document.size();
+      document += piece.text;
+      for (size_t length = start == 0 ? 0 : start + 1;
+           length <= document.size(); ++length) {
+        const std::string_view prefix =
+            std::string_view(document).substr(0, length);
+        bool cut = false;
+        EXPECT_EQ(recovered(prefix, cut), piece.feed) << prefix;
+        // The warning comes with a feed, never with an error.
+        const bool whole =
+            length == document.size() && &piece == &pieces.back();
+        EXPECT_EQ(cut, piece.feed != "error" && !whole) << prefix;
+      }
+    }
+    // The whole document reads as without recovering.
+    ASSERT_TRUE(readExact(document).ok()) << document;
   }
 }
 
