@@ -63,9 +63,18 @@ function table(head, rows) {
   return [line(head), line(head.map(() => '---')), ...rows.map(line)].join('\n');
 }
 
-// Milliseconds of one call of each contender: rounds of one batch each, in
-// turn; a batch repeats the call often enough to be well above the timer's
-// resolution.
+// The CPU time of all the process's threads (user and system) since
+// `since`, a process.cpuUsage() value, in milliseconds: what a server pays,
+// beside the wall time a caller waits. Work handed to other threads (the
+// engine's collector, a thread pool) counts here and not in the wall time.
+const cpuMsSince = (since) => {
+  const { user, system } = process.cpuUsage(since);
+  return (user + system) / 1e3;
+};
+
+// Wall and CPU milliseconds of one call of each contender: rounds of one
+// batch each, in turn; a batch repeats the call often enough to be well
+// above the timers' resolution. Both figures are medians over the batches.
 function timeInterleaved(calls) {
   const once = calls.map((call) => {
     const start = process.hrtime.bigint();
@@ -76,15 +85,21 @@ function timeInterleaved(calls) {
   const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
   const rounds = Math.max(11, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
   const samples = calls.map(() => []);
+  const cpuSamples = calls.map(() => []);
   for (let r = -3; r < rounds; r++) {
     calls.forEach((call, i) => {
+      const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) call();
       const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
-      if (r >= 0) samples[i].push(ms);
+      const cpuMs = cpuMsSince(cpu) / batch[i];
+      if (r >= 0) {
+        samples[i].push(ms);
+        cpuSamples[i].push(cpuMs);
+      }
     });
   }
-  return { medians: samples.map(median), rounds };
+  return { medians: samples.map(median), cpuMedians: cpuSamples.map(median), rounds };
 }
 
 // As timeInterleaved, for calls of which some return promises: each such
@@ -105,15 +120,21 @@ async function timeInterleavedAsync(calls) {
   const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
   const rounds = Math.max(7, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
   const samples = calls.map(() => []);
+  const cpuSamples = calls.map(() => []);
   for (let r = -2; r < rounds; r++) {
     for (let i = 0; i < calls.length; i++) {
+      const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) await runOnce(calls[i]);
       const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
-      if (r >= 0) samples[i].push(ms);
+      const cpuMs = cpuMsSince(cpu) / batch[i];
+      if (r >= 0) {
+        samples[i].push(ms);
+        cpuSamples[i].push(cpuMs);
+      }
     }
   }
-  return { medians: samples.map(median), rounds };
+  return { medians: samples.map(median), cpuMedians: cpuSamples.map(median), rounds };
 }
 
 // Reads the document; null when feedloom cannot read it.
@@ -143,7 +164,8 @@ const out = (text) => {
 };
 
 // Throughput and the entry-count check, per document.
-out('## Throughput (median per call; MB/s of the feed document; ratio = time / floor time)\n');
+out('## Throughput (median per call: wall ms, and CPU ms of all threads; MB/s of the feed document by '
+  + 'wall time; ratio = time / floor time)\n');
 const rows = [];
 for (const format of FORMATS) {
   for (const count of SIZES) {
@@ -154,7 +176,7 @@ for (const format of FORMATS) {
     const label = [format, String(count), `${(bytes / 1024).toFixed(0)} KiB`];
     const read = readable(doc);
     if (read.error) {
-      rows.push([...label, 'feedloom', 'not readable', '-', '-', '-']);
+      rows.push([...label, 'feedloom', 'not readable', '-', '-', '-', '-', '-']);
       report.throughput.push({ format, count, bytes, readable: false, error: read.error });
       continue;
     }
@@ -165,21 +187,24 @@ for (const format of FORMATS) {
       throw new Error(`bench: ${wrong.map((c) => c.name).join(', ')} found the wrong entry `
         + `count in ${format}-${count}`);
     }
-    const { medians, rounds } = timeInterleaved(calls);
-    const msOf = (name) => medians[contenders.findIndex((c) => c.name === name)];
-    const jsonMs = msOf('JSON.parse floor');
-    const cloneMs = msOf('structuredClone floor');
+    const { medians, cpuMedians, rounds } = timeInterleaved(calls);
+    const at = (name) => contenders.findIndex((c) => c.name === name);
+    const jsonMs = medians[at('JSON.parse floor')];
+    const jsonCpuMs = cpuMedians[at('JSON.parse floor')];
+    const cloneMs = medians[at('structuredClone floor')];
     contenders.forEach((c, i) => {
       const ms = medians[i];
-      rows.push([...(i === 0 ? label : ['', '', '']), c.name, fmt(ms, 3), fmt(mb(bytes) / (ms / 1e3), 0),
-        fmt(ms / jsonMs), fmt(ms / cloneMs)]);
-      report.throughput.push({ format, count, bytes, contender: c.name, ms, rounds,
-        mbPerS: mb(bytes) / (ms / 1e3), vsJsonParse: ms / jsonMs, vsStructuredClone: ms / cloneMs });
+      const cpuMs = cpuMedians[i];
+      rows.push([...(i === 0 ? label : ['', '', '']), c.name, fmt(ms, 3), fmt(cpuMs, 3),
+        fmt(mb(bytes) / (ms / 1e3), 0), fmt(ms / jsonMs), fmt(cpuMs / jsonCpuMs), fmt(ms / cloneMs)]);
+      report.throughput.push({ format, count, bytes, contender: c.name, ms, cpuMs, rounds,
+        mbPerS: mb(bytes) / (ms / 1e3), vsJsonParse: ms / jsonMs, cpuVsJsonParse: cpuMs / jsonCpuMs,
+        vsStructuredClone: ms / cloneMs });
     });
   }
 }
-out(table(['format', 'items', 'size', 'contender', 'ms', 'MB/s', 'x JSON.parse', 'x structuredClone'],
-  rows));
+out(table(['format', 'items', 'size', 'contender', 'wall ms', 'CPU ms', 'MB/s', 'wall x JSON.parse',
+  'CPU x JSON.parse', 'wall x structuredClone'], rows));
 
 // The cost of the recovering mode on well-formed feeds, where it repairs
 // nothing: parse with `recover: true` against parse, interleaved in one run
@@ -293,12 +318,13 @@ async function realSet(set) {
 }
 
 if (PEERS.length > 0) {
-  out('\n## Against the JavaScript feed parsers (median ms per input; '
-    + 'last column = fastest peer time / feedloom time)\n');
+  out('\n## Against the JavaScript feed parsers (median ms per input, wall / CPU of all threads; '
+    + 'fastest peer / feedloom = the fastest peer\'s time over feedloom\'s)\n');
   const inputs = [];
   for (const format of FORMATS) {
     for (const count of SIZES) {
-      inputs.push({ label: `${format} ${count}`, docs: [generate(format, count)], isXml: format !== 'json' });
+      inputs.push({ label: `${format} ${count}`, docs: [generate(format, count)], isXml: format !== 'json',
+        small: count === SIZES[0] });
     }
   }
   if (existsSync(join(CORPUS, 'index.tsv'))) {
@@ -313,6 +339,7 @@ if (PEERS.length > 0) {
   const names = ['feedloom', ...(parseWasm ? ['feedloom WebAssembly'] : []), 'JSON.parse floor',
     ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
   const peerRows = [];
+  const targets = [];
   for (const input of inputs) {
     const peers = PEERS.filter((p) => p.formats.includes(input.isXml ? 'xml' : 'json'));
     const jsons = input.docs.map((doc) => JSON.stringify(parse(doc, SOURCE)));
@@ -333,24 +360,63 @@ if (PEERS.length > 0) {
         if (got !== want) throw new Error(`bench: ${p.name} found ${got} entries in ${input.label}, not ${want}`);
       }
     }
-    const { medians } = await timeInterleavedAsync(calls);
+    const { medians, cpuMedians } = await timeInterleavedAsync(calls);
     const byName = new Map();
-    byName.set('feedloom', medians[0]);
-    byName.set('JSON.parse floor', medians[1]);
-    peers.forEach((p, i) => byName.set(p.name, medians[2 + i]));
-    if (parseWasm) byName.set('feedloom WebAssembly', medians[wasmAt]);
-    if (xml) byName.set('fast-xml-parser (raw XML)', medians[medians.length - 1]);
-    const peerTimes = peers.map((p) => byName.get(p.name));
-    const fastest = Math.min(...peerTimes);
-    const fastestName = peers[peerTimes.indexOf(fastest)].name;
-    peerRows.push([input.label, ...names.map((n) => fmt(byName.get(n), 3)),
-      `${fmt(fastest / medians[0], 1)} (${fastestName})`]);
+    const cpuByName = new Map();
+    const set = (name, i) => {
+      byName.set(name, medians[i]);
+      cpuByName.set(name, cpuMedians[i]);
+    };
+    set('feedloom', 0);
+    set('JSON.parse floor', 1);
+    peers.forEach((p, i) => set(p.name, 2 + i));
+    if (parseWasm) set('feedloom WebAssembly', wasmAt);
+    if (xml) set('fast-xml-parser (raw XML)', medians.length - 1);
+    const fastestOf = (times) => {
+      const peerTimes = peers.map((p) => times.get(p.name));
+      const fastest = Math.min(...peerTimes);
+      return { ms: fastest, name: peers[peerTimes.indexOf(fastest)].name };
+    };
+    const fastest = fastestOf(byName);
+    const fastestCpu = fastestOf(cpuByName);
+    const figures = {
+      wallVsPeer: fastest.ms / medians[0],
+      cpuVsPeer: fastestCpu.ms / cpuMedians[0],
+      wallVsFloor: medians[0] / medians[1],
+      cpuVsFloor: cpuMedians[0] / cpuMedians[1],
+    };
+    peerRows.push([input.label,
+      ...names.map((n) => (byName.has(n) ? `${fmt(byName.get(n), 3)} / ${fmt(cpuByName.get(n), 3)}` : '-')),
+      `${fmt(figures.wallVsPeer, 1)} / ${fmt(figures.cpuVsPeer, 1)} (${fastest.name})`,
+      `${fmt(figures.wallVsFloor)} / ${fmt(figures.cpuVsFloor)}`]);
+    targets.push({ input, ...figures });
     report.peers ??= [];
     report.peers.push({ input: input.label, documents: input.docs.length, ms: Object.fromEntries(byName),
-      fastestPeer: fastestName, fastestPeerOverFeedloom: fastest / medians[0],
-      feedloomOverJsonParse: medians[0] / medians[1] });
+      cpuMs: Object.fromEntries(cpuByName), fastestPeer: fastest.name, fastestPeerOverFeedloom: figures.wallVsPeer,
+      fastestCpuPeer: fastestCpu.name, fastestCpuPeerOverFeedloom: figures.cpuVsPeer,
+      feedloomOverJsonParse: figures.wallVsFloor, feedloomCpuOverJsonParse: figures.cpuVsFloor });
   }
-  out(table(['input', ...names, 'fastest peer / feedloom'], peerRows));
+  out(table(['input', ...names, 'fastest peer / feedloom, wall / CPU', 'feedloom x JSON.parse, wall / CPU'],
+    peerRows));
+
+  // The targets, each against the figures above: on medium and large XML
+  // inputs and the real XML sets, a twelfth of the fastest peer's wall
+  // time and within the floor; on JSON Feed, three times feedsmith's speed;
+  // on small inputs, no more than half as slow again as the floor.
+  out('\n## Targets (from the table above)\n');
+  const targetRows = [];
+  const check = (input, what, value, ok) => targetRows.push([input.label, what, fmt(value), ok ? 'met' : 'missed']);
+  for (const t of targets) {
+    if (t.input.small) {
+      check(t.input, 'wall x JSON.parse <= 1.5', t.wallVsFloor, t.wallVsFloor <= 1.5);
+      continue;
+    }
+    if (t.input.isXml) check(t.input, 'fastest peer / feedloom wall >= 12', t.wallVsPeer, t.wallVsPeer >= 12);
+    else check(t.input, 'fastest peer / feedloom wall >= 3', t.wallVsPeer, t.wallVsPeer >= 3);
+    check(t.input, 'wall x JSON.parse <= 0.8', t.wallVsFloor, t.wallVsFloor <= 0.8);
+    if (t.input.isXml) check(t.input, 'CPU x JSON.parse <= 1.5', t.cpuVsFloor, t.cpuVsFloor <= 1.5);
+  }
+  out(table(['input', 'target', 'measured', ''], targetRows));
 }
 
 // Memory on the large documents, each contender in its own process.
@@ -386,25 +452,25 @@ const scaleRows = [];
 for (const format of FORMATS) {
   const docs = SCALE.map((count) => ({ count, doc: generate(format, count) }));
   if (readable(docs[0].doc).error) {
-    scaleRows.push([format, 'not readable', '', '', '', '']);
+    scaleRows.push([format, 'not readable', '', '', '', '', '']);
     continue;
   }
-  const { medians } = timeInterleaved(docs.map(({ doc }) => () => parse(doc, SOURCE)));
+  const { medians, cpuMedians } = timeInterleaved(docs.map(({ doc }) => () => parse(doc, SOURCE)));
   const points = docs.map(({ count, doc }, i) => {
     const file = join(SCALE_INPUTS, `${format}-${count}.${extensionOf(format)}`);
     writeFileSync(file, doc);
     const memory = args.has('--no-memory') ? {} : memoryOf('feedloom', file);
-    return { count, bytes: Buffer.byteLength(doc), ms: medians[i], peakRssGrowth: memory.peakRssGrowth };
+    return { count, bytes: Buffer.byteLength(doc), ms: medians[i], cpuMs: cpuMedians[i], peakRssGrowth: memory.peakRssGrowth };
   });
   const [first] = points;
   points.forEach((p, i) => {
-    scaleRows.push([i === 0 ? format : '', `${p.count} (${(p.bytes / 1024).toFixed(0)} KiB)`, fmt(p.ms, 3),
+    scaleRows.push([i === 0 ? format : '', `${p.count} (${(p.bytes / 1024).toFixed(0)} KiB)`, fmt(p.ms, 3), fmt(p.cpuMs, 3),
       fmt((p.ms / first.ms) / (p.bytes / first.bytes)), mib(p.peakRssGrowth),
       fmt(p.peakRssGrowth / p.bytes, 1)]);
     report.scaling.push({ format, ...p });
   });
 }
-out(table(['format', 'items', 'ms', 'time per byte (vs 1x)', 'peak RSS growth MiB',
+out(table(['format', 'items', 'wall ms', 'CPU ms', 'time per byte (vs 1x)', 'peak RSS growth MiB',
   'peak RSS growth / input bytes'], scaleRows));
 
 // The C++ core alone.
@@ -414,7 +480,7 @@ if (!args.has('--no-core')) {
   const program = join(build, 'bench', 'parse_bench');
   const steps = [
     ['cmake', ['-S', ROOT, '-B', build, '-DCMAKE_BUILD_TYPE=Release', '-DFEED_BUILD_BENCH=ON']],
-    ['cmake', ['--build', build, '--target', 'parse_bench', '-j', '8']],
+    ['cmake', ['--build', build, '--target', 'parse_bench', '-j', process.env.FEED_JOBS ?? '8']],
   ];
   let ok = true;
   for (const [cmd, cmdArgs] of steps) {

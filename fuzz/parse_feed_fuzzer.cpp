@@ -126,6 +126,11 @@ void checkStreamed(std::string_view input, std::string_view source,
       fail("streamed encoding has other texts");
     }
   }
+  if (streamed.sharedEnds != expected.sharedEnds ||
+      streamed.shared.narrow != expected.shared.narrow ||
+      streamed.shared.wide != expected.shared.wide) {
+    fail("streamed encoding has other shared texts");
+  }
 }
 
 // Reads `input` in recovering mode, as a string and as bytes: no XML syntax

@@ -247,6 +247,33 @@ test('texts slice out of the shared string exactly, whatever their characters', 
   }
 });
 
+test('names, terms and media types repeated across entries come out whole in each', () => {
+  // Each width of string, and one longer than the texts that are shared.
+  const rows = [
+    ['Ada', 'weaving', 'audio/x-loom'],
+    ['Dana M\u00fcller', 'caf\u00e9', 'audio/x-caf'],
+    ['\u674e \u2014 ed.', '\u20ac news', 'video/x-loom'],
+    ['n'.repeat(70), 't'.repeat(70), `audio/x-${'m'.repeat(70)}`],
+  ];
+  for (const [name, term, type] of rows) {
+    const items = [0, 1, 2].map((i) => ({
+      id: `i${i}`,
+      authors: [{ name }],
+      tags: i === 1 ? [term, 'other', term] : [term],
+      attachments: [{ url: `https://example.org/${i}`, mime_type: type }],
+    }));
+    const text = JSON.stringify({ version: `${V1}.1`, title: 'T', authors: [{ name }], items });
+    const feed = parse(text);
+    assert.deepEqual(feed.authors, [{ name }]);
+    feed.entries.forEach((entry, i) => {
+      const message = `${name}: entries[${i}]`;
+      assert.deepEqual(entry.authors, [{ name }], message);
+      assert.deepEqual(entry.categories, items[i].tags.map((t) => ({ term: t })), message);
+      assert.deepEqual(entry.links.map((l) => l.mediaType), [type], message);
+    });
+  }
+});
+
 test('a feed with thousands of entries converts every one of them', () => {
   const items = [];
   for (let i = 0; i < 3000; i++) {

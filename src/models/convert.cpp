@@ -71,8 +71,9 @@ Result<napi_value> callBuilder(napi_env env, napi_value builder,
   return callFunction(env, function, argc, argv, failure);
 }
 
-// Two JavaScript strings per segment, narrow then wide, in one array; each
-// part's bytes are released as soon as the engine has its string. Most
+// Two JavaScript strings per segment, narrow then wide, in one array, the
+// shared texts' segment last; each part's bytes are released as soon as the
+// engine has its string. Most
 // segments have no wide texts; they share one empty string. The array comes
 // from the builder without a prototype: napi_set_element assigns, and an
 // assignment to an index the array lacks looks the index up on the
@@ -89,8 +90,9 @@ Result<napi_value> createStrings(napi_env env, napi_value builder,
     return platform::Err(BindingError(status, kStringFailure));
   }
   const size_t count = encoded.segments.size();
-  for (size_t i = 0; i < 2 * count; ++i) {
-    TextSegment& segment = encoded.segments[i / 2];
+  for (size_t i = 0; i < 2 * count + 2; ++i) {
+    TextSegment& segment =
+        i / 2 < count ? encoded.segments[i / 2] : encoded.shared;
     napi_value value = empty;
     if (i % 2 == 0 && !segment.narrow.empty()) {
       status = createLatin1(env, segment.narrow, &value);
@@ -113,8 +115,10 @@ Result<napi_value> createStrings(napi_env env, napi_value builder,
   return array;
 }
 
+// The number stream, then where each shared text ends and their count.
 Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
-  const size_t count = encoded.numbers.size();
+  const size_t shared = encoded.sharedEnds.size();
+  const size_t count = encoded.numbers.size() + shared + 1;
   void* data = nullptr;
   napi_value buffer;
   napi_status status =
@@ -123,7 +127,13 @@ Result<napi_value> createNumbers(napi_env env, const EncodedFeed& encoded) {
     return platform::Err(
         BindingError(status, "Failed to create napi ArrayBuffer"));
   }
-  encoded.numbers.copyTo(static_cast<double*>(data));
+  auto* out = static_cast<double*>(data);
+  encoded.numbers.copyTo(out);
+  out += encoded.numbers.size();
+  if (shared > 0) {
+    std::memcpy(out, encoded.sharedEnds.data(), shared * sizeof(double));
+  }
+  out[shared] = static_cast<double>(shared);
 #if defined(__wasm__)
   // Under emnapi, `data` is WebAssembly memory beside the JavaScript
   // buffer, which takes its bytes only when told.

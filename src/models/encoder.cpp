@@ -267,6 +267,135 @@ void appendUtf16(std::string_view bytes, Utf16Buffer& out) {
   out.truncate(start + static_cast<size_t>(q - first));
 }
 
+// Appends `value` (UTF-8) to `narrow` as Latin-1 when all its characters
+// are below U+0100, else to `wide` as UTF-16, and returns the number that
+// names where it ends: its offset in `narrow`, or that offset negated in
+// `wide`.
+double appendText(std::string_view value, std::string& narrow,
+                  Utf16Buffer& wide) {
+  size_t pos = asciiLength(value);
+  if (pos == value.size()) {
+    narrow.append(value);
+    return static_cast<double>(narrow.size());
+  }
+  // Latin-1 unless a character above U+00FF turns up, which ends the scan.
+  size_t units = pos;
+  while (pos < value.size()) {
+    const size_t ascii = asciiLength(value.substr(pos));
+    pos += ascii;
+    units += ascii;
+    if (pos == value.size()) break;
+    const Utf8Step step = decodeUtf8Step(value, pos);
+    if (step.codePoint > 0xFF) {
+      appendUtf16(value, wide);
+      return -static_cast<double>(wide.size());
+    }
+    pos += step.length;
+    ++units;
+  }
+  appendLatin1(value, units, narrow);
+  return static_cast<double>(narrow.size());
+}
+
+// The short texts of entries that may recur from entry to entry (names,
+// category terms, media types), found by a hash of their bytes. A text's
+// first occurrence is only noted; at its second it joins the shared texts,
+// the segment that every later occurrence names by index, so that the
+// builder makes one string for all of them. Bounded: texts longer than
+// kLongest are not looked up, and once kMostKeys texts are noted, new ones
+// are not (each stays in its entry's segment), so the table never holds
+// more than kLongest * kMostKeys bytes of keys. A lookup looks at no more
+// than kMostProbes slots, so texts made to collide (the hash is not keyed)
+// cost a constant each rather than a walk over every other: a text not
+// found within them is written as an unshared one, which reads the same.
+class RepeatedTexts {
+ public:
+  static constexpr size_t kLongest = 64;
+  static constexpr size_t kMostKeys = size_t{1} << 16;
+  static constexpr size_t kMostProbes = 16;
+
+  // The index of `value` (1 to kLongest bytes) among the shared texts, or
+  // -1 on its first occurrence.
+  int64_t indexOf(std::string_view value) {
+    const uint32_t hash = hashOf(value);
+    if (slots_.empty()) slots_.resize(kFirstSlots);
+    size_t i = hash & (slots_.size() - 1);
+    for (size_t probes = 0;; ++probes, i = (i + 1) & (slots_.size() - 1)) {
+      if (probes == kMostProbes) return -1;
+      Slot& slot = slots_[i];
+      if (slot.length == 0) break;
+      if (slot.hash == hash && slot.length == value.size() &&
+          std::memcmp(keys_.data() + slot.keyAt, value.data(), value.size()) ==
+              0) {
+        if (slot.shared < 0) {
+          slot.shared = static_cast<int64_t>(ends_.size());
+          ends_.push_back(appendText(value, segment_.narrow, wide_));
+        }
+        return slot.shared;
+      }
+    }
+    if (keyCount_ < kMostKeys) {
+      slots_[i] = {hash, static_cast<uint32_t>(value.size()),
+                   static_cast<uint32_t>(keys_.size()), -1};
+      keys_.append(value);
+      // At most half full, so that probes stay short.
+      if (++keyCount_ * 2 > slots_.size()) grow();
+    }
+    return -1;
+  }
+
+  // The shared texts, and the number of where each ends in them.
+  void takeInto(TextSegment& segment, std::vector<double>& ends) {
+    segment.narrow = std::move(segment_.narrow);
+    segment.wide = wide_.view();
+    ends = std::move(ends_);
+  }
+
+ private:
+  static constexpr size_t kFirstSlots = 256;
+  struct Slot {
+    uint32_t hash;
+    uint32_t length;  // 0: the slot is free (keys are never empty)
+    uint32_t keyAt;   // offset of the key in keys_
+    int64_t shared;   // index among the shared texts, or -1
+  };
+
+  // FNV-1a: texts here are short, so a byte at a time is cheap enough.
+  static uint32_t hashOf(std::string_view value) {
+    uint32_t hash = 2166136261U;
+    for (const char c : value) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return hash;
+  }
+
+  // Twice the slots. A key with no free slot within kMostProbes of its
+  // place is dropped, as a lookup would not reach it: its text is written
+  // unshared from then on.
+  void grow() {
+    std::vector<Slot> larger(slots_.size() * 2);
+    for (const Slot& slot : slots_) {
+      if (slot.length == 0) continue;
+      size_t i = slot.hash & (larger.size() - 1);
+      for (size_t probes = 0; probes < kMostProbes; ++probes) {
+        if (larger[i].length == 0) {
+          larger[i] = slot;
+          break;
+        }
+        i = (i + 1) & (larger.size() - 1);
+      }
+    }
+    slots_ = std::move(larger);
+  }
+
+  std::vector<Slot> slots_;
+  std::string keys_;
+  size_t keyCount_ = 0;
+  TextSegment segment_;
+  Utf16Buffer wide_;
+  std::vector<double> ends_;
+};
+
 // Where an entry's `updated` is written: its mask's slot and bit, and the
 // slot the date takes, or would take if it has none.
 struct EntryDate {
@@ -316,30 +445,36 @@ class Writer {
         return;
       }
     }
-    size_t pos = asciiLength(value);
-    if (pos == value.size()) {
-      narrow_.append(value);
-      number(static_cast<double>(narrow_.size()));
-      return;
-    }
-    // Latin-1 unless a character above U+00FF turns up, which ends the scan.
-    size_t units = pos;
-    while (pos < value.size()) {
-      const size_t ascii = asciiLength(value.substr(pos));
-      pos += ascii;
-      units += ascii;
-      if (pos == value.size()) break;
-      const Utf8Step step = decodeUtf8Step(value, pos);
-      if (step.codePoint > 0xFF) {
-        appendUtf16(value, wide_);
-        number(-static_cast<double>(wide_.size()));
+    number(appendText(value, narrow_, wide_));
+  }
+
+  // As text, for a text that may recur in other entries: inside entries,
+  // one seen before is named by its index among the shared texts.
+  void repeatableText(std::string_view value) {
+    if (sharing_ && !value.empty() && value.size() <= RepeatedTexts::kLongest) {
+      if (value.size() <= kLongestCommonText) {
+        if (const int index = commonTextIndex(value); index >= 0) {
+          number(kCommonTextBase + index);
+          return;
+        }
+      }
+      if (const int64_t index = repeated_.indexOf(value); index >= 0) {
+        number(kSharedTextBase + static_cast<double>(index));
         return;
       }
-      pos += step.length;
-      ++units;
+      number(appendText(value, narrow_, wide_));
+      return;
     }
-    appendLatin1(value, units, narrow_);
-    number(static_cast<double>(narrow_.size()));
+    text(value);
+  }
+
+  // From here on texts are entries' ones, which may be shared. The feed's
+  // own fields never are: they are written before the entries in one form
+  // of the encoding and after them in the other.
+  void shareRepeatedTexts() { sharing_ = true; }
+  // The shared texts, once every entry is written.
+  void takeSharedTexts(TextSegment& segment, std::vector<double>& ends) {
+    repeated_.takeInto(segment, ends);
   }
 
   // Reserves the mask slot of a record; `setMask` fills it once the present
@@ -360,6 +495,8 @@ class Writer {
   // The texts of the current segment until it ends.
   std::string narrow_;
   Utf16Buffer wide_;
+  bool sharing_ = false;
+  RepeatedTexts repeated_;
 };
 
 // Builds the mask of a record while its fields are written: `optional` is
@@ -389,24 +526,30 @@ class Mask {
 
 void writeText(Writer& w, const Text& text) {
   Mask mask(w);
-  w.text(text.contentType.text);
+  w.repeatableText(text.contentType.text);
   if (mask.optional(text.src.has_value())) w.text(*text.src);
   w.text(text.content);
 }
 
 void writePerson(Writer& w, const Person& person) {
   Mask mask(w);
-  w.text(person.name);
-  if (mask.optional(person.uri.has_value())) w.text(*person.uri);
-  if (mask.optional(person.email.has_value())) w.text(*person.email);
+  w.repeatableText(person.name);
+  if (mask.optional(person.uri.has_value())) w.repeatableText(*person.uri);
+  if (mask.optional(person.email.has_value())) {
+    w.repeatableText(*person.email);
+  }
 }
 
 void writeLink(Writer& w, const Link& link) {
   Mask mask(w);
   w.text(link.href);
-  if (mask.optional(link.rel.has_value())) w.text(*link.rel);
-  if (mask.optional(link.mediaType.has_value())) w.text(*link.mediaType);
-  if (mask.optional(link.hrefLang.has_value())) w.text(*link.hrefLang);
+  if (mask.optional(link.rel.has_value())) w.repeatableText(*link.rel);
+  if (mask.optional(link.mediaType.has_value())) {
+    w.repeatableText(*link.mediaType);
+  }
+  if (mask.optional(link.hrefLang.has_value())) {
+    w.repeatableText(*link.hrefLang);
+  }
   if (mask.optional(link.title.has_value())) w.text(*link.title);
   if (mask.optional(link.length.has_value())) {
     w.number(int64FromCount(*link.length));
@@ -415,15 +558,19 @@ void writeLink(Writer& w, const Link& link) {
 
 void writeCategory(Writer& w, const Category& category) {
   Mask mask(w);
-  w.text(category.term);
-  if (mask.optional(category.scheme.has_value())) w.text(*category.scheme);
-  if (mask.optional(category.label.has_value())) w.text(*category.label);
+  w.repeatableText(category.term);
+  if (mask.optional(category.scheme.has_value())) {
+    w.repeatableText(*category.scheme);
+  }
+  if (mask.optional(category.label.has_value())) {
+    w.repeatableText(*category.label);
+  }
 }
 
 void writeContent(Writer& w, const Content& content) {
   Mask mask(w);
   if (mask.optional(content.body.has_value())) w.text(*content.body);
-  w.text(content.contentType.text);
+  w.repeatableText(content.contentType.text);
   if (mask.optional(content.length.has_value())) {
     w.number(int64FromCount(*content.length));
   }
@@ -444,21 +591,25 @@ void writeImage(Writer& w, const Image& image) {
 
 void writeGenerator(Writer& w, const Generator& generator) {
   Mask mask(w);
-  w.text(generator.content);
-  if (mask.optional(generator.uri.has_value())) w.text(*generator.uri);
-  if (mask.optional(generator.version.has_value())) w.text(*generator.version);
+  w.repeatableText(generator.content);
+  if (mask.optional(generator.uri.has_value())) {
+    w.repeatableText(*generator.uri);
+  }
+  if (mask.optional(generator.version.has_value())) {
+    w.repeatableText(*generator.version);
+  }
 }
 
 void writeRating(Writer& w, const MediaRating& rating) {
-  w.text(rating.urn);
-  w.text(rating.value);
+  w.repeatableText(rating.urn);
+  w.repeatableText(rating.value);
 }
 
 void writeMediaContent(Writer& w, const MediaContent& content) {
   Mask mask(w);
   if (mask.optional(content.url.has_value())) w.text(*content.url);
   if (mask.optional(content.contentType.has_value())) {
-    w.text(content.contentType->text);
+    w.repeatableText(content.contentType->text);
   }
   if (mask.optional(content.height.has_value())) w.number(*content.height);
   if (mask.optional(content.width.has_value())) w.number(*content.width);
@@ -520,7 +671,7 @@ void writeList(Writer& w, const std::vector<T>& items, WriteOne writeOne) {
 }
 
 void writeCredit(Writer& w, const MediaCredit& credit) {
-  w.text(credit.entity);
+  w.repeatableText(credit.entity);
 }
 
 void writeMediaObject(Writer& w, const MediaObject& media) {
@@ -547,6 +698,7 @@ void writeTimestamp(Writer& w, const Timestamp& timestamp) {
 
 void writeEntry(Writer& w, const Entry& entry) {
   w.endSegment();
+  w.shareRepeatedTexts();
   Mask mask(w);
   w.text(entry.id);
   if (mask.optional(entry.title.has_value())) writeText(w, *entry.title);
@@ -691,6 +843,7 @@ EncodedFeed encodeFeed(const Feed& feed) {
   Writer writer(out.segments, numbers);
   writeFeed(writer, feed);
   writer.endSegment();
+  writer.takeSharedTexts(out.shared, out.sharedEnds);
   out.numbers = FeedNumbers(std::move(numbers));
   return out;
 }
@@ -731,6 +884,7 @@ EncodedFeed FeedEncoder::finish(Feed&& feed) {
   EncodedFeed out;
   out.segments = std::move(state.segments);
   out.segments.front() = std::move(headSegments.front());
+  state.writer.takeSharedTexts(out.shared, out.sharedEnds);
   // Entries that take the feed's date: each one's date slot is set to it,
   // or, where the entry and the feed differ in having one, added or left
   // out (with the mask's bit) as the numbers are written out.

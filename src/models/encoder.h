@@ -118,6 +118,10 @@ std::span<const std::string_view> commonTexts();
 // it. Far above any offset into a string the engine can hold.
 inline constexpr double kCommonTextBase = 1099511627776.0;  // 2^40
 
+// Where the numbers that name a shared text start: the index among the
+// feed's shared texts is added to it.
+inline constexpr double kSharedTextBase = 2199023255552.0;  // 2^41
+
 // The flattened feed.
 //
 // `numbers` walks the feed in the property order of the JavaScript objects.
@@ -128,15 +132,24 @@ inline constexpr double kCommonTextBase = 1099511627776.0;  // 2^40
 // offset negated in the wide string (a wide text is never empty, so never
 // ends at 0); it starts where the previous text of the same string ended. A
 // common text is kCommonTextBase plus its index instead, and takes no room in
-// the strings. A
-// list is its length followed by its elements, a timestamp is its time value in
-// milliseconds, a number is its JavaScript value. Numbers stay below 2^53
-// except where a JavaScript number cannot hold the value exactly either. The
-// texts of the feed's own fields form the first segment; every entry starts a
-// new one.
+// the strings. A short text of an entry that an earlier entry held too (a
+// name, a category term, a media type) is kSharedTextBase plus its index
+// among the shared texts. A list is its length followed by its elements, a
+// timestamp is its time value in milliseconds, a number is its JavaScript
+// value. Numbers stay below 2^53 except where a JavaScript number cannot
+// hold the value exactly either. The texts of the feed's own fields form the
+// first segment; every entry starts a new one.
+//
+// The shared texts form a segment of their own, `shared`, whose i-th text
+// ends where `sharedEnds[i]` says (a number as above): a thousand entries
+// by one author hold one string of the name. A kept shared string keeps
+// only that segment alive, which holds one copy of each text that recurred,
+// never another entry's other texts.
 struct EncodedFeed {
   std::vector<TextSegment> segments;
   FeedNumbers numbers;
+  TextSegment shared;
+  std::vector<double> sharedEnds;
 };
 
 // Flattens `feed`. Texts that are not valid UTF-8 are read the way the

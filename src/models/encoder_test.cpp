@@ -276,6 +276,98 @@ TEST(EncodeFeed, CommonTextsAreExactMatchesOnly) {
   EXPECT_EQ(encoded.segments[0].narrow, "Alternatealternate alternat");
 }
 
+// A short text that an earlier entry held is named by its index among the
+// shared texts, which hold it once, in order of second occurrence: not the
+// first occurrence, not the feed's own fields (written before the entries
+// here but after them when entries are encoded as they are read), and not
+// texts longer than the bound.
+TEST(EncodeFeed, TextsRepeatedAcrossEntriesAreShared) {
+  const auto person = [](std::string name) {
+    feed::model::Person p;
+    p.name = std::move(name);
+    return p;
+  };
+  const auto category = [](std::string term) {
+    feed::model::Category c;
+    c.term = std::move(term);
+    return c;
+  };
+  const std::string wide = "caf\xC3\xA9\xE2\x80\x94";  // U+00E9, U+2014
+  const std::string longName(65, 'n');
+  Feed feed = feedWithId("f");
+  feed.authors = {person("Ada")};
+  Entry first = entryWithId("e1");
+  first.authors = {person("Ada")};
+  first.categories = {category("x")};
+  Entry second = entryWithId("e2");
+  second.authors = {person("Ada")};
+  second.categories = {category("x"), category(wide)};
+  Entry third = entryWithId("e3");
+  third.authors = {person(longName), person(longName)};
+  third.categories = {category(wide)};
+  feed.entries = {first, second, third};
+
+  const EncodedFeed encoded = encodeFeed(feed);
+  const double s = kSharedTextBase;
+  const std::vector<double> expected = {
+      0, 1, 1, 1, 0,  4, 0,   0, 0,     3,               // the feed
+      0, 2, 1, 0, 5,  0, 1,   0, 6,     0, 0,            // e1
+      0, 2, 1, 0, s,  0, 2,   0, s + 1, 0, -5,    0, 0,  // e2
+      0, 2, 2, 0, 67, 0, 132, 0, 1,     0, s + 2, 0, 0   // e3
+  };
+  EXPECT_EQ(encoded.numbers.toVector(), expected);
+  EXPECT_EQ(encoded.segments[0].narrow, "fAda");
+  EXPECT_EQ(encoded.segments[1].narrow, "e1Adax");
+  EXPECT_EQ(encoded.segments[2].narrow, "e2");
+  EXPECT_EQ(encoded.segments[2].wide, u"caf\u00e9\u2014");
+  EXPECT_EQ(encoded.segments[3].narrow, "e3" + longName + longName);
+  EXPECT_EQ(encoded.shared.narrow, "Adax");
+  EXPECT_EQ(encoded.shared.wide, u"caf\u00e9\u2014");
+  EXPECT_EQ(encoded.sharedEnds, (std::vector<double>{3, 4, -5}));
+}
+
+// Texts made to collide in the table that finds repeats cost a bounded
+// number of probes each: past the bound a text is written unshared, and
+// every text still reads back whole.
+TEST(EncodeFeed, CollidingRepeatedTextsStayBounded) {
+  // FNV-1a, the table's hash; the first table has 256 slots, so texts
+  // whose hashes agree in their low eight bits compete for one slot.
+  const auto hashOf = [](std::string_view text) {
+    uint32_t hash = 2166136261U;
+    for (const char c : text) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return hash;
+  };
+  std::vector<std::string> colliding;
+  for (int i = 0; colliding.size() < 40; ++i) {
+    std::string text = "term " + std::to_string(i);
+    if ((hashOf(text) & 0xFF) == 0) colliding.push_back(text);
+  }
+  Feed feed = feedWithId("f");
+  for (int pass = 0; pass < 2; ++pass) {
+    Entry entry = entryWithId("e");
+    for (const std::string& term : colliding) {
+      feed::model::Category category;
+      category.term = term;
+      entry.categories.push_back(category);
+    }
+    feed.entries.push_back(entry);
+  }
+  const EncodedFeed encoded = encodeFeed(feed);
+  // The first sixteen fit within the probes and are shared at their second
+  // occurrence; the others are written out both times.
+  ASSERT_EQ(encoded.sharedEnds.size(), 16U);
+  std::string shared;
+  std::string unshared;
+  for (size_t i = 0; i < colliding.size(); ++i) {
+    (i < 16 ? shared : unshared) += colliding[i];
+  }
+  EXPECT_EQ(encoded.shared.narrow, shared);
+  EXPECT_EQ(encoded.segments[1].narrow, "e" + shared + unshared);
+  EXPECT_EQ(encoded.segments[2].narrow, "e" + unshared);
+}
+
 // Entries encoded as they are read, then the feed: the same encoding as the
 // finished feed's, whose kept entries took the feed's date where they take
 // it (RSS 2.0), whatever they held, whether the feed has one or not, and
@@ -289,6 +381,9 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
       EXPECT_EQ(a.segments[i].narrow, b.segments[i].narrow) << i;
       EXPECT_EQ(a.segments[i].wide, b.segments[i].wide) << i;
     }
+    EXPECT_EQ(a.shared.narrow, b.shared.narrow);
+    EXPECT_EQ(a.shared.wide, b.shared.wide);
+    EXPECT_EQ(a.sharedEnds, b.sharedEnds);
   };
   const auto makeFeed = [](FeedType type, size_t entries, bool feedHasDate) {
     Feed feed(type);
@@ -307,6 +402,11 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
       Link link;
       link.href = "https://example.com/" + std::to_string(i);
       entry.links.push_back(link);
+      // Shared from the second entry on, also by the feed.
+      feed::model::Category category;
+      category.term = "tag " + std::to_string(i % 3);
+      entry.categories.push_back(category);
+      if (i == 0) feed.categories.push_back(category);
       feed.entries.push_back(std::move(entry));
     }
     return feed;

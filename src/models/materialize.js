@@ -1,9 +1,10 @@
 // Builds the feed object graph from the flattened feed: an array of strings
-// (the feed's own texts, then those of each entry, each as a narrow and a
-// wide string) and a Float64Array walking the records in property order.
-// Every record with optional fields starts with a mask of those present
-// (bit i: the i-th optional field); a text is where it ends in the current
-// strings, or names one of the common texts. Compiled once per JavaScript
+// (the feed's own texts, then those of each entry, then the texts shared by
+// entries, each as a narrow and a wide string) and a Float64Array walking
+// the records in property order, followed by where each shared text ends
+// and their count. Every record with optional fields starts with a mask of
+// those present (bit i: the i-th optional field); a text is where it ends in
+// the current strings, or names one of the common or shared texts. Compiled once per JavaScript
 // environment when the addon loads; the expression evaluates to a function
 // that takes the common texts (one string each, shared by every result) as
 // its arguments and returns the builder: `strings()` gives the array the
@@ -21,6 +22,8 @@
 (function (...commonTexts) {
   // Numbers from here on name a common text by its index.
   const COMMON_TEXT_BASE = 2 ** 40;
+  // And from here on one of the shared texts of the call.
+  const SHARED_TEXT_BASE = 2 ** 41;
 
   const NativeDate = Date;
   const NativeError = Error;
@@ -34,10 +37,41 @@
   const lengthOf = Function.prototype.call.bind(
     Reflect.getOwnPropertyDescriptor(Reflect.getPrototypeOf(Float64Array.prototype), 'length').get);
 
+  // The shared texts of one call, one string each, made once however many
+  // entries hold them: `count` ends from `numbers[at]` on, in the last two
+  // strings of `segments`. The array stays without a prototype; it never
+  // leaves the builder.
+  function sharedTexts(segments, numbers, at, count) {
+    const narrow = segments[segments.length - 2];
+    const wide = segments[segments.length - 1];
+    const texts = [];
+    setPrototypeOf(texts, null);
+    let narrowAt = 0;
+    let wideAt = 0;
+    for (let i = 0; i < count; i++) {
+      const end = numbers[at + i];
+      if (end >= 0) {
+        texts[i] = slice(narrow, narrowAt, end);
+        narrowAt = end;
+      } else {
+        texts[i] = slice(wide, wideAt, -end);
+        wideAt = -end;
+      }
+    }
+    if (narrowAt !== narrow.length || wideAt !== wide.length) unread();
+    return texts;
+  }
+
   // The walk state of one call.
   function walk(segments, numbers) {
+    const length = lengthOf(numbers);
+    const sharedCount = numbers[length - 1];
+    if (!(sharedCount >= 0 && sharedCount < length)) unread();
+    const end = length - 1 - sharedCount;
     return {
       segments,
+      shared: sharedTexts(segments, numbers, end, sharedCount),
+      end,  // where the records end in `numbers`
       segment: 0,  // index of the current segment: its strings are at
                    // 2 * segment (narrow) and 2 * segment + 1 (wide)
       narrow: segments[0],
@@ -54,7 +88,10 @@
   function str(s) {
     const end = s.numbers[s.at++];
     if (end >= 0) {
-      if (end >= COMMON_TEXT_BASE) return commonTexts[end - COMMON_TEXT_BASE];
+      if (end >= COMMON_TEXT_BASE) {
+        if (end >= SHARED_TEXT_BASE) return s.shared[end - SHARED_TEXT_BASE];
+        return commonTexts[end - COMMON_TEXT_BASE];
+      }
       const value = slice(s.narrow, s.narrowAt, end);
       s.narrowAt = end;
       return value;
@@ -695,7 +732,7 @@
     build(segments, numbers) {
       const s = walk(segments, numbers);
       const result = readFeed(s);
-      if (s.at !== lengthOf(numbers) || !consumed(s) || 2 * s.segment + 2 !== segments.length) {
+      if (s.at !== s.end || !consumed(s) || 2 * s.segment + 4 !== segments.length) {
         unread();
       }
       return result;
