@@ -3,9 +3,10 @@
 // output (JSON.parse of its JSON text, structuredClone of it) and
 // fast-xml-parser as the raw XML lower bound; the recovering mode and
 // sanitizing against parse alone; then the C++ core alone through the
-// Google Benchmark program parse_bench.
+// Google Benchmark program parse_bench; then streaming a large feed from
+// disk (bench/stream.mjs).
 //
-//   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers]
+//   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers] [--no-stream]
 //
 // The peers (the JavaScript feed parsers of peers.mjs) run on the same
 // generated feeds and on sets of real feeds from the shared corpus, each
@@ -507,6 +508,16 @@ if (!args.has('--no-core')) {
     }
     out(table(['input', 'ms', 'MB/s'], coreRows));
   }
+}
+
+// Streaming: a generated feed of 1 GB (200 MB with --quick) read from disk
+// through createFeedStream, against parse of it in 100 MB pieces.
+if (!args.has('--no-stream')) {
+  out(`\n## Streaming (createFeedStream, a ${QUICK ? 200 : 1000} MB feed from disk)\n`);
+  const r = spawnSync(process.execPath, [join(BENCH_DIR, 'stream.mjs'), '--mb', QUICK ? '200' : '1000'],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
+  out(r.status === 0 ? r.stdout.trimEnd() : '(the streaming benchmark failed)');
+  report.stream = r.status === 0 ? r.stdout : null;
 }
 
 writeFileSync(join(RESULTS, 'latest.json'), `${JSON.stringify(report, null, 1)}\n`);
