@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -789,6 +790,108 @@ TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
       doc.replace(at, bad.size(), bad);
       EXPECT_FALSE(findForbiddenCharacters(doc, false, 8).utf8) << at;
       EXPECT_FALSE(findForbiddenCharacters(doc, false, 1).utf8) << at;
+    }
+  }
+}
+
+// Each way of scanning for forbidden characters, word, SSE2 and AVX2, finds
+// the same first one wherever it falls against its steps of eight, sixteen,
+// thirty-two or sixty-four bytes: the faults a wider step brings are a
+// character missed at a lane or block edge, one read past the end, and
+// U+FFFE split across two steps.
+TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
+  using detail::ForbiddenScan;
+  constexpr size_t kNone = std::string_view::npos;
+  struct Row {
+    std::string text;
+    size_t from;
+    size_t expected;
+  };
+  // Allowed bytes of every kind the scans tell apart: tab, line feed,
+  // carriage return, DEL, C1 controls (U+0080, U+009F), characters led by
+  // 0xEF that are allowed (U+FFFD, U+FEFF, U+FF0C), other text beyond ASCII.
+  const std::string filler =
+      "a\tb\nc\rd\x7F"
+      "\xC2\x80\xC2\x9F"
+      "\xEF\xBF\xBD\xEF\xBB\xBF\xEF\xBC\x8C"
+      "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80"
+      "xyz";
+  auto filled = [&](size_t size) {
+    std::string text;
+    while (text.size() < size) text += filler;
+    // Cut at a character's start, so that no ill-formed tail looks like
+    // anything.
+    size_t cut = size;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    text.resize(cut);
+    text.resize(size, 'z');
+    return text;
+  };
+  std::vector<Row> rows = {
+      {"", 0, kNone},
+      {filled(200), 0, kNone},
+      {"\x01", 0, 0},
+      {"\x01\x02", 1, 1},
+      {"\x01"
+       "abc\x1F",
+       1, 4},
+      {"abc\x01", 4, kNone},
+      // A lead byte of U+FFFE cut off by the end of the text is not one.
+      {"\xEF", 0, kNone},
+      {"\xEF\xBF", 0, kNone},
+      {std::string(63, 'a') + "\xEF\xBF", 0, kNone},
+      {"\xEF\xBF\xBE", 0, 0},
+      {"\xEF\xBF\xBF", 0, 0},
+      {"\xEF\xBF\xBC\xEF\xBF\xBE", 0, 3},
+  };
+  // Every control, in the middle of a text as long as one step of each
+  // scan and past it.
+  for (int c = 0; c < 0x20; ++c) {
+    const bool allowed = c == '\t' || c == '\n' || c == '\r';
+    for (size_t size : {24u, 40u, 72u}) {
+      std::string text = filled(size);
+      text[size - 20] = static_cast<char>(c);
+      rows.push_back({text, 0, allowed ? kNone : size - 20});
+    }
+  }
+  // A forbidden byte at every place of a text of every length up to past
+  // two of the widest steps: each lane of a word (0 to 16 and on), each
+  // block edge, the very last byte.
+  for (size_t size = 1; size <= 140; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      std::string text(size, 'x');
+      text[at] = '\x0B';
+      rows.push_back({text, 0, at});
+      if (at > 0) rows.push_back({text, at, at});
+      if (at + 1 < size) rows.push_back({text, at + 1, kNone});
+    }
+  }
+  // U+FFFE and U+FFFF at every place, so across every step's edge, among
+  // characters led by 0xEF that are allowed.
+  for (size_t at = 0; at + 3 <= 140; ++at) {
+    for (std::string_view bad : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+      std::string text(140, 'x');
+      if (at >= 3) text.replace(at - 3, 3, "\xEF\xBF\xBD");
+      text.replace(at, 3, bad);
+      rows.push_back({text, 0, at});
+    }
+    std::string allowed(140, 'x');
+    allowed.replace(at, 3, "\xEF\xBF\xBD");
+    rows.push_back({allowed, 0, kNone});
+  }
+  for (ForbiddenScan scan :
+       {ForbiddenScan::Word, ForbiddenScan::Sse2, ForbiddenScan::Avx2}) {
+    if (!detail::canScan(scan)) continue;
+    for (const Row& row : rows) {
+      // An exact-size copy, so that a read past the end shows under ASan.
+      const auto copy = std::make_unique<char[]>(row.text.size() + 1);
+      std::memcpy(copy.get(), row.text.data(), row.text.size());
+      const std::string_view text(copy.get(), row.text.size());
+      EXPECT_EQ(detail::findForbidden(text, row.from, scan), row.expected)
+          << static_cast<int>(scan) << " from " << row.from << " in "
+          << testing::PrintToString(row.text);
     }
   }
 }
