@@ -428,14 +428,53 @@ size_t plainTextEnd(std::string_view text, size_t i) {
   return i;
 }
 
+#if defined(FEED_XML_AVX2_SCAN)
+// The bytes of `block` that plainTextEnd steps over.
+[[gnu::target("avx2")]] inline uint32_t plainBytes32(__m256i block) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+      _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x1F)),
+      _mm256_or_si256(
+          _mm256_cmpeq_epi8(_mm256_or_si256(block, _mm256_set1_epi8(0x04)),
+                            _mm256_set1_epi8('\r')),
+          _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))))));
+}
+
+// plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
+[[gnu::target("avx2")]] size_t plainTextEndAvx2(std::string_view text,
+                                                size_t i) {
+  const __m256i belowPrintable = _mm256_set1_epi8(0x1F);
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m256i a =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+    const __m256i b = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(text.data() + i + 32));
+    if (_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpgt_epi8(a, belowPrintable),
+                             _mm256_cmpgt_epi8(b, belowPrintable))) == -1) {
+      continue;
+    }
+    const uint64_t plain = plainBytes32(a) | (uint64_t{plainBytes32(b)} << 32);
+    if (plain != ~uint64_t{0}) {
+      return i + static_cast<size_t>(std::countr_zero(~plain));
+    }
+  }
+  return plainTextEnd(text, i);
+}
+#endif
+
 ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
                                             size_t limit) {
+  return detail::findForbiddenCharacters(text, isUtf8, limit, bestScan());
+}
+
+ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
+                                                    bool isUtf8, size_t limit,
+                                                    ForbiddenScan scan) {
   ForbiddenCharacters found;
   if (isUtf8) {
     // Known to be UTF-8, the text needs only the search for what XML
     // forbids, at its widest, without stopping at each character beyond
     // ASCII.
-    const detail::ForbiddenScan scan = bestScan();
     for (size_t at = detail::findForbidden(text, 0, scan);
          at != std::string_view::npos;
          at = detail::findForbidden(text, at + 1, scan)) {
@@ -450,7 +489,11 @@ ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
-  while ((i = plainTextEnd(text, i)) < n) {
+  auto plainEnd = plainTextEnd;
+#if defined(FEED_XML_AVX2_SCAN)
+  if (scan == detail::ForbiddenScan::Avx2) plainEnd = plainTextEndAvx2;
+#endif
+  while ((i = plainEnd(text, i)) < n) {
     const unsigned b = p[i];
     size_t length = 1;
     bool forbidden = b < 0x80;  // a control other than the three

@@ -96,6 +96,10 @@ bool canScan(ForbiddenScan scan);
 // U+FFFE or U+FFFF), or npos; the same for every way of scanning. `scan`
 // must be one that canScan allows.
 size_t findForbidden(std::string_view text, size_t from, ForbiddenScan scan);
+// findForbiddenCharacters, scanning that way (bytes whose UTF-8 is checked
+// go sixteen bytes a step for Word too, where there is SSE2).
+ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
+                                            size_t limit, ForbiddenScan scan);
 
 }  // namespace detail
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unicode/unicode.h"
 #include "platform/xml/find_byte.h"
 #include "platform/xml/xml_text.h"
 
@@ -892,6 +893,30 @@ TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
       EXPECT_EQ(detail::findForbidden(text, row.from, scan), row.expected)
           << static_cast<int>(scan) << " from " << row.from << " in "
           << testing::PrintToString(row.text);
+      if (row.from != 0) continue;
+      // The whole-document scan finds the same first one, whether it
+      // checks the UTF-8 on the way or knows it.
+      const bool utf8 = platform::unicode::validUtf8Length(text) == text.size();
+      std::vector<size_t> first;
+      if (utf8 && row.expected != kNone) first.push_back(row.expected);
+      for (bool known : {false, true}) {
+        if (known && !utf8) continue;
+        const ForbiddenCharacters found =
+            detail::findForbiddenCharacters(text, known, 1, scan);
+        EXPECT_EQ(found.utf8, utf8) << testing::PrintToString(row.text);
+        EXPECT_EQ(found.offsets, first) << testing::PrintToString(row.text);
+      }
+    }
+    // Ill-formed UTF-8 at every place, across each step's edge, is seen
+    // by the scan that checks it.
+    for (std::string_view bad :
+         {"\xFF", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xEF\xBF"}) {
+      for (size_t at = 0; at + bad.size() <= 140; ++at) {
+        std::string text(140, 'x');
+        text.replace(at, bad.size(), bad);
+        EXPECT_FALSE(detail::findForbiddenCharacters(text, false, 8, scan).utf8)
+            << static_cast<int>(scan) << " at " << at;
+      }
     }
   }
 }
