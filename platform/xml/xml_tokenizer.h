@@ -150,6 +150,9 @@ class BasicTokenizer {
   // the tokenizer's instructions.
   [[gnu::always_inline]] Result<Token, PullError> nextRecovering();
   bool startsMarkup(size_t lt) const;
+  // Whether `rest`, the input after "<!", starts a comment, a CDATA section
+  // or a DOCTYPE, or a prefix of one cut off by the end of the input.
+  static bool startsDeclaration(std::string_view rest);
   [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
                                                            size_t searchFrom);
   Result<Token, PullError> closeInnermost();

@@ -407,6 +407,9 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"<a><</a>", "<a> T[<] </a> END", "StrayLessThan*1@3"},
       {"<a></ b><!x></a>", "<a> T[</ b><!x>] </a> END", "StrayLessThan*2@3"},
       {"<a>x<", "<a> T[x<] </a> END", "StrayLessThan*1@4 UnclosedElement*1@5"},
+      // Right after a tag too, whatever byte follows the '<'.
+      {"<a><!-x><!d><b/></ /></a>",
+       "<a> T[<!-x><!d>] <b> </b> T[</ />] </a> END", "StrayLessThan*3@3"},
       // An end tag closes what was opened after its element.
       {"<a><b><c>t</a>", "<a> <b> <c> T[t] </c> </b> </a> END",
        "MisnestedEndTag*1@10"},
@@ -420,6 +423,9 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"<a></b", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
       {"<a><!-- x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
       {"<a><!-", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
+      {"<a><!", "<a> </a> END", "UnclosedElement*1@5 TruncatedMarkup*1@3"},
+      {"<a><!doctype", "<a> </a> END",
+       "UnclosedElement*1@12 TruncatedMarkup*1@3"},
       {"<a><![CDATA[x<y", "<a> C[x<y] </a> END",
        "UnclosedElement*1@15 TruncatedMarkup*1@3"},
       {"<a><?pi x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
