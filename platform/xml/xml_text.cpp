@@ -145,18 +145,6 @@ bool forbiddenAt(std::string_view text, size_t i) {
          (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
 }
 
-// The first forbidden character among the candidates of one block: the bits
-// of `mask` mark bytes from `at` on that are a control or 0xEF, whose next
-// two bytes tell U+FFFE and U+FFFF from the other characters it leads.
-size_t firstForbidden(std::string_view text, size_t at, uint64_t mask) {
-  while (mask != 0) {
-    const size_t i = at + static_cast<size_t>(std::countr_zero(mask));
-    if (forbiddenAt(text, i)) return i;
-    mask &= mask - 1;
-  }
-  return std::string_view::npos;
-}
-
 size_t findForbiddenBytes(std::string_view text, size_t i) {
   for (; i < text.size(); ++i) {
     if (forbiddenAt(text, i)) return i;
@@ -187,6 +175,18 @@ size_t findForbiddenWord(std::string_view text, size_t i) {
 }
 
 #if defined(__SSE2__)
+// The first forbidden character among the candidates of one block: the bits
+// of `mask` mark bytes from `at` on that are a control or 0xEF, whose next
+// two bytes tell U+FFFE and U+FFFF from the other characters it leads.
+size_t firstForbidden(std::string_view text, size_t at, uint64_t mask) {
+  while (mask != 0) {
+    const size_t i = at + static_cast<size_t>(std::countr_zero(mask));
+    if (forbiddenAt(text, i)) return i;
+    mask &= mask - 1;
+  }
+  return std::string_view::npos;
+}
+
 // The bytes of `block` that are a control other than tab, line feed and
 // carriage return (the two that OR 0x04 makes 0x0D are tab and carriage
 // return), or 0xEF. Telling the allowed controls apart here keeps the
