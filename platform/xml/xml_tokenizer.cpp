@@ -521,33 +521,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if constexpr (Recover) {
     if (open_.empty() || open_.back().name != name) {
-      const size_t at = pos_;
-      pos_ = gt + 1;
-      if (!open_.empty()) {
-        if (!namesCounted_) {
-          namesCounted_ = true;
-          for (const OpenElement& open : open_) ++openNames_[open.name];
-        }
-        auto found = openNames_.find(name);
-        if (found != openNames_.end() && found->second > 0) {
-          // Closes the elements above the match, then the match: each
-          // element is closed once, so this costs what was opened.
-          uint32_t above = 0;
-          for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
-            ++above;
-          }
-          log_->note(Repair::MisnestedEndTag, at);
-          if (above > 0) {
-            pendingEnd_ = true;
-            closing_ = above - 1;
-          }
-          return closeInnermost();
-        }
-      }
-      log_->note(Repair::StrayEndTag, at);
-      Token token;
-      token.kind = TokenKind::Skipped;
-      return token;
+      return readMisnestedEndTag(name, gt);
     }
   }
   if constexpr (!Recover) {
@@ -567,6 +541,38 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   token.kind = TokenKind::EndTag;
   token.name = name;
   popElement();
+  return token;
+}
+
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
+    std::string_view name, size_t gt) {
+  const size_t at = pos_;
+  pos_ = gt + 1;
+  if (!open_.empty()) {
+    if (!namesCounted_) {
+      namesCounted_ = true;
+      for (const OpenElement& open : open_) ++openNames_[open.name];
+    }
+    auto found = openNames_.find(name);
+    if (found != openNames_.end() && found->second > 0) {
+      // Closes the elements above the match, then the match: each
+      // element is closed once, so this costs what was opened.
+      uint32_t above = 0;
+      for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
+        ++above;
+      }
+      log_->note(Repair::MisnestedEndTag, at);
+      if (above > 0) {
+        pendingEnd_ = true;
+        closing_ = above - 1;
+      }
+      return closeInnermost();
+    }
+  }
+  log_->note(Repair::StrayEndTag, at);
+  Token token;
+  token.kind = TokenKind::Skipped;
   return token;
 }
 
