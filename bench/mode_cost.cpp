@@ -11,6 +11,7 @@
 // no JavaScript), or with a -text mode parseFeedText, as the UTF-8 of a
 // JavaScript string is read (a document that is not UTF-8 is skipped);
 // the entry counts are printed so that nothing is fast by failing.
+// bench/mode_cost.mjs runs it under callgrind in every mode and input kind.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -218,14 +218,20 @@ struct ElementSource::State {
   // decodeAttribute's recovering reading, out of line so that the strict
   // one does not pay for the inlined decodeRecovering.
   [[gnu::noinline]] bool decodeRecoveredAttribute(const px::RawAttribute& raw);
-  // decodeRecovering for text that needs a repair, or holds a character
-  // reference (which may stand for a character XML forbids); kept out of
-  // line, so that the common text does not pay for its calls.
+  // decodeRecovering for text that needs a repair, or whose references the
+  // strict decoder refused; kept out of line, so that the common text does
+  // not pay for its calls.
   [[gnu::noinline]] std::string_view repairText(std::string_view raw,
                                                 bool references,
                                                 bool inAttribute,
                                                 std::string& decodeBuffer,
                                                 std::string& repairBuffer);
+  // `decoded`, the references of `raw` decoded, with the characters XML
+  // forbids that a character reference stood for replaced: out of line as
+  // repairText, without decoding the text a second time.
+  [[gnu::noinline]] std::string_view replaceReferenced(
+      std::string_view raw, std::string_view decoded,
+      std::string& repairBuffer);
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -368,8 +374,17 @@ std::string_view ElementSource::State::decodeRecovering(
   if (!references) return raw;
   bool characterReference = false;
   auto unescaped = px::unescape(raw, decodeBuffer, characterReference);
-  if (unescaped && !characterReference) return *unescaped;
+  if (unescaped) {
+    if (!characterReference) return *unescaped;
+    return replaceReferenced(raw, *unescaped, repairBuffer);
+  }
   return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
+}
+
+std::string_view ElementSource::State::replaceReferenced(
+    std::string_view raw, std::string_view decoded, std::string& repairBuffer) {
+  return px::replaceInvalidCharacters(decoded, repairBuffer, true, repairs,
+                                      offsetOf(raw));
 }
 
 std::string_view ElementSource::State::repairText(std::string_view raw,

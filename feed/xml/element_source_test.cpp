@@ -671,6 +671,31 @@ TEST(ElementSource, RecoveringDecodesTextAndNotesRepairs) {
   EXPECT_EQ(log[Repair::InvalidCharacter].offset, text.find('\x02'));
 }
 
+// Well-formed UTF-8 whose character references stand for characters XML
+// forbids: the decoded text is searched for them, not only the input.
+TEST(ElementSource, RecoveringReplacesWhatReferencesStandFor) {
+  const std::string_view text =
+      "<r><v>x&#1;y&amp;&#65;</v><w>&#x1F;</w><x>&#9;&#xFFFE;</x></r>";
+  Doc doc = openDoc(text, std::nullopt, true);
+  ASSERT_TRUE(doc.source);
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (*root)->children();
+  std::vector<std::string> texts;
+  for (auto child = children.next(); child.ok() && *child;
+       child = children.next()) {
+    auto value = (*child)->text();
+    texts.push_back(value ? std::string(*value) : "none");
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"x\xEF\xBF\xBDy&A", "\xEF\xBF\xBD",
+                                             "\t\xEF\xBF\xBD"}));
+  EXPECT_EQ(
+      doc.source->repairs()[platform::xml::Repair::InvalidCharacter].count, 3u);
+  EXPECT_EQ(walk("<r><w a=\"&#1;b&#x41;\"/></r>", XmlNs::Other, true),
+            "r@other(w@other[a=\xEF\xBF\xBD"
+            "bA]())");
+}
+
 TEST(ElementSource, UndecodableNamesAndAttributes) {
   // A name that is not UTF-8 becomes empty; such an attribute is dropped.
   EXPECT_EQ(walk("<a><b\xFF x=\"1\" y\xFF=\"2\" z=\"\xFF\"></b\xFF></a>"),

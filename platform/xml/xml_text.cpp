@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::xml {
 
@@ -132,8 +135,6 @@ int digitValue(char c, bool hex) {
   return -1;
 }
 
-// The start of the first character of `text` at or after `from` that XML
-// forbids, or of U+FFFE / U+FFFF (EF BF BE, EF BF BF), or npos.
 // Whether the character at text[i] is a control other than tab, line feed
 // and carriage return, or U+FFFE / U+FFFF (EF BF BE, EF BF BF).
 bool forbiddenAt(std::string_view text, size_t i) {
@@ -144,39 +145,144 @@ bool forbiddenAt(std::string_view text, size_t i) {
          (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
 }
 
-size_t findForbidden(std::string_view text, size_t from) {
-  size_t i = from;
-#if defined(__SSE2__)
-  // Sixteen bytes a step: a control other than tab, line feed and carriage
-  // return, or 0xEF (the lead byte of U+FFFE and U+FFFF, rare in text), is
-  // looked at closely. Telling the allowed controls apart here keeps the
-  // line breaks and indentation of feeds off the slow path.
-  const __m128i low = _mm_set1_epi8(0x1F);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i block =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, low), block);
-    const __m128i allowed = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, lf)),
-        _mm_cmpeq_epi8(block, cr));
-    const __m128i hit = _mm_or_si128(_mm_andnot_si128(allowed, control),
-                                     _mm_cmpeq_epi8(block, ef));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    while (mask != 0) {
-      const size_t at = i + static_cast<size_t>(std::countr_zero(mask));
-      if (forbiddenAt(text, at)) return at;
-      mask &= mask - 1;
-    }
-  }
-#endif
+size_t findForbiddenBytes(std::string_view text, size_t i) {
   for (; i < text.size(); ++i) {
     if (forbiddenAt(text, i)) return i;
   }
   return std::string_view::npos;
+}
+
+// Eight bytes a step: the classic tests for "a byte below 0x20" and "a byte
+// equal to 0xEF" are exact for the word as a whole (a borrow only ever
+// marks bytes above one that is really there), so a word without either
+// holds nothing forbidden; one with either (the line breaks of a feed's
+// layout, mostly) is looked at byte by byte.
+size_t findForbiddenWord(std::string_view text, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t control = (word - kOnes * 0x20) & ~word;
+    const uint64_t notEf = word ^ (kOnes * 0xEF);
+    const uint64_t ef = (notEf - kOnes) & ~notEf;
+    if (((control | ef) & kHigh) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (forbiddenAt(text, k)) return k;
+    }
+  }
+  return findForbiddenBytes(text, i);
+}
+
+#if defined(__SSE2__)
+// The first forbidden character among the candidates of one block: the bits
+// of `mask` mark bytes from `at` on that are a control or 0xEF, whose next
+// two bytes tell U+FFFE and U+FFFF from the other characters it leads.
+size_t firstForbidden(std::string_view text, size_t at, uint64_t mask) {
+  while (mask != 0) {
+    const size_t i = at + static_cast<size_t>(std::countr_zero(mask));
+    if (forbiddenAt(text, i)) return i;
+    mask &= mask - 1;
+  }
+  return std::string_view::npos;
+}
+
+// The bytes of `block` that are a control other than tab, line feed and
+// carriage return (the two that OR 0x04 makes 0x0D are tab and carriage
+// return), or 0xEF. Telling the allowed controls apart here keeps the
+// layout of a feed off the byte-by-byte path.
+inline unsigned forbiddenCandidates(__m128i block) {
+  const __m128i control =
+      _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+  const __m128i allowed =
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x04)),
+                                  _mm_set1_epi8('\r')),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+  const __m128i hit = _mm_or_si128(
+      _mm_andnot_si128(allowed, control),
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xEF))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+// Sixteen bytes a step: a block of printable ASCII alone (above 0x1F as
+// signed bytes), most of a feed, takes one test; any other is looked at
+// for candidates.
+size_t findForbiddenSse2(std::string_view text, size_t i) {
+  const __m128i belowPrintable = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(block, belowPrintable)) == 0xFFFF) {
+      continue;
+    }
+    const unsigned mask = forbiddenCandidates(block);
+    if (mask == 0) continue;
+    const size_t at = firstForbidden(text, i, mask);
+    if (at != std::string_view::npos) return at;
+  }
+  return findForbiddenWord(text, i);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FEED_XML_AVX2_SCAN 1
+// The candidates of forbiddenCandidates in thirty-two bytes.
+[[gnu::target("avx2")]] inline __m256i forbiddenCandidates32(const char* at) {
+  const __m256i block =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i control =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(0x1F)), block);
+  const __m256i allowed = _mm256_or_si256(
+      _mm256_cmpeq_epi8(_mm256_or_si256(block, _mm256_set1_epi8(0x04)),
+                        _mm256_set1_epi8('\r')),
+      _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')));
+  return _mm256_or_si256(
+      _mm256_andnot_si256(allowed, control),
+      _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xEF))));
+}
+
+// The SSE2 scan at twice the width, sixty-four bytes a step, for the
+// processors that have AVX2: compiled for them alone and chosen at run time.
+[[gnu::target("avx2")]] size_t findForbiddenAvx2(std::string_view text,
+                                                 size_t i) {
+  const __m256i belowPrintable = _mm256_set1_epi8(0x1F);
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m256i plain = _mm256_and_si256(
+        _mm256_cmpgt_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                              text.data() + i)),
+                          belowPrintable),
+        _mm256_cmpgt_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                              text.data() + i + 32)),
+                          belowPrintable));
+    if (_mm256_movemask_epi8(plain) == -1) continue;
+    const __m256i a = forbiddenCandidates32(text.data() + i);
+    const __m256i b = forbiddenCandidates32(text.data() + i + 32);
+    const __m256i any = _mm256_or_si256(a, b);
+    if (_mm256_testz_si256(any, any)) continue;
+    const uint64_t mask =
+        static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+        (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
+    const size_t at = firstForbidden(text, i, mask);
+    if (at != std::string_view::npos) return at;
+  }
+  return findForbiddenSse2(text, i);
+}
+#endif
+
+// The widest scan this processor has.
+detail::ForbiddenScan bestScan() {
+#if defined(FEED_XML_AVX2_SCAN)
+  if (__builtin_cpu_supports("avx2")) return detail::ForbiddenScan::Avx2;
+#endif
+#if defined(__SSE2__)
+  return detail::ForbiddenScan::Sse2;
+#else
+  return detail::ForbiddenScan::Word;
+#endif
+}
+
+size_t findForbidden(std::string_view text, size_t from) {
+  return detail::findForbidden(text, from, bestScan());
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -322,36 +428,89 @@ size_t plainTextEnd(std::string_view text, size_t i) {
   return i;
 }
 
+#if defined(FEED_XML_AVX2_SCAN)
+// The bytes of `block` that plainTextEnd steps over.
+[[gnu::target("avx2")]] inline uint32_t plainBytes32(__m256i block) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+      _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x1F)),
+      _mm256_or_si256(
+          _mm256_cmpeq_epi8(_mm256_or_si256(block, _mm256_set1_epi8(0x04)),
+                            _mm256_set1_epi8('\r')),
+          _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))))));
+}
+
+// plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
+[[gnu::target("avx2")]] size_t plainTextEndAvx2(std::string_view text,
+                                                size_t i) {
+  const __m256i belowPrintable = _mm256_set1_epi8(0x1F);
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m256i a =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+    const __m256i b = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(text.data() + i + 32));
+    if (_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpgt_epi8(a, belowPrintable),
+                             _mm256_cmpgt_epi8(b, belowPrintable))) == -1) {
+      continue;
+    }
+    const uint64_t plain = plainBytes32(a) | (uint64_t{plainBytes32(b)} << 32);
+    if (plain != ~uint64_t{0}) {
+      return i + static_cast<size_t>(std::countr_zero(~plain));
+    }
+  }
+  return plainTextEnd(text, i);
+}
+#endif
+
 ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
                                             size_t limit) {
+  return detail::findForbiddenCharacters(text, isUtf8, limit, bestScan());
+}
+
+ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
+                                                    bool isUtf8, size_t limit,
+                                                    ForbiddenScan scan) {
   ForbiddenCharacters found;
+  if (isUtf8) {
+    // Known to be UTF-8, the text needs only the search for what XML
+    // forbids, at its widest, without stopping at each character beyond
+    // ASCII.
+    for (size_t at = detail::findForbidden(text, 0, scan);
+         at != std::string_view::npos;
+         at = detail::findForbidden(text, at + 1, scan)) {
+      if (found.offsets.size() == limit) {
+        found.complete = false;
+        return found;
+      }
+      found.offsets.push_back(at);
+    }
+    return found;
+  }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
-  while ((i = plainTextEnd(text, i)) < n) {
+  auto plainEnd = plainTextEnd;
+#if defined(FEED_XML_AVX2_SCAN)
+  if (scan == detail::ForbiddenScan::Avx2) plainEnd = plainTextEndAvx2;
+#endif
+  while ((i = plainEnd(text, i)) < n) {
     const unsigned b = p[i];
     size_t length = 1;
     bool forbidden = b < 0x80;  // a control other than the three
     if (!forbidden) {
-      if (isUtf8) {
-        length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        forbidden = forbiddenAt(text, i);
-      } else {
-        const auto s =
-            platform::unicode::detail::readUtf8Sequence(p + i, n - i);
-        if (!s.wellFormed) {
-          found.utf8 = false;
-          found.offsets.clear();
-          return found;
-        }
-        length = s.length;
-        forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
+      const auto s = platform::unicode::detail::readUtf8Sequence(p + i, n - i);
+      if (!s.wellFormed) {
+        found.utf8 = false;
+        found.offsets.clear();
+        return found;
       }
+      length = s.length;
+      forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
     }
     if (forbidden) {
       if (found.offsets.size() == limit) {
         found.complete = false;
-        if (!isUtf8) found.utf8 = isValidUtf8(text.substr(i));
+        found.utf8 = isValidUtf8(text.substr(i));
         return found;
       }
       found.offsets.push_back(i);
@@ -424,5 +583,40 @@ Result<std::string_view, PullError> unescape(std::string_view text,
                                              bool& sawCharacterReference) {
   return unescapeText<true>(text, scratch, &sawCharacterReference);
 }
+
+namespace detail {
+
+bool canScan(ForbiddenScan scan) {
+  switch (scan) {
+    case ForbiddenScan::Word:
+      return true;
+    case ForbiddenScan::Sse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case ForbiddenScan::Avx2:
+      return bestScan() == ForbiddenScan::Avx2;
+  }
+  return false;
+}
+
+size_t findForbidden(std::string_view text, size_t from, ForbiddenScan scan) {
+  switch (scan) {
+#if defined(FEED_XML_AVX2_SCAN)
+    case ForbiddenScan::Avx2:
+      return findForbiddenAvx2(text, from);
+#endif
+#if defined(__SSE2__)
+    case ForbiddenScan::Sse2:
+      return findForbiddenSse2(text, from);
+#endif
+    default:
+      return findForbiddenWord(text, from);
+  }
+}
+
+}  // namespace detail
 
 }  // namespace platform::xml

@@ -2,6 +2,8 @@
 // entities and character references (XML 1.0 section 4.6, 4.1).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,5 +82,25 @@ ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
 std::string_view replaceInvalidCharacters(std::string_view text,
                                           std::string& scratch, bool isUtf8,
                                           RepairLog& log, size_t offset);
+
+namespace detail {
+
+// The ways of finding the characters XML forbids, one vector width each:
+// eight bytes a step in a 64-bit word (every platform), sixteen with SSE2,
+// thirty-two with AVX2 (an x86-64 processor that has it, asked at run time).
+enum class ForbiddenScan : uint8_t { Word, Sse2, Avx2 };
+// Whether this build and processor can scan that way.
+bool canScan(ForbiddenScan scan);
+// The offset of the first character at or after `from` that XML forbids (a
+// control other than tab, line feed and carriage return, or the UTF-8 of
+// U+FFFE or U+FFFF), or npos; the same for every way of scanning. `scan`
+// must be one that canScan allows.
+size_t findForbidden(std::string_view text, size_t from, ForbiddenScan scan);
+// findForbiddenCharacters, scanning that way (bytes whose UTF-8 is checked
+// go sixteen bytes a step for Word too, where there is SSE2).
+ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
+                                            size_t limit, ForbiddenScan scan);
+
+}  // namespace detail
 
 }  // namespace platform::xml

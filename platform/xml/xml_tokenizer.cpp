@@ -190,7 +190,15 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
   }
   if (input_[pos_] != '<') return readText(pos_, pos_);
   // The '<' that ended a text was found to start markup already.
-  if (pos_ != markupAt_ && !startsMarkup(pos_)) {
+  if (pos_ == markupAt_) return readMarkup();
+  // A tag right after a tag: the start and end tags that make most of a
+  // feed are told by the byte that tells them apart anyway.
+  if (pos_ + 2 < input_.size()) {
+    const char c = input_[pos_ + 1];
+    if (isNameStart(c)) return readStartTag();
+    if (c == '/' && isNameStart(input_[pos_ + 2])) return readEndTag();
+  }
+  if (!startsMarkup(pos_)) {
     log_->note(Repair::StrayLessThan, pos_);
     return readText(pos_, pos_ + 1);
   }
@@ -207,11 +215,26 @@ inline bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
   if (c != '!') return false;
   // A construct cut off by the end of the input is markup too (and is
   // dropped as such).
-  std::string_view rest = input_.substr(lt + 2);
-  return rest.substr(0, 2) == "--" || rest.substr(0, 7) == "[CDATA[" ||
-         startsWithNoCase(rest, "DOCTYPE") || isPrefixOf(rest, "--", false) ||
-         isPrefixOf(rest, "[CDATA[", false) ||
-         isPrefixOf(rest, "DOCTYPE", true);
+  return startsDeclaration(input_.substr(lt + 2));
+}
+
+template <bool Recover>
+bool BasicTokenizer<Recover>::startsDeclaration(std::string_view rest) {
+  // The first byte tells the three apart before any comparison.
+  if (rest.empty()) return true;
+  switch (rest[0]) {
+    case '-':
+      return rest.size() == 1 || rest[1] == '-';
+    case '[':
+      return rest.substr(0, 7) == "[CDATA[" ||
+             isPrefixOf(rest, "[CDATA[", false);
+    case 'D':
+    case 'd':
+      return startsWithNoCase(rest, "DOCTYPE") ||
+             isPrefixOf(rest, "DOCTYPE", true);
+    default:
+      return false;
+  }
 }
 
 template <bool Recover>
@@ -462,6 +485,7 @@ void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
   }
   token.ns = prefix.empty() ? NsResolution::Unbound : NsResolution::Undeclared;
   if constexpr (Recover) {
+    if (prefix.empty()) return;
     std::string_view uri = wellKnownNamespace(prefix);
     if (!uri.empty()) {
       token.ns = NsResolution::Bound;
@@ -497,33 +521,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if constexpr (Recover) {
     if (open_.empty() || open_.back().name != name) {
-      const size_t at = pos_;
-      pos_ = gt + 1;
-      if (!open_.empty()) {
-        if (!namesCounted_) {
-          namesCounted_ = true;
-          for (const OpenElement& open : open_) ++openNames_[open.name];
-        }
-        auto found = openNames_.find(name);
-        if (found != openNames_.end() && found->second > 0) {
-          // Closes the elements above the match, then the match: each
-          // element is closed once, so this costs what was opened.
-          uint32_t above = 0;
-          for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
-            ++above;
-          }
-          log_->note(Repair::MisnestedEndTag, at);
-          if (above > 0) {
-            pendingEnd_ = true;
-            closing_ = above - 1;
-          }
-          return closeInnermost();
-        }
-      }
-      log_->note(Repair::StrayEndTag, at);
-      Token token;
-      token.kind = TokenKind::Skipped;
-      return token;
+      return readMisnestedEndTag(name, gt);
     }
   }
   if constexpr (!Recover) {
@@ -543,6 +541,38 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   token.kind = TokenKind::EndTag;
   token.name = name;
   popElement();
+  return token;
+}
+
+template <bool Recover>
+Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
+    std::string_view name, size_t gt) {
+  const size_t at = pos_;
+  pos_ = gt + 1;
+  if (!open_.empty()) {
+    if (!namesCounted_) {
+      namesCounted_ = true;
+      for (const OpenElement& open : open_) ++openNames_[open.name];
+    }
+    auto found = openNames_.find(name);
+    if (found != openNames_.end() && found->second > 0) {
+      // Closes the elements above the match, then the match: each
+      // element is closed once, so this costs what was opened.
+      uint32_t above = 0;
+      for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
+        ++above;
+      }
+      log_->note(Repair::MisnestedEndTag, at);
+      if (above > 0) {
+        pendingEnd_ = true;
+        closing_ = above - 1;
+      }
+      return closeInnermost();
+    }
+  }
+  log_->note(Repair::StrayEndTag, at);
+  Token token;
+  token.kind = TokenKind::Skipped;
   return token;
 }
 

@@ -150,9 +150,17 @@ class BasicTokenizer {
   // the tokenizer's instructions.
   [[gnu::always_inline]] Result<Token, PullError> nextRecovering();
   bool startsMarkup(size_t lt) const;
+  // Whether `rest`, the input after "<!", starts a comment, a CDATA section
+  // or a DOCTYPE, or a prefix of one cut off by the end of the input.
+  static bool startsDeclaration(std::string_view rest);
   [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
                                                            size_t searchFrom);
   Result<Token, PullError> closeInnermost();
+  // An end tag `name` ending at `gt` that is not the innermost open
+  // element's: it closes the elements down to its match, or is dropped.
+  // Out of line, so that a well-formed end tag's reading stays small.
+  [[gnu::noinline]] Result<Token, PullError> readMisnestedEndTag(
+      std::string_view name, size_t gt);
   // Drops the rest of the input, a construct cut off by its end.
   Result<Token, PullError> dropTruncated();
   size_t offsetOf(std::string_view view) const {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unicode/unicode.h"
 #include "platform/xml/find_byte.h"
 #include "platform/xml/xml_text.h"
 
@@ -405,6 +407,9 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"<a><</a>", "<a> T[<] </a> END", "StrayLessThan*1@3"},
       {"<a></ b><!x></a>", "<a> T[</ b><!x>] </a> END", "StrayLessThan*2@3"},
       {"<a>x<", "<a> T[x<] </a> END", "StrayLessThan*1@4 UnclosedElement*1@5"},
+      // Right after a tag too, whatever byte follows the '<'.
+      {"<a><!-x><!d><b/></ /></a>",
+       "<a> T[<!-x><!d>] <b> </b> T[</ />] </a> END", "StrayLessThan*3@3"},
       // An end tag closes what was opened after its element.
       {"<a><b><c>t</a>", "<a> <b> <c> T[t] </c> </b> </a> END",
        "MisnestedEndTag*1@10"},
@@ -418,6 +423,9 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"<a></b", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
       {"<a><!-- x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
       {"<a><!-", "<a> </a> END", "UnclosedElement*1@6 TruncatedMarkup*1@3"},
+      {"<a><!", "<a> </a> END", "UnclosedElement*1@5 TruncatedMarkup*1@3"},
+      {"<a><!doctype", "<a> </a> END",
+       "UnclosedElement*1@12 TruncatedMarkup*1@3"},
       {"<a><![CDATA[x<y", "<a> C[x<y] </a> END",
        "UnclosedElement*1@15 TruncatedMarkup*1@3"},
       {"<a><?pi x", "<a> </a> END", "UnclosedElement*1@9 TruncatedMarkup*1@3"},
@@ -789,6 +797,132 @@ TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
       doc.replace(at, bad.size(), bad);
       EXPECT_FALSE(findForbiddenCharacters(doc, false, 8).utf8) << at;
       EXPECT_FALSE(findForbiddenCharacters(doc, false, 1).utf8) << at;
+    }
+  }
+}
+
+// Each way of scanning for forbidden characters, word, SSE2 and AVX2, finds
+// the same first one wherever it falls against its steps of eight, sixteen,
+// thirty-two or sixty-four bytes: the faults a wider step brings are a
+// character missed at a lane or block edge, one read past the end, and
+// U+FFFE split across two steps.
+TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
+  using detail::ForbiddenScan;
+  constexpr size_t kNone = std::string_view::npos;
+  struct Row {
+    std::string text;
+    size_t from;
+    size_t expected;
+  };
+  // Allowed bytes of every kind the scans tell apart: tab, line feed,
+  // carriage return, DEL, C1 controls (U+0080, U+009F), characters led by
+  // 0xEF that are allowed (U+FFFD, U+FEFF, U+FF0C), other text beyond ASCII.
+  const std::string filler =
+      "a\tb\nc\rd\x7F"
+      "\xC2\x80\xC2\x9F"
+      "\xEF\xBF\xBD\xEF\xBB\xBF\xEF\xBC\x8C"
+      "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80"
+      "xyz";
+  auto filled = [&](size_t size) {
+    std::string text;
+    while (text.size() < size) text += filler;
+    // Cut at a character's start, so that no ill-formed tail looks like
+    // anything.
+    size_t cut = size;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    text.resize(cut);
+    text.resize(size, 'z');
+    return text;
+  };
+  std::vector<Row> rows = {
+      {"", 0, kNone},
+      {filled(200), 0, kNone},
+      {"\x01", 0, 0},
+      {"\x01\x02", 1, 1},
+      {"\x01"
+       "abc\x1F",
+       1, 4},
+      {"abc\x01", 4, kNone},
+      // A lead byte of U+FFFE cut off by the end of the text is not one.
+      {"\xEF", 0, kNone},
+      {"\xEF\xBF", 0, kNone},
+      {std::string(63, 'a') + "\xEF\xBF", 0, kNone},
+      {"\xEF\xBF\xBE", 0, 0},
+      {"\xEF\xBF\xBF", 0, 0},
+      {"\xEF\xBF\xBC\xEF\xBF\xBE", 0, 3},
+  };
+  // Every control, in the middle of a text as long as one step of each
+  // scan and past it.
+  for (int c = 0; c < 0x20; ++c) {
+    const bool allowed = c == '\t' || c == '\n' || c == '\r';
+    for (size_t size : {24u, 40u, 72u}) {
+      std::string text = filled(size);
+      text[size - 20] = static_cast<char>(c);
+      rows.push_back({text, 0, allowed ? kNone : size - 20});
+    }
+  }
+  // A forbidden byte at every place of a text of every length up to past
+  // two of the widest steps: each lane of a word (0 to 16 and on), each
+  // block edge, the very last byte.
+  for (size_t size = 1; size <= 140; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      std::string text(size, 'x');
+      text[at] = '\x0B';
+      rows.push_back({text, 0, at});
+      if (at > 0) rows.push_back({text, at, at});
+      if (at + 1 < size) rows.push_back({text, at + 1, kNone});
+    }
+  }
+  // U+FFFE and U+FFFF at every place, so across every step's edge, among
+  // characters led by 0xEF that are allowed.
+  for (size_t at = 0; at + 3 <= 140; ++at) {
+    for (std::string_view bad : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+      std::string text(140, 'x');
+      if (at >= 3) text.replace(at - 3, 3, "\xEF\xBF\xBD");
+      text.replace(at, 3, bad);
+      rows.push_back({text, 0, at});
+    }
+    std::string allowed(140, 'x');
+    allowed.replace(at, 3, "\xEF\xBF\xBD");
+    rows.push_back({allowed, 0, kNone});
+  }
+  for (ForbiddenScan scan :
+       {ForbiddenScan::Word, ForbiddenScan::Sse2, ForbiddenScan::Avx2}) {
+    if (!detail::canScan(scan)) continue;
+    for (const Row& row : rows) {
+      // An exact-size copy, so that a read past the end shows under ASan.
+      const auto copy = std::make_unique<char[]>(row.text.size() + 1);
+      std::memcpy(copy.get(), row.text.data(), row.text.size());
+      const std::string_view text(copy.get(), row.text.size());
+      EXPECT_EQ(detail::findForbidden(text, row.from, scan), row.expected)
+          << static_cast<int>(scan) << " from " << row.from << " in "
+          << testing::PrintToString(row.text);
+      if (row.from != 0) continue;
+      // The whole-document scan finds the same first one, whether it
+      // checks the UTF-8 on the way or knows it.
+      const bool utf8 = platform::unicode::validUtf8Length(text) == text.size();
+      std::vector<size_t> first;
+      if (utf8 && row.expected != kNone) first.push_back(row.expected);
+      for (bool known : {false, true}) {
+        if (known && !utf8) continue;
+        const ForbiddenCharacters found =
+            detail::findForbiddenCharacters(text, known, 1, scan);
+        EXPECT_EQ(found.utf8, utf8) << testing::PrintToString(row.text);
+        EXPECT_EQ(found.offsets, first) << testing::PrintToString(row.text);
+      }
+    }
+    // Ill-formed UTF-8 at every place, across each step's edge, is seen
+    // by the scan that checks it.
+    for (std::string_view bad :
+         {"\xFF", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xEF\xBF"}) {
+      for (size_t at = 0; at + bad.size() <= 140; ++at) {
+        std::string text(140, 'x');
+        text.replace(at, bad.size(), bad);
+        EXPECT_FALSE(detail::findForbiddenCharacters(text, false, 8, scan).utf8)
+            << static_cast<int>(scan) << " at " << at;
+      }
     }
   }
 }
