@@ -507,6 +507,12 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   s.consumed = 0;
   HoldingSink rest;
   if (s.keptSegments.empty()) s.keptSegments.push_back({0, Place{}});
+  // The end of the kept content stands for the end of the document, where
+  // a cut-off document fails, even when entries were left out after the
+  // last piece kept.
+  if (!s.kept.empty() && s.keptEnd != end) {
+    s.keptSegments.push_back({s.kept.size(), s.placeOf(end)});
+  }
   platform::Result<model::Feed, FeedError> parsed =
       platform::Err(FeedError::noFeedRoot());
   if (!s.headRead) {

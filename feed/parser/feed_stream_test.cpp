@@ -401,6 +401,12 @@ TEST(FeedStream, ErrorsAreTheWholeDocumentsAfterTheEntriesBeforeThem) {
        2},
       {"cut off",
        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/><entry><id>", 1},
+      // The end of the document, not of the content kept around the
+      // entries, is where a document cut off after an entry fails.
+      {"cut off right after an entry",
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n  <title>t</title>\n"
+       "  <entry><id>a</id></entry>\n  <entry><id>b</id></entry>",
+       2},
       {"in the head",
        "<rss version=\"2.0\"><channel><title>a</titel><item/></channel>"
        "</rss>",
