@@ -448,6 +448,11 @@ export interface FetchOptions {
   recover?: boolean | null;
   /** As for parse. */
   sanitize?: boolean | null;
+  /**
+   * Receives each entry as soon as it is read, in document order; `feed.entries` is then
+   * empty. What it throws, the call rejects with.
+   */
+  onEntry?: ((entry: Entry) => void) | null;
 }
 
 /** What a fetch of a changed (or first fetched) feed resolves to. */

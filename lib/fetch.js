@@ -121,11 +121,14 @@ function checkOptions(url, options) {
   for (const [name, value] of Object.entries(options)) if (value !== null) given[name] = value;
   const {
     timeout = DEFAULT_TIMEOUT_MS, maxBytes = DEFAULT_MAX_BYTES, signal, headers, userAgent,
-    etag, lastModified, discover = true, recover, sanitize, source,
+    etag, lastModified, discover = true, recover, sanitize, source, onEntry,
   } = given;
   const timeouts = readTimeouts(timeout);
   if (!Number.isSafeInteger(maxBytes) || maxBytes < 1) {
     throw typeError('ERR_INVALID_ARG_VALUE', 'options.maxBytes must be a whole number of bytes from 1');
+  }
+  if (onEntry !== undefined && typeof onEntry !== 'function') {
+    throw typeError('ERR_INVALID_ARG_TYPE', 'options.onEntry must be a function');
   }
   if (signal !== undefined && !(signal instanceof AbortSignal)) {
     throw typeError('ERR_INVALID_ARG_TYPE', 'options.signal must be an AbortSignal');
@@ -144,7 +147,7 @@ function checkOptions(url, options) {
     }
   }
   return {
-    target, timeouts, maxBytes, signal, discover, source, parse: { recover, sanitize },
+    target, timeouts, maxBytes, signal, discover, source, parse: { recover, sanitize, onEntry },
     headers: requestHeaders(headers, userAgent, etag, lastModified),
   };
 }
@@ -291,7 +294,7 @@ function decodeHtml(bytes, contentType) {
   return decoder.decode(bytes);
 }
 
-function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
+function fetchFeedWith({ createFeedStream, discoverFeeds }) {
   // Reads a body chunk by chunk, counting its bytes against the cap. The
   // first chunks are kept until they show whether the body is an HTML
   // page; an HTML page is gathered for discovery, anything else goes to the
@@ -344,18 +347,23 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
   }
 
   // Writes the chunks to a feed stream, waiting when it asks for it, and
-  // gives the feed object with every entry the stream read. The feed stream
-  // takes source, contentType and recover; a sanitized read is gathered
-  // (bounded by maxBytes all the same) and parsed whole.
-  async function readFeed(start, next, options) {
-    const { sanitize, ...streamOptions } = options;
-    if (sanitize) return parseGathered(start, next, options);
-    const stream = createFeedStream(streamOptions);
+  // gives the feed object with every entry the stream read — or, with
+  // `onEntry`, hands each entry to it as it is read and gives the feed with
+  // no entries, so that nothing of the document is held beyond what the
+  // stream holds.
+  async function readFeed(start, next, { onEntry, sanitize, ...readOptions }) {
+    const stream = createFeedStream(sanitize === undefined ? readOptions : { ...readOptions, sanitize });
     const entries = [];
     let feed;
     let failure;
     stream.on('feed', (value) => { feed = value; });
-    stream.on('data', (entry) => { entries.push(entry); });
+    stream.on('data', onEntry === undefined ? (entry) => { entries.push(entry); } : (entry) => {
+      try {
+        onEntry(entry);
+      } catch (error) {
+        stream.destroy(new EntryCallbackFailure(error));
+      }
+    });
     const ended = new Promise((resolve, reject) => {
       stream.once('end', resolve);
       stream.once('error', (error) => {
@@ -391,14 +399,6 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
     await ended;
     for (const entry of entries) feed.entries.push(entry);
     return feed;
-  }
-
-  async function parseGathered(start, next, { source, contentType, recover, sanitize }) {
-    const chunks = [...start];
-    for (let chunk; (chunk = await next()) !== null;) chunks.push(chunk);
-    const parseOptions = { recover, sanitize };
-    if (contentType !== undefined) parseOptions.contentType = contentType;
-    return parseAsync(Buffer.concat(chunks), source, parseOptions);
   }
 
   // One GET with its redirects followed; gives the final response's
@@ -526,10 +526,20 @@ function fetchFeedWith({ createFeedStream, discoverFeeds, parseAsync }) {
   };
 }
 
+// What the caller's onEntry threw, carried through the feed stream to be
+// rejected with as it is.
+class EntryCallbackFailure {
+  constructor(error) {
+    this.error = error;
+  }
+}
+
 // The error a failed fetch rejects with: its own errors and the parser's as
 // they are; the timeout and the caller's abort as such, whatever fetch or
-// the body's reader rejected with; a network failure with the system's code.
+// the body's reader rejected with; a network failure with the system's code;
+// what onEntry threw as it is.
 function describeFailure(error, call, signal) {
+  if (error instanceof EntryCallbackFailure) return error.error;
   const { stopped } = call;
   if (stopped === 'abort') return abortError(signal);
   if (stopped !== undefined) {

@@ -182,6 +182,17 @@ test('a feed is fetched with our headers and read as parse reads it', async () =
   assert.equal(custom.accept, 'application/atom+xml');
 });
 
+test('with onEntry, each entry goes to it as it is read and the feed keeps none', async () => {
+  const whole = parsed(feedBody, `${base}/feed`);
+  const seenEntries = [];
+  const result = await fetchFeed(`${base}/feed`, { onEntry: (entry) => seenEntries.push(entry) });
+  assert.deepEqual(seenEntries, whole.entries);
+  assert.deepEqual(result.feed, { ...whole, entries: [] });
+
+  const failure = new Error('stop here');
+  await assert.rejects(fetchFeed(`${base}/feed`, { onEntry: () => { throw failure; } }), (error) => error === failure);
+});
+
 test('a conditional GET sends each validator and a 304 is not read', async () => {
   const notModified = { status: 304, notModified: true, url: `${base}/conditional`, etag: ETAG,
     lastModified: LAST_MODIFIED };
@@ -285,6 +296,7 @@ test('wrong arguments are TypeErrors', async () => {
     ...[0, 1.5, '9'].map((maxBytes) => [[url, { maxBytes }], 'ERR_INVALID_ARG_VALUE',
       'options.maxBytes must be a whole number of bytes from 1']),
     [[url, { signal: {} }], 'ERR_INVALID_ARG_TYPE', 'options.signal must be an AbortSignal'],
+    [[url, { onEntry: 'log' }], 'ERR_INVALID_ARG_TYPE', 'options.onEntry must be a function'],
     [[url, { etag: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.etag must be a string'],
     [[url, { userAgent: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.userAgent must be a string'],
     [[url, { source: 1 }], 'ERR_INVALID_ARG_TYPE', 'options.source must be a string'],

@@ -23,6 +23,9 @@ const limits: FetchTimeouts = { connect: 2000, firstByte: 5000, total: 60_000 };
 await fetchFeed('https://example.org/', { timeout: limits });
 // @ts-expect-error the body has no limit of its own
 await fetchFeed('https://example.org/', { timeout: { body: 1 } });
+await fetchFeed('https://example.org/', { onEntry: (entry) => console.log(entry.id, entry.title?.content) });
+// @ts-expect-error an entry has no feedType
+await fetchFeed('https://example.org/', { onEntry: (entry) => entry.feedType });
 
 const found: DiscoveredFeed[] = discoverFeeds('<link>', 'https://example.org/');
 const first: string | undefined = found[0]?.title;
