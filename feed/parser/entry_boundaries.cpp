@@ -388,8 +388,15 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
             inSubset_ = true;
           } else if (c == '>') {
             done = true;
+          } else if (c == '<' && recovering_) {
+            // Markup inside a DOCTYPE, outside its internal subset: a
+            // recovering read ends such a DOCTYPE its own way, so the
+            // document is read at the end.
+            stop(tokenStart_, out);
+            break;
           }
         }
+        if (stopped_) break;
         if (!done) {
           pos_ = end;
           break;

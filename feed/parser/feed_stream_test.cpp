@@ -290,6 +290,12 @@ constexpr SmallFeed kIllFormedFeeds[] = {
      "long enough title</title></entry><entry><link href=http://x.org/it's "
      "rel=alternate/></entry></feed>",
      true},
+    // Found by fuzzing: markup inside a DOCTYPE, which the recovering
+    // reader ends its own way.
+    {"markup inside a DOCTYPE",
+     "<!DOCTYPE \xEF\xBF\xBD%<?xml version=\"1.0\"?>\n<feed xmlns=\""
+     "http://www.w3.org/2005/Atom\"><entry><id>1</id></entry></feed>",
+     false},
     {"a stray less-than and end tag",
      "<rss version=\"2.0\"><channel><item><title>1 < 2</title></item>"
      "</foo><item><title>b</title></item></channel></rss>",
