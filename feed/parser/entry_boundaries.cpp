@@ -388,10 +388,10 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
             inSubset_ = true;
           } else if (c == '>') {
             done = true;
-          } else if (c == '<' && recovering_) {
-            // Markup inside a DOCTYPE, outside its internal subset: a
-            // recovering read ends such a DOCTYPE its own way, so the
-            // document is read at the end.
+          } else if (c == '<') {
+            // Markup inside a DOCTYPE, outside its internal subset: the
+            // reader ends such a DOCTYPE its own way (or fails on it), so
+            // the document is read at the end.
             stop(tokenStart_, out);
             break;
           }

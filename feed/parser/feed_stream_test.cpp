@@ -417,6 +417,12 @@ TEST(FeedStream, ErrorsAreTheWholeDocumentsAfterTheEntriesBeforeThem) {
        "<rss version=\"2.0\"><channel><title>a</titel><item/></channel>"
        "</rss>",
        0},
+      // Found by fuzzing: markup inside a DOCTYPE, which the reader does
+      // not end where the scanner would.
+      {"after markup inside a DOCTYPE",
+       "<!DOCTYPE x <?xml version=\"1.0\"?>\n<feed xmlns=\"http://www.w3.org/"
+       "2005/Atom\"><entry><tle>x</title></entry></feed>",
+       0},
       {"an unsupported content type in an entry",
        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/>\n<entry>"
        "<title type=\"image/png\">x</title></entry></feed>",
