@@ -14,9 +14,16 @@
 // A recovering read parses the content between entries only with the kept
 // content, so that each repair is counted once, and merges the repairs of
 // all the parses. What is not cut into entries is read at the end with the
-// kept content: JSON Feed, an entry document, a root that is no feed, and
-// everything from markup the scanner stops at (see EntryBoundaries). The
-// results are the same; only memory is not bounded then.
+// kept content: a JSON Feed read when recovering, an entry document, a root
+// that is no feed, and everything from markup the scanner stops at (see
+// EntryBoundaries). The results are the same; only memory is not bounded
+// then.
+//
+// A strict read of a JSON Feed is cut the same way (JsonBoundaries): runs
+// of complete items are parsed as the items of a small feed, the kept
+// content is the document with its "items" array emptied, and an error
+// inside the items is placed in the whole document, the place written in
+// the JSON reader's message included.
 #include "feed/parser/feed_stream.h"
 
 #include <algorithm>
@@ -24,6 +31,7 @@
 #include <utility>
 
 #include "feed/parser/entry_boundaries.h"
+#include "feed/parser/json_boundaries.h"
 #include "platform/encoding/document.h"
 #include "platform/unicode/unicode.h"
 
@@ -39,28 +47,41 @@ constexpr size_t kSniffWindowBytes = 8192;
 constexpr size_t kBatchBytes = 64 * 1024;
 
 // A place in the document's text, and its line and column counted as
-// platform::unicode::textPosition counts them.
+// platform::unicode::textPosition counts them. For the JSON reader's
+// messages, which count lines by line feeds and columns in bytes: the line
+// feeds before it and where its line starts.
 struct Place {
   uint64_t offset = 0;
   TextPosition position{1, 1};
   bool afterCarriageReturn = false;
+  uint64_t lineFeeds = 0;
+  uint64_t lineStart = 0;
 };
 
 // Moves `place` on over `text`, the text that follows it.
 void advance(Place& place, std::string_view text) {
+  const uint64_t start = place.offset;
   place.offset += text.size();
   if (text.empty()) return;
+  size_t lastFeed = text.rfind('\n');
+  uint64_t feeds = 0;
+  if (lastFeed != std::string_view::npos) {
+    feeds = static_cast<uint64_t>(
+        std::count(text.begin(), text.begin() + lastFeed + 1, '\n'));
+    place.lineFeeds += feeds;
+    place.lineStart = start + lastFeed + 1;
+  }
   if (place.afterCarriageReturn && text.front() == '\n') {
     text.remove_prefix(1);
+    --feeds;
+    --lastFeed;
   }
   place.afterCarriageReturn = false;
   // Most text has no carriage return: its lines are counted in bulk, and
   // the column from the last line feed on.
   if (text.find('\r') == std::string_view::npos) {
-    const size_t lastFeed = text.rfind('\n');
-    if (lastFeed != std::string_view::npos) {
-      place.position.line +=
-          static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    if (feeds > 0) {
+      place.position.line += feeds;
       place.position.column = 1;
       text.remove_prefix(lastFeed + 1);
     }
@@ -147,7 +168,48 @@ class HoldingSink final : public model::EntrySink {
   std::vector<model::Entry> entries;
 };
 
-enum class Sniffed { Unknown, Xml, Other };
+enum class Sniffed { Unknown, Xml, Json, Other };
+
+// Runs of JSON Feed items are read as the items of this feed (the members
+// it must have, and no other): the items read alone give what they give in
+// their document, whatever its version, as the reader converts each item as it
+// reads it.
+constexpr std::string_view kJsonItemsHead =
+    "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"\","
+    "\"items\":[";
+constexpr std::string_view kJsonItemsTail = "]}";
+
+// The JSON reader's message ends with its place, " at line L column C",
+// lines counted from 1 by line feeds and the column in bytes (0 right after
+// a line feed). Gives the message with `place` there instead, or nothing
+// when it does not end so.
+std::optional<std::string> jsonMessageAt(std::string_view message,
+                                         const Place& place) {
+  constexpr std::string_view kLine = " at line ";
+  constexpr std::string_view kColumn = " column ";
+  const size_t line = message.rfind(kLine);
+  if (line == std::string_view::npos) return std::nullopt;
+  const std::string_view where = message.substr(line + kLine.size());
+  const size_t column = where.find(kColumn);
+  if (column == std::string_view::npos) return std::nullopt;
+  const std::string_view lineDigits = where.substr(0, column);
+  const std::string_view columnDigits = where.substr(column + kColumn.size());
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+  };
+  if (!digits(lineDigits) || !digits(columnDigits)) return std::nullopt;
+  // A place right after a line feed is the start of the next line.
+  const uint64_t columnAt =
+      columnDigits == "0" ? 0 : place.offset - place.lineStart + 1;
+  std::string text(message.substr(0, line));
+  text += kLine;
+  text += std::to_string(place.lineFeeds + 1);
+  text += kColumn;
+  text += std::to_string(columnAt);
+  return text;
+}
 
 }  // namespace
 
@@ -204,6 +266,17 @@ struct FeedStream::State {
   // Whether entries are still being cut out.
   bool cutting = true;
 
+  // A JSON Feed: its items are cut out one by one, each with the comma
+  // after it when another item follows, so that what is kept is the
+  // document with an empty "items" array. The entries not parsed yet run
+  // from `held.offset` to `entriesEnd`; the kept content goes on from
+  // `cutTo`. The last item found is cut once what follows it shows it can
+  // be: another item or the array's end.
+  JsonBoundaries jsonScanner;
+  std::vector<JsonBoundary> jsonFound;
+  std::optional<JsonBoundary> lastItem;
+  uint64_t cutTo = 0;
+
   std::optional<std::string_view> source() const {
     if (options.source) return *options.source;
     return std::nullopt;
@@ -237,6 +310,27 @@ struct FeedStream::State {
   platform::Result<Done, FeedError> readEntries(
       model::EntrySink& sink, const platform::CancelFlag* cancel);
   void keep(uint64_t from, uint64_t to);
+  // A run of entries, [from, to) of the document, between `before` and
+  // `after`, into `scratch`.
+  void runText(std::string_view before, uint64_t from, uint64_t to,
+               std::string_view after) {
+    scratch.assign(before);
+    scratch.append(text(from, to));
+    scratch.append(after);
+  }
+  platform::Result<Done, FeedError> handleJson(
+      const JsonBoundary& boundary, model::EntrySink& sink,
+      const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> cutJsonItem(
+      uint64_t to, const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> readJsonHead(
+      uint64_t end, const platform::CancelFlag* cancel);
+  platform::Result<Done, FeedError> readJsonItems(
+      model::EntrySink& sink, const platform::CancelFlag* cancel);
+  // The error of a JSON parse of a text made of pieces, at `place` in the
+  // document; nothing when its message cannot be placed there.
+  static std::optional<FeedError> placedJson(const FeedError& error,
+                                             const Place& place);
   // Parses `doc`, noting the repairs of a recovering read in `noted`.
   platform::Result<model::Feed, FeedError> parse(
       std::string_view doc, model::EntrySink& entries,
@@ -323,9 +417,7 @@ platform::Result<Done, FeedError> FeedStream::State::readEntries(
   const uint64_t from = held.offset;
   const uint64_t to = entriesEnd;
   if (!headRead || from >= to) return Done{};
-  scratch.assign(context);
-  scratch.append(text(from, to));
-  scratch.append(closing);
+  runText(context, from, to, closing);
   DatingSink entries(sink, dated, headUpdated);
   auto read = parse(scratch, entries, cancel, partOptions());
   // The repairs of the context are counted when the kept content is
@@ -425,6 +517,126 @@ platform::Result<Done, FeedError> FeedStream::State::handle(
   return Done{};
 }
 
+std::optional<FeedError> FeedStream::State::placedJson(const FeedError& error,
+                                                       const Place& place) {
+  FeedError placed = error;
+  if (error.kind() == FeedError::Json) {
+    std::optional<std::string> message = jsonMessageAt(error.detail(), place);
+    if (!message) return std::nullopt;
+    placed = FeedError::json(std::move(*message), place.offset);
+  }
+  if (placed.offset()) placed.placeAt(place.offset, place.position);
+  return placed;
+}
+
+platform::Result<Done, FeedError> FeedStream::State::readJsonHead(
+    uint64_t end, const platform::CancelFlag* cancel) {
+  // The document up to its first item with the array and the object
+  // closed: an error before the item is the document's, at its place.
+  scratch.assign(text(0, end));
+  scratch.append(kJsonItemsTail);
+  HoldingSink none;
+  auto head = parseFeedText(scratch, source(), &none, cancel, partOptions());
+  if (head) {
+    headRead = true;
+    return Done{};
+  }
+  FeedError error = std::move(head).error();
+  if (error.kind() == FeedError::Cancelled ||
+      (error.offset() && *error.offset() < end)) {
+    return fail(std::move(error));
+  }
+  // The version, and the members it needs, may come after the items: the
+  // kept content is checked for them at the end. Any other failure of the
+  // head alone stops the cutting.
+  const bool checkedLater = error.kind() == FeedError::UnsupportedVersion ||
+                            (error.kind() == FeedError::Json &&
+                             error.detail().rfind("missing field ", 0) == 0);
+  if (checkedLater) {
+    headRead = true;
+  } else {
+    cutting = false;
+  }
+  return Done{};
+}
+
+platform::Result<Done, FeedError> FeedStream::State::cutJsonItem(
+    uint64_t to, const platform::CancelFlag* cancel) {
+  const JsonBoundary item = *lastItem;
+  lastItem.reset();
+  if (!headRead) {
+    auto head = readJsonHead(item.begin, cancel);
+    if (!head || !cutting) return head;
+    keep(0, item.begin);
+    release(item.begin);
+  }
+  entriesEnd = item.end;
+  cutTo = to;
+  return Done{};
+}
+
+platform::Result<Done, FeedError> FeedStream::State::readJsonItems(
+    model::EntrySink& sink, const platform::CancelFlag* cancel) {
+  const uint64_t from = held.offset;
+  const uint64_t to = entriesEnd;
+  if (!headRead || from >= to) return Done{};
+  runText(kJsonItemsHead, from, to, kJsonItemsTail);
+  HoldingSink items;
+  auto read = parseFeedText(scratch, source(), &items, cancel, partOptions());
+  if (read) {
+    hand(items.entries, sink, std::nullopt);
+    release(cutTo);
+    return Done{};
+  }
+  FeedError error = std::move(read).error();
+  std::optional<FeedError> placed = error;
+  if (std::optional<uint64_t> at = error.offset()) {
+    const uint64_t inRun =
+        *at < kJsonItemsHead.size()
+            ? 0
+            : std::min(*at - kJsonItemsHead.size(), to - from);
+    placed = placedJson(error, placeOf(from + inRun));
+  }
+  if (!placed) {
+    // Its place cannot be told in its message: the items from here on are
+    // read with the kept content at the end.
+    cutting = false;
+    cutTo = from;
+    return Done{};
+  }
+  hand(items.entries, sink, std::nullopt);
+  return fail(std::move(*placed));
+}
+
+platform::Result<Done, FeedError> FeedStream::State::handleJson(
+    const JsonBoundary& boundary, model::EntrySink& sink,
+    const platform::CancelFlag* cancel) {
+  if (!cutting) return Done{};
+  switch (boundary.kind) {
+    case JsonBoundary::Item:
+      lastItem = boundary;
+      break;
+    case JsonBoundary::NextItem:
+      if (lastItem) {
+        // The item goes with the comma after it.
+        auto cut = cutJsonItem(boundary.begin, cancel);
+        if (!cut) return cut;
+        if (cutting && entriesEnd > held.offset + kBatchBytes) {
+          return readJsonItems(sink, cancel);
+        }
+      }
+      break;
+    case JsonBoundary::ItemsEnd:
+      if (lastItem) return cutJsonItem(lastItem->end, cancel);
+      break;
+    case JsonBoundary::Stop:
+      // The last item found stays with what follows it.
+      cutting = false;
+      break;
+  }
+  return Done{};
+}
+
 platform::Result<Done, FeedError> FeedStream::State::take(
     std::string_view piece, bool last, model::EntrySink& sink,
     const platform::CancelFlag* cancel) {
@@ -442,7 +654,12 @@ platform::Result<Done, FeedError> FeedStream::State::take(
         std::string_view(window).substr(0, end).find_first_of("{<", sniffedTo);
     sniffedTo = end;
     if (first != std::string_view::npos) {
-      sniffed = window[first] == '<' ? Sniffed::Xml : Sniffed::Other;
+      if (window[first] == '<') {
+        sniffed = Sniffed::Xml;
+      } else {
+        // A recovering read of JSON is read whole at the end.
+        sniffed = options.parse.recover ? Sniffed::Other : Sniffed::Json;
+      }
     } else if (end == kSniffWindowBytes || last) {
       return fail(FeedError::noFeedRoot());
     }
@@ -458,6 +675,21 @@ platform::Result<Done, FeedError> FeedStream::State::take(
     // them to be worth a parse of the context.
     if (headRead && cutting && entriesEnd - held.offset >= context.size()) {
       auto read = readEntries(sink, cancel);
+      if (!read) return read;
+    }
+  }
+  if (sniffed == Sniffed::Json && cutting) {
+    jsonFound.clear();
+    jsonScanner.scan(std::string_view(window).substr(consumed), held.offset,
+                     jsonFound);
+    for (const JsonBoundary& boundary : jsonFound) {
+      auto handled = handleJson(boundary, sink, cancel);
+      if (!handled) return handled;
+    }
+    // A piece's complete items go out with it.
+    if (headRead && cutting &&
+        entriesEnd > held.offset + kJsonItemsHead.size()) {
+      auto read = readJsonItems(sink, cancel);
       if (!read) return read;
     }
   }
@@ -497,12 +729,23 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
   State& s = *state_;
   auto taken = s.take({}, true, sink, cancel);
   if (!taken) return platform::Err(std::move(taken).error());
-  auto entries = s.readEntries(sink, cancel);
+  const bool json = s.sniffed == Sniffed::Json && s.headRead;
+  auto entries =
+      json ? s.readJsonItems(sink, cancel) : s.readEntries(sink, cancel);
   if (!entries) return platform::Err(std::move(entries).error());
   // The feed: the kept content and everything after the last entry
   // (with an entry the scanner saw start but not end).
   const uint64_t end = s.textEnd();
-  s.keep(s.keptTo, end);
+  if (json) {
+    // The items cut out leave the array empty.
+    if (s.cutTo < end) {
+      s.keptSegments.push_back({s.kept.size(), s.placeOf(s.cutTo)});
+      s.kept.append(s.text(s.cutTo, end));
+    }
+    s.keptEnd = end;
+  } else {
+    s.keep(s.keptTo, end);
+  }
   s.window = std::string();
   s.consumed = 0;
   HoldingSink rest;
@@ -535,7 +778,13 @@ platform::Result<model::Feed, FeedError> FeedStream::finish(
     FeedError error = std::move(parsed).error();
     if (std::optional<uint64_t> at = error.offset()) {
       const Place place = placeIn(s.kept, s.keptSegments, *at);
-      error.placeAt(place.offset, place.position);
+      std::optional<FeedError> placed;
+      if (json) placed = State::placedJson(error, place);
+      if (placed) {
+        error = std::move(*placed);
+      } else {
+        error.placeAt(place.offset, place.position);
+      }
     }
     s.failed = error;
     s.hand(rest.entries, sink, s.headUpdated);

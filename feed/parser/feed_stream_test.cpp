@@ -229,7 +229,54 @@ constexpr SmallFeed kSmallFeeds[] = {
      "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
      "\"items\": [{\"id\": \"1\", \"content_text\": \"a ]}\"}, "
      "{\"id\": \"2\", \"url\": \"http://x.org/2\"}]}",
+     true},
+    // Quotes, escapes and brackets inside the items; the version, here 1,
+    // and other members after them.
+    {"json with nesting, escapes and members after the items",
+     "{\"title\": \"T\", \"items\": [\n  {\"id\": \"a\", \"title\": "
+     "\"q \\\" } ] \\\\\", \"tags\": [\"x\", \"y\"], \"_x\": {\"items\": "
+     "[{\"k\": \"\\\\\"}]}},\r\n  {\"id\": \"b\", \"content_html\": "
+     "\"<p>caf\\u00e9 \xC3\xA9</p>\", \"url\": \"rel/b\"}\n], "
+     "\"home_page_url\": \"http://x.org/\", "
+     "\"version\": \"https://jsonfeed.org/version/1\"}",
+     true},
+    // An "items" member below the top level is no feed's items.
+    {"json with items in another member",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"_ext\": "
+     "{\"items\": [{\"id\": \"no\"}]}, \"title\": \"T\", \"items\": ["
+     "{\"id\": \"1\", \"title\": \"a title long enough to go out before the "
+     "end\"}, {\"id\": \"2\"}]}",
+     true},
+    // A top-level key with an escape may spell "items": nothing is cut.
+    {"json with an escaped key",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"t\\u0069tle\": "
+     "\"T\", \"items\": [{\"id\": \"1\", \"title\": \"a title long enough"
+     "\"}, {\"id\": \"2\"}]}",
      false},
+    {"json with no items",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+     "\"items\": [ ]}",
+     false},
+    {"json whose items are no array",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+     "\"items\": {\"id\": \"1\"}}",
+     false},
+    // Only the items before the first element that is no object are cut.
+    {"json with an item that is no object",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+     "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go out "
+     "before the end\"}, "
+     "{\"id\": \"2\", \"title\": \"another title long enough\"}, 7, "
+     "{\"id\": \"3\"}]}",
+     true},
+    {"json with a second items member",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+     "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go out "
+     "before the end\"}, "
+     "{\"id\": \"2\", \"title\": \"another title long enough\"}], "
+     "\"items\": [{\"id\": \"3\"}]}",
+     true},
+    {"json with no object", "  [{\"version\": 1}]", false},
     // The scanner stops cutting at what it cannot place (here an undeclared
     // prefix, which the reader reads in no namespace it knows); the entries
     // before it go out.
@@ -307,6 +354,11 @@ constexpr SmallFeed kIllFormedFeeds[] = {
     {"a feed root after another root",
      "<br/><rss version=\"2.0\"><channel><item><title>a</title></item>"
      "</channel></rss>",
+     false},
+    // A recovering read of JSON is read whole at the end.
+    {"json with a value of the wrong type",
+     "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+     "\"items\": [{\"id\": \"1\", \"title\": 5}, {\"id\": \"2\"}]}",
      false},
 };
 
@@ -427,6 +479,64 @@ TEST(FeedStream, ErrorsAreTheWholeDocumentsAfterTheEntriesBeforeThem) {
        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/>\n<entry>"
        "<title type=\"image/png\">x</title></entry></feed>",
        1},
+      // The JSON reader's message tells the line (by line feeds only) and
+      // the column (in bytes): both are the whole document's.
+      {"json: a wrong type in an item on a later line after non-ASCII",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": "
+       "\"caf\xC3\xA9\",\n \"items\": [\n  {\"id\": \"1\", \"title\": "
+       "\"\xE2\x82\xAC long enough to go out alone \xF0\x9F\x98\x80\"},\n"
+       "  {\"id\": \"2\", \"title\": \"\xC3\xA9t\xC3\xA9\", \"url\": 12}\n]}",
+       1},
+      {"json: a syntax error in an item after a lone carriage return",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\","
+       "\r\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to "
+       "go\"},\r\n {\"id\": \"2\", \"title\": \"x\" \"url\"}, {\"id\": "
+       "\"3\"}]}",
+       1},
+      {"json: an error at the start of a line in an item",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\","
+       "\n\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to "
+       "go\"},\n {\"id\": \"2\", \"title\": \"x\\\n\"}, {\"id\": \"3\"}]}",
+       1},
+      {"json: a missing comma between items",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+       "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"},\n{\"id\": \"2\"}\n {\"id\": \"3\"}]}",
+       1},
+      {"json: a trailing comma after the items",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+       "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"},\n{\"id\": \"2\"},\n]}",
+       1},
+      {"json: brackets that do not match in an item",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+       "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"},\n{\"id\": \"2\", \"tags\": [}]}",
+       1},
+      {"json: a wrong type after the items, on a later line",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+       "\"items\": [\n{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"},\n{\"id\": \"2\", \"title\": \"\xC3\xA9\"}\n],\n\"home_page_url\": "
+       "5}",
+       2},
+      {"json: a wrong type in the head",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": 5, "
+       "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"}, {\"id\": \"2\"}]}",
+       0},
+      {"json: no version",
+       "{\"title\": \"T\", \"items\": [{\"id\": \"1\", \"title\": \"a title "
+       "long enough to go\"}, {\"id\": \"2\"}]}",
+       2},
+      {"json: an unsupported version after the items",
+       "{\"title\": \"T\", \"items\": [{\"id\": \"1\", \"title\": \"a title "
+       "long enough to go\"}, {\"id\": \"2\"}], \"version\": \"2\"}",
+       2},
+      {"json: cut off in an item",
+       "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+       "\"items\": [{\"id\": \"1\", \"title\": \"a title long enough to go"
+       "\"},\n{\"id\": \"2\", \"ti",
+       1},
   };
   for (const Case& c : cases) {
     const Outcome expected = whole(c.doc, true);
@@ -532,6 +642,26 @@ TEST(FeedStream, MemoryStaysBoundedByTheLargestEntry) {
   EXPECT_EQ(outcome.feed->entries.size(), 120000u);
   EXPECT_GT(outcome.early, 119000u);
   EXPECT_LT(outcome.maxBuffered, size_t{512} * 1024);
+}
+
+// The same for a JSON Feed of many items.
+TEST(FeedStream, JsonMemoryStaysBoundedByTheLargestItem) {
+  std::string doc =
+      "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"T\", "
+      "\"items\": [\n";
+  for (size_t i = 0; i < 100000; ++i) {
+    if (i > 0) doc += ",\n";
+    doc += "  {\"id\": \"" + std::to_string(i) +
+           "\", \"url\": \"http://x.org/" + std::to_string(i) +
+           "\", \"content_text\": \"Some words about it\"}";
+  }
+  doc += "\n], \"home_page_url\": \"http://x.org/\"}\n";
+  const Outcome outcome = streamed(doc, true, everyN(doc.size(), 65536));
+  ASSERT_TRUE(outcome.feed) << describe(outcome);
+  EXPECT_EQ(outcome.feed->entries.size(), 100000u);
+  EXPECT_GT(outcome.early, 99000u);
+  EXPECT_LT(outcome.maxBuffered, size_t{512} * 1024);
+  EXPECT_EQ(describe(outcome), describe(whole(doc, true)));
 }
 
 // A root start tag of a megabyte and entries nested deep inside: the

@@ -1,0 +1,166 @@
+#include "feed/parser/json_boundaries.h"
+
+namespace feed::parser {
+namespace {
+
+bool isJsonSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool matches(char open, char close) {
+  return (open == '{' && close == '}') || (open == '[' && close == ']');
+}
+
+// The longest key told apart: "items" and one byte more.
+constexpr size_t kKeyBytes = 6;
+
+}  // namespace
+
+void JsonBoundaries::stop(uint64_t at, std::vector<JsonBoundary>& out) {
+  out.push_back({JsonBoundary::Stop, at, at});
+  state_ = State::Done;
+  open_ = std::string();
+}
+
+void JsonBoundaries::scan(std::string_view window, uint64_t base,
+                          std::vector<JsonBoundary>& out) {
+  const uint64_t end = base + window.size();
+  while (pos_ < end && state_ != State::Done) {
+    const size_t i = static_cast<size_t>(pos_ - base);
+    const char c = window[i];
+    switch (state_) {
+      case State::Start:
+        if (c == '{') {
+          state_ = State::Top;
+          depth_ = 1;
+          keyNext_ = true;
+        } else if (!isJsonSpace(c)) {
+          stop(pos_, out);
+        }
+        break;
+      case State::Top:
+        if (c == '"') {
+          state_ = State::TopString;
+          isKey_ = depth_ == 1 && keyNext_;
+          key_.clear();
+          keyEscaped_ = false;
+        } else if (c == '{' || c == '[') {
+          ++depth_;
+        } else if (c == '}' || c == ']') {
+          // The top-level object ended without "items".
+          if (--depth_ == 0) state_ = State::Done;
+        } else if (c == ',' && depth_ == 1) {
+          keyNext_ = true;
+        }
+        break;
+      case State::TopString:
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+          keyEscaped_ = true;
+        } else if (c == '"') {
+          state_ = State::Top;
+          if (isKey_) {
+            keyNext_ = false;
+            // A key written with escapes may be "items" too.
+            if (keyEscaped_) {
+              stop(pos_, out);
+            } else if (key_ == "items") {
+              state_ = State::ItemsColon;
+            }
+          }
+        } else if (isKey_ && key_.size() < kKeyBytes) {
+          key_.push_back(c);
+        }
+        break;
+      case State::ItemsColon:
+        if (c == ':') {
+          state_ = State::ItemsValue;
+        } else if (!isJsonSpace(c)) {
+          stop(pos_, out);
+        }
+        break;
+      case State::ItemsValue:
+        if (c == '[') {
+          state_ = State::Element;
+          afterComma_ = false;
+        } else if (!isJsonSpace(c)) {
+          stop(pos_, out);
+        }
+        break;
+      case State::Element:
+        if (c == '{') {
+          if (afterComma_) out.push_back({JsonBoundary::NextItem, pos_, pos_});
+          state_ = State::Item;
+          itemStart_ = pos_;
+          open_.assign(1, '{');
+        } else if (c == ']' && !afterComma_) {
+          out.push_back({JsonBoundary::ItemsEnd, pos_, pos_});
+          state_ = State::Done;
+        } else if (!isJsonSpace(c)) {
+          stop(pos_, out);
+        }
+        break;
+      case State::AfterItem:
+        if (c == ',') {
+          state_ = State::Element;
+          afterComma_ = true;
+        } else if (c == ']') {
+          out.push_back({JsonBoundary::ItemsEnd, pos_, pos_});
+          state_ = State::Done;
+        } else if (!isJsonSpace(c)) {
+          stop(pos_, out);
+        }
+        break;
+      case State::Item: {
+        // Only quotes and brackets matter in an element.
+        const size_t next = window.find_first_of("\"{}[]", i);
+        if (next == std::string_view::npos) {
+          pos_ = end;
+          continue;
+        }
+        pos_ = base + next;
+        const char b = window[next];
+        if (b == '"') {
+          state_ = State::ItemString;
+        } else if (b == '{' || b == '[') {
+          open_.push_back(b);
+        } else if (!matches(open_.back(), b)) {
+          stop(pos_, out);
+          continue;
+        } else {
+          open_.pop_back();
+          if (open_.empty()) {
+            out.push_back({JsonBoundary::Item, itemStart_, pos_ + 1});
+            state_ = State::AfterItem;
+          }
+        }
+        break;
+      }
+      case State::ItemString: {
+        if (escaped_) {
+          escaped_ = false;
+          break;
+        }
+        const size_t next = window.find_first_of("\"\\", i);
+        if (next == std::string_view::npos) {
+          pos_ = end;
+          continue;
+        }
+        pos_ = base + next;
+        if (window[next] == '\\') {
+          escaped_ = true;
+        } else {
+          state_ = State::Item;
+        }
+        break;
+      }
+      case State::Done:
+        break;
+    }
+    ++pos_;
+  }
+}
+
+}  // namespace feed::parser
