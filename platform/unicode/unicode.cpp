@@ -164,25 +164,33 @@ size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out,
     if constexpr (kWrite) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
     }
-    unsigned printable = 0;
+    // The units 0x20 to 0x7F, tab, line feed and carriage return.
+    unsigned plain = 0;
     if constexpr (kCheck) {
       // packus keeps a unit below 0x100 and makes any other 0x00 (from
       // 0x8000 on, negative as a signed unit) or 0xFF, so the bytes above
       // 0x1F as signed ones are exactly the units 0x20 to 0x7F: a step of
       // printable ASCII alone, most of a feed, takes this one test.
       const __m128i bytes = _mm_packus_epi16(a, b);
-      printable = static_cast<unsigned>(
+      plain = static_cast<unsigned>(
           _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F))));
-      if (printable == 0xFFFF) {
+      if (plain == 0xFFFF) {
         i += 16;
         if constexpr (kWrite) out += 16;
         continue;
       }
-      // Tab and carriage return are the two that OR 0x04 makes 0x0D.
-      printable |= static_cast<unsigned>(_mm_movemask_epi8(
+      // Tab and carriage return are the two that OR 0x04 makes 0x0D. A
+      // step of ASCII with line breaks and tabs, the layout of a feed, is
+      // then all marked and takes no test for ASCII.
+      plain |= static_cast<unsigned>(_mm_movemask_epi8(
           _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x04)),
                                       _mm_set1_epi8('\r')),
                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+      if (plain == 0xFFFF) {
+        i += 16;
+        if constexpr (kWrite) out += 16;
+        continue;
+      }
     }
     const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, high), zero);
     const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, high), zero);
@@ -192,7 +200,7 @@ size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out,
       // Only the ASCII units before the first other one belong to the run.
       const unsigned run =
           ascii == 0xFFFF ? 0xFFFFu : (1u << std::countr_zero(~ascii)) - 1;
-      if ((~printable & run) != 0) found = true;
+      if ((~plain & run) != 0) found = true;
     }
     if (ascii != 0xFFFF) {
       if constexpr (kCheck) *forbidden |= found;

@@ -81,7 +81,7 @@ Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity);
 // hold a control other than tab, line feed and carriage return, U+FFFE or
 // U+FFFF, and is left as it was otherwise, so that a text converted in
 // parts gathers one answer. An unpaired surrogate, written U+FFFD, is not
-// one. Costs a printable ASCII run no more than utf16ToUtf8 does.
+// one.
 Utf16Written utf16ToUtf8CheckingXml(std::u16string_view text, char* out,
                                     size_t capacity, bool& forbidden);
 
