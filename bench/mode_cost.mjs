@@ -1,13 +1,16 @@
 // Counts the instructions the recovering mode costs over the default one,
 // per document and input kind, by running mode_cost under callgrind: for
 // each document, parseFeed on bytes and parseFeedText on text, each in both
-// modes, REPEAT parses each (instructions inside parseFeed* only).
+// modes, REPEAT parses each (instructions inside parseFeed* only), and the
+// conversion of a string's UTF-16 to UTF-8 that comes before a text parse
+// in each mode (instructions inside platform::unicode::utf16ToUtf8* only).
 //
 //   node bench/mode_cost.mjs MODE_COST_BINARY REPEAT FILE...
 //
 // The binary is built with -DFEED_BUILD_BENCH=ON (target mode_cost). Prints
 // one row per document: instructions per parse, default -> recover, and
-// the recovering mode's extra share, for bytes and for text.
+// the recovering mode's extra share, for bytes, for text and for the
+// conversion of a string.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -21,11 +24,12 @@ if (!binary || !Number.isInteger(repeat) || repeat < 1 || files.length === 0) {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'mode-cost-'));
-// Instructions per parse of `file` in `mode`, from callgrind's totals.
-function count(file, mode) {
+// Instructions per parse of `file` in `mode`, from callgrind's totals, in
+// the functions that `collect` names.
+function count(file, mode, collect = 'feed::parser::parseFeed*') {
   const out = join(dir, 'callgrind.out');
   const r = spawnSync('valgrind', ['--tool=callgrind', `--callgrind-out-file=${out}`,
-    '--toggle-collect=feed::parser::parseFeed*', binary, mode, String(repeat), file],
+    `--toggle-collect=${collect}`, binary, mode, String(repeat), file],
   { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`${mode} ${file}: ${r.stderr.split('\n').slice(-3).join(' ')}`);
   const totals = /^(?:totals|summary): (\d+)/m.exec(readFileSync(out, 'utf8'));
@@ -36,8 +40,9 @@ function count(file, mode) {
 const millions = (n) => `${(n / 1e6).toFixed(3)}M`;
 const share = (base, other) => `${other >= base ? '+' : ''}${((other / base - 1) * 100).toFixed(2)}%`;
 try {
-  console.log('| document | bytes: default -> recover | extra | text: default -> recover | extra |');
-  console.log('| --- | --- | --- | --- | --- |');
+  console.log('| document | bytes: default -> recover | extra | text: default -> recover | extra '
+    + '| transcoding: default -> recover | extra |');
+  console.log('| --- | --- | --- | --- | --- | --- | --- |');
   for (const file of files) {
     const cells = [basename(file)];
     for (const suffix of ['', '-text']) {
@@ -45,6 +50,10 @@ try {
       const recover = count(file, `recover${suffix}`);
       cells.push(`${millions(base)} -> ${millions(recover)}`, share(base, recover));
     }
+    const collect = 'platform::unicode::utf16ToUtf8*';
+    const plain = count(file, 'transcode-default', collect);
+    const checking = count(file, 'transcode-recover', collect);
+    cells.push(`${millions(plain)} -> ${millions(checking)}`, share(plain, checking));
     console.log(`| ${cells.join(' | ')} |`);
   }
 } finally {

@@ -299,10 +299,10 @@ Result<DocumentKind> checkDocument(napi_env env, napi_value value) {
 }
 
 Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
-                              ByteCopy copy) {
+                              ByteCopy copy, bool checkXml) {
   Document document;
   if (kind == DocumentKind::Text) {
-    auto text = readUtf8Text(env, value);
+    auto text = readUtf8Text(env, value, checkXml);
     if (!text) return platform::Err(std::move(text).error());
     document.text = std::move(*text);
     return document;
@@ -409,7 +409,7 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
   return options;
 }
 
-Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
+Result<Utf8Text> readUtf8Text(napi_env env, napi_value value, bool checkXml) {
   // The engine hands out a string's UTF-16 units far faster than its UTF-8
   // (a copy, or a widening of a one-byte string, against a loop over every
   // character), so the units are read and transcoded here. The result
@@ -440,20 +440,27 @@ Result<Utf8Text> readUtf8Text(napi_env env, napi_value value) {
     const std::u16string_view all(utf16.get(), copied);
     size_t capacity = copied + copied / 4 + 16;
     text.data = models::makeUnfilled<char>(capacity);
-    auto written =
-        platform::unicode::utf16ToUtf8(all, text.data.get(), capacity);
+    // The check is a second instantiation of the conversion, chosen here
+    // once, so that a call that does not ask pays nothing in the loop.
+    bool forbidden = false;
+    auto convert = [&](std::u16string_view units, char* out, size_t room) {
+      return checkXml ? platform::unicode::utf16ToUtf8CheckingXml(
+                            units, out, room, forbidden)
+                      : platform::unicode::utf16ToUtf8(units, out, room);
+    };
+    auto written = convert(all, text.data.get(), capacity);
     if (written.units < all.size()) {
       const std::u16string_view rest = all.substr(written.units);
       capacity = written.bytes + platform::unicode::utf16ToUtf8Length(rest);
       auto larger = models::makeUnfilled<char>(capacity);
       std::memcpy(larger.get(), text.data.get(), written.bytes);
       text.data = std::move(larger);
-      written.bytes +=
-          platform::unicode::utf16ToUtf8(rest, text.data.get() + written.bytes,
-                                         capacity - written.bytes)
-              .bytes;
+      written.bytes += convert(rest, text.data.get() + written.bytes,
+                               capacity - written.bytes)
+                           .bytes;
     }
     text.size = written.bytes;
+    text.noForbiddenCharacters = checkXml && !forbidden;
   }
   return text;
 }

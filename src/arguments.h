@@ -23,6 +23,9 @@ Result<std::string> readString(napi_env env, napi_value value);
 struct Utf8Text {
   std::unique_ptr<char[]> data;
   size_t size = 0;
+  // Whether the string was searched for the characters XML forbids
+  // (platform::unicode::utf16ToUtf8CheckingXml) and holds none.
+  bool noForbiddenCharacters = false;
   std::string_view view() const { return {data.get(), size}; }
   void release() {
     data.reset();
@@ -30,8 +33,11 @@ struct Utf8Text {
   }
 };
 
-// As readString, into such a buffer.
-Result<Utf8Text> readUtf8Text(napi_env env, napi_value value);
+// As readString, into such a buffer. With `checkXml` the conversion also
+// tells whether the string holds a character XML forbids (in the same loop;
+// without it the conversion pays nothing for the question).
+Result<Utf8Text> readUtf8Text(napi_env env, napi_value value,
+                              bool checkXml = false);
 
 // What the document argument is, found without reading it: text (a
 // string) or bytes (a Buffer, any TypedArray, a DataView or an
@@ -65,13 +71,15 @@ struct Document {
   }
 };
 
-// Reads `value`, of the kind `checkDocument` found. Runs no JavaScript. A
+// Reads `value`, of the kind `checkDocument` found. Runs no JavaScript. With
+// `checkXml`, a string's text is searched for the characters XML forbids as
+// it is converted (Utf8Text::noForbiddenCharacters). A
 // borrowed view is valid only until JavaScript runs again: a getter, a
 // finalizer or any caller code could resize, detach or transfer the buffer.
 // So the caller reads every other argument first and runs no JavaScript
 // between this call and the end of the reading of the bytes.
 Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
-                              ByteCopy copy);
+                              ByteCopy copy, bool checkXml = false);
 
 // The options argument of `parse`.
 struct ParseOptions {

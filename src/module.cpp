@@ -107,7 +107,10 @@ Result<CheckedArguments> checkArguments(napi_env env, const CallArguments& args,
 // parser reading freed memory.
 Result<ParseInput> takeInput(napi_env env, const CallArguments& args,
                              CheckedArguments&& checked, ByteCopy copy) {
-  auto document = readDocument(env, args.content, checked.kind, copy);
+  // A recovering parse of a string learns from its conversion whether the
+  // text needs the reader's own search for characters XML forbids.
+  auto document = readDocument(env, args.content, checked.kind, copy,
+                               checked.options.recover);
   if (!document) return platform::Err(std::move(document).error());
   return ParseInput{std::move(*document), std::move(checked.source),
                     std::move(checked.options),
@@ -128,8 +131,9 @@ Result<ReadFeed> readFeed(ParseInput& input,
   if (input.options.contentType) contentType = *input.options.contentType;
   models::FeedEncoder encoder;
   std::vector<feed::parser::Warning> warnings;
-  const feed::parser::ParseOptions options =
-      coreOptions(input.options, &warnings);
+  feed::parser::ParseOptions options = coreOptions(input.options, &warnings);
+  options.textHasNoForbiddenCharacters =
+      !input.document.isBytes && input.document.text.noForbiddenCharacters;
   auto parsed =
       input.document.isBytes && !input.utf8Text
           ? feed::parser::parseFeedBytes(input.document.bytes, source,

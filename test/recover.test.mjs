@@ -279,6 +279,46 @@ test('a recovering parse of bytes reads as one of text', () => {
   }
 });
 
+// A string's characters that XML forbids are found while the string is
+// converted for the parser; with or without them, and next to characters
+// beyond ASCII, astral ones and unpaired surrogates (which the conversion
+// writes as U+FFFD, no repair of the document), the string reads as its
+// UTF-8 bytes do, each repair placed in UTF-16 columns.
+test('a recovering parse of a string replaces the characters XML forbids wherever they are', async () => {
+  const rows = [
+    { doc: rss('<title>plain\ttab\r\nline</title>'), title: 'plain\ttab\r\nline', warnings: [] },
+    {
+      doc: rss('<title>caf\u00e9 \u{1F600} \ufffd \ud800x\udc00</title>'),
+      title: 'caf\u00e9 \u{1F600} \ufffd \ufffdx\ufffd',
+      warnings: [],
+    },
+    { doc: `\u0001${rss('<title>T</title>')}`, title: 'T', warnings: [['text-before-root', 1, 1, 1]] },
+    { doc: rss('<title>\u{1F600}a\u0002b</title>'), title: '\u{1F600}a\ufffdb', warnings: [['invalid-character', 1, 39, 1]] },
+    { doc: rss('<title>T\u001f</title>'), title: 'T\ufffd', warnings: [['invalid-character', 1, 37, 1]] },
+    { doc: `${rss('<title>T</title>')}\u0003`, title: 'T', warnings: [] },
+    {
+      doc: rss('<title>x\u0000y\u0008z\u000b</title>'),
+      title: 'x\ufffdy\ufffdz\ufffd',
+      warnings: [['invalid-character', 1, 37, 3]],
+    },
+    {
+      doc: rss('<title>\n\u00e9\ufffe</title><link>https://a.example/\uffff</link>'),
+      title: '\u00e9\ufffd',
+      warnings: [['invalid-character', 2, 2, 2]],
+    },
+  ];
+  for (const row of rows) {
+    const feed = parse(row.doc, null, { recover: true });
+    const read = [feed.title?.content, feed.warnings.map((w) => [w.code, w.line, w.column, w.count])];
+    assert.deepEqual(read, [row.title, row.warnings], JSON.stringify(row.doc));
+    const bytes = parse(Buffer.from(row.doc), null, { recover: true });
+    assert.deepEqual(digest(feed), digest(bytes), JSON.stringify(row.doc));
+    assert.deepEqual(feed.warnings, bytes.warnings, JSON.stringify(row.doc));
+    const later = await parseAsync(row.doc, null, { recover: true });
+    assert.deepEqual([later.title?.content, later.warnings], [feed.title?.content, feed.warnings]);
+  }
+});
+
 test('warnings: last, defined, one per kind with its first place and count', () => {
   const doc = '<rss version="2.0"><channel>\n'
     + '  <title>\u00e9\u{1F600} &nbsp;&hellip; & </title>\n'

@@ -290,12 +290,12 @@ FeedResult readXmlRoot(xml::ElementSource& elements, bool recover,
 
 FeedResult readXml(std::string_view input,
                    std::optional<std::string_view> source, bool isUtf8,
-                   bool recover, common::EntryOutput& out,
+                   bool recover, bool noForbidden, common::EntryOutput& out,
                    std::vector<Noted>& noted,
                    const platform::CancelFlag* cancel,
                    sanitize::HtmlRewrite html) {
-  auto opened =
-      xml::ElementSource::open(input, source, isUtf8, cancel, recover);
+  auto opened = xml::ElementSource::open(input, source, isUtf8, cancel, recover,
+                                         noForbidden);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
   std::unique_ptr<xml::ElementSource> elements = std::move(opened).value();
   HtmlRewriteFilter filter(html);
@@ -313,9 +313,11 @@ void fillIds(model::Feed& feed, std::optional<std::string_view> source) {
   for (model::Entry& entry : feed.entries) fillEntryId(entry, source);
 }
 
+// `noForbidden`: the caller's word that `input` holds no character XML
+// forbids (ParseOptions::textHasNoForbiddenCharacters, when it applies).
 FeedResult parseDocument(std::string_view input,
                          std::optional<std::string_view> source, bool isUtf8,
-                         model::EntrySink* sink,
+                         bool noForbidden, model::EntrySink* sink,
                          const platform::CancelFlag* cancel,
                          const ParseOptions& options,
                          NotedOut notedOut = nullptr) {
@@ -351,8 +353,8 @@ FeedResult parseDocument(std::string_view input,
       }
       break;
     case Sniffed::Xml:
-      result = readXml(input, source, isUtf8, options.recover, out, noted,
-                       cancel, html);
+      result = readXml(input, source, isUtf8, options.recover, noForbidden, out,
+                       noted, cancel, html);
       break;
   }
   // The readers stop by failing, each in its own words (or, before the
@@ -387,7 +389,8 @@ FeedResult parseFeedTextNoted(std::string_view text,
                               const platform::CancelFlag* cancel,
                               const ParseOptions& options,
                               std::vector<NotedRepair>& noted) {
-  return parseDocument(text, source, true, sink, cancel, options, &noted);
+  return parseDocument(text, source, true, false, sink, cancel, options,
+                       &noted);
 }
 
 }  // namespace detail
@@ -396,7 +399,7 @@ FeedResult parseFeed(std::string_view input,
                      std::optional<std::string_view> source,
                      model::EntrySink* sink, const platform::CancelFlag* cancel,
                      const ParseOptions& options) {
-  return parseDocument(input, source, false, sink, cancel, options);
+  return parseDocument(input, source, false, false, sink, cancel, options);
 }
 
 FeedResult parseFeedText(std::string_view text,
@@ -404,7 +407,8 @@ FeedResult parseFeedText(std::string_view text,
                          model::EntrySink* sink,
                          const platform::CancelFlag* cancel,
                          const ParseOptions& options) {
-  return parseDocument(text, source, true, sink, cancel, options);
+  return parseDocument(text, source, true, options.textHasNoForbiddenCharacters,
+                       sink, cancel, options);
 }
 
 FeedResult parseFeedBytes(std::string_view bytes,
@@ -423,7 +427,7 @@ FeedResult parseFeedBytes(std::string_view bytes,
   std::string storage;
   return parseDocument(
       platform::encoding::decodeDocument(bytes, transport, storage), source,
-      true, sink, cancel, options);
+      true, false, sink, cancel, options);
 }
 
 }  // namespace feed::parser

@@ -44,6 +44,14 @@ struct ParseOptions {
   // of their first places (cleared first; empty when nothing was repaired).
   // Untouched otherwise.
   std::vector<Warning>* warnings = nullptr;
+  // For parseFeedText when recovering: the caller knows that the text holds
+  // no character XML forbids (a control other than tab, line feed and
+  // carriage return, U+FFFE, U+FFFF), as the binding learns while it
+  // converts a JavaScript string, so the XML reader does not search the
+  // whole text for them again. Wrongly set, such a character is kept as it
+  // is instead of being replaced. Ignored by parseFeed and parseFeedBytes,
+  // by the default mode and by JSON.
+  bool textHasNoForbiddenCharacters = false;
   // How the HTML fields (those of content type text/html: texts,
   // summaries, content bodies, Media RSS texts) are rewritten as they are
   // read (sanitize::rewriteHtml), each against its element's base URL (the

@@ -1,5 +1,6 @@
 // Tests of stopping a parse through its cancel flag: before it starts and
-// part way through, for each format and for byte input.
+// part way through, for each format and for byte input; and of a caller's
+// word that a recovering parse's text holds no character XML forbids.
 #include "feed/parser/driver.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/result/cancel.h"
 
@@ -141,6 +143,65 @@ TEST(ParseFeed, StopsOnceTheCancelFlagIsSet) {
       EXPECT_LE((sink.taken - 10) * entryBytes,
                 platform::CancelCheck::kIntervalBytes * 11 / 10);
     }
+  }
+}
+
+// The word that a text holds no character XML forbids spares a recovering
+// parseFeedText its search for them: a text without any reads as it does
+// unsaid, and one that has some keeps them when wrongly said to have none.
+// parseFeed, parseFeedBytes and the default mode pay it no heed.
+TEST(ParseFeed, TextKnownFreeOfForbiddenCharactersIsNotSearched) {
+  enum class Call { Text, Feed, Bytes };
+  struct Row {
+    Call call;
+    bool recover;
+    bool said;
+    std::string_view doc;
+    std::string_view title;
+    std::vector<std::string_view> codes;
+  };
+  constexpr std::string_view kClean =
+      "<rss version=\"2.0\"><channel><title>caf\xC3\xA9\tT</title>"
+      "</channel></rss>";
+  constexpr std::string_view kControls =
+      "<rss version=\"2.0\"><channel><title>a\x01"
+      "b\xEF\xBF\xBE</title></channel></rss>";
+  constexpr std::string_view kReplaced =
+      "a\xEF\xBF\xBD"
+      "b\xEF\xBF\xBD";
+  constexpr std::string_view kKept =
+      "a\x01"
+      "b\xEF\xBF\xBE";
+  const Row rows[] = {
+      {Call::Text, true, false, kClean, "caf\xC3\xA9\tT", {}},
+      {Call::Text, true, true, kClean, "caf\xC3\xA9\tT", {}},
+      {Call::Text, true, false, kControls, kReplaced, {"invalid-character"}},
+      {Call::Text, true, true, kControls, kKept, {}},  // wrongly said
+      {Call::Feed, true, true, kControls, kReplaced, {"invalid-character"}},
+      {Call::Bytes, true, true, kControls, kReplaced, {"invalid-character"}},
+      {Call::Text, false, true, kControls, kKept, {}},  // as unsaid
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << static_cast<int>(row.call) << " recover " << row.recover
+                 << " said " << row.said << " " << row.doc);
+    std::vector<Warning> warnings;
+    ParseOptions options;
+    options.recover = row.recover;
+    options.warnings = &warnings;
+    options.textHasNoForbiddenCharacters = row.said;
+    auto result =
+        row.call == Call::Text
+            ? parseFeedText(row.doc, std::nullopt, nullptr, nullptr, options)
+        : row.call == Call::Feed
+            ? parseFeed(row.doc, std::nullopt, nullptr, nullptr, options)
+            : parseFeedBytes(row.doc, std::nullopt, std::nullopt, nullptr,
+                             nullptr, options);
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    EXPECT_EQ(result.value().title->content, row.title);
+    std::vector<std::string_view> codes;
+    for (const Warning& w : warnings) codes.push_back(w.code);
+    EXPECT_EQ(codes, row.codes);
   }
 }
 

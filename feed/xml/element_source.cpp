@@ -137,7 +137,7 @@ struct Event {
 
 struct ElementSource::State {
   State(std::string_view input, BaseUrl base, bool isUtf8,
-        const platform::CancelFlag* cancel, bool recovering)
+        const platform::CancelFlag* cancel, bool recovering, bool noForbidden)
       : document(input),
         recover(recovering),
         fillEvent(recovering ? &State::fillIn<true> : &State::fillIn<false>),
@@ -151,10 +151,13 @@ struct ElementSource::State {
       strictTokenizer.emplace(input, cancel);
     }
     // Recovering, the UTF-8 check and the search for characters XML forbids
-    // are one scan.
+    // are one scan, left out when the caller knows there is nothing to
+    // find (the forbidden offsets then stay empty and complete).
     if (recovering) {
-      forbidden = px::findForbiddenCharacters(input, isUtf8, kForbiddenKept);
-      inputIsUtf8 = forbidden.utf8;
+      if (!isUtf8 || !noForbidden) {
+        forbidden = px::findForbiddenCharacters(input, isUtf8, kForbiddenKept);
+        inputIsUtf8 = forbidden.utf8;
+      }
     } else if (!isUtf8) {
       inputIsUtf8 = px::isValidUtf8(input);
     }
@@ -888,15 +891,15 @@ ElementSource::~ElementSource() = default;
 
 platform::Result<std::unique_ptr<ElementSource>, XmlError> ElementSource::open(
     std::string_view input, std::optional<std::string_view> source, bool isUtf8,
-    const platform::CancelFlag* cancel, bool recover) {
+    const platform::CancelFlag* cancel, bool recover, bool noForbidden) {
   BaseUrl base;
   if (source) {
     auto url = platform::url::parse(*source);
     if (!url) return platform::Err(XmlError::url(url.error()));
     base = BaseUrl(std::move(url).value());
   }
-  auto state =
-      std::make_unique<State>(input, std::move(base), isUtf8, cancel, recover);
+  auto state = std::make_unique<State>(input, std::move(base), isUtf8, cancel,
+                                       recover, noForbidden);
   state->fill(state->lookahead());
   return std::unique_ptr<ElementSource>(new ElementSource(std::move(state)));
 }

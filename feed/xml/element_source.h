@@ -245,11 +245,13 @@ class ElementSource {
   // values decode HTML's named references and keep an '&' that starts no
   // reference, characters XML forbids (and bytes that are not UTF-8)
   // become U+FFFD, and text ahead of the root element is skipped. Each
-  // repair is noted in `repairs`.
+  // repair is noted in `repairs`. Recovering, `noForbidden` (with `isUtf8`)
+  // says the caller knows that the input holds no character XML forbids,
+  // so it is not searched for them; without `recover` it is ignored.
   static platform::Result<std::unique_ptr<ElementSource>, XmlError> open(
       std::string_view input, std::optional<std::string_view> source,
       bool isUtf8 = false, const platform::CancelFlag* cancel = nullptr,
-      bool recover = false);
+      bool recover = false, bool noForbidden = false);
 
   // Real feeds build well under 3 bytes of model text per input byte.
   static constexpr uint64_t kTextBudgetPerInputByte = 16;

@@ -133,15 +133,27 @@ size_t validUtf8Length(std::string_view bytes) {
 
 namespace {
 
+// Whether `cp` is a character that XML 1.0 forbids (production Char): a
+// control other than tab, line feed and carriage return, U+FFFE or U+FFFF.
+// Surrogates never reach it: the conversion writes them as U+FFFD.
+constexpr bool forbiddenInXml(char32_t cp) {
+  // Bit k of the mask is set for each control k that XML forbids.
+  if (cp < 0x20) return ((0xFFFFD9FFu >> cp) & 1) != 0;
+  return (cp | 1) == 0xFFFF;
+}
+
 // The end of the run of ASCII units from `i` on, stopping at `limit`; when
 // kWrite, the run is also written narrowed at `out`. SSE2 (every x86-64
 // processor has it) takes sixteen units a step and writes them before it
 // knows whether all are ASCII: a step that finds one that is not has written
 // sixteen bytes, the ones before it right, and stops there. So with kWrite
 // `out` needs room for `limit - i` bytes plus 15. Elsewhere two 64-bit words
-// test eight units a step.
-template <bool kWrite>
-size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out) {
+// test eight units a step. With kCheck, `*forbidden` is set when the run
+// holds a control that XML forbids (and is left as it was otherwise).
+template <bool kWrite, bool kCheck = false>
+size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out,
+                     bool* forbidden = nullptr) {
+  [[maybe_unused]] bool found = false;
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i zero = _mm_setzero_si128();
@@ -152,11 +164,46 @@ size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out) {
     if constexpr (kWrite) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
     }
+    // The units 0x20 to 0x7F, tab, line feed and carriage return.
+    unsigned plain = 0;
+    if constexpr (kCheck) {
+      // packus keeps a unit below 0x100 and makes any other 0x00 (from
+      // 0x8000 on, negative as a signed unit) or 0xFF, so the bytes above
+      // 0x1F as signed ones are exactly the units 0x20 to 0x7F: a step of
+      // printable ASCII alone, most of a feed, takes this one test.
+      const __m128i bytes = _mm_packus_epi16(a, b);
+      plain = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F))));
+      if (plain == 0xFFFF) {
+        i += 16;
+        if constexpr (kWrite) out += 16;
+        continue;
+      }
+      // Tab and carriage return are the two that OR 0x04 makes 0x0D. A
+      // step of ASCII with line breaks and tabs, the layout of a feed, is
+      // then all marked and takes no test for ASCII.
+      plain |= static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x04)),
+                                      _mm_set1_epi8('\r')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+      if (plain == 0xFFFF) {
+        i += 16;
+        if constexpr (kWrite) out += 16;
+        continue;
+      }
+    }
     const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, high), zero);
     const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, high), zero);
     const auto ascii = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB)));
+    if constexpr (kCheck) {
+      // Only the ASCII units before the first other one belong to the run.
+      const unsigned run =
+          ascii == 0xFFFF ? 0xFFFFu : (1u << std::countr_zero(~ascii)) - 1;
+      if ((~plain & run) != 0) found = true;
+    }
     if (ascii != 0xFFFF) {
+      if constexpr (kCheck) *forbidden |= found;
       return i + static_cast<size_t>(std::countr_zero(~ascii));
     }
     i += 16;
@@ -171,12 +218,17 @@ size_t asciiUnitsEnd(const char16_t* p, size_t i, size_t limit, char* out) {
       for (size_t k = 0; k < 8; ++k) out[k] = static_cast<char>(p[i + k]);
       out += 8;
     }
+    if constexpr (kCheck) {
+      for (size_t k = 0; k < 8; ++k) found |= forbiddenInXml(p[i + k]);
+    }
     i += 8;
   }
   while (i < limit && p[i] < 0x80) {
     if constexpr (kWrite) *out++ = static_cast<char>(p[i]);
+    if constexpr (kCheck) found |= forbiddenInXml(p[i]);
     ++i;
   }
+  if constexpr (kCheck) *forbidden |= found;
   return i;
 }
 
@@ -216,7 +268,13 @@ size_t utf16ToUtf8Length(std::u16string_view text) {
   return length;
 }
 
-Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
+namespace {
+
+// utf16ToUtf8, and with kCheck the search for the characters XML forbids in
+// the same loop (utf16ToUtf8CheckingXml).
+template <bool kCheck>
+Utf16Written utf16ToUtf8With(std::u16string_view text, char* out,
+                             size_t capacity, bool* forbidden) {
   const char16_t* p = text.data();
   const size_t n = text.size();
   size_t i = 0;
@@ -226,10 +284,11 @@ Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
     // room for a step's spare bytes, then the rest.
     const size_t room = capacity - written;
     const size_t roomy = room > 15 ? std::min(n, i + room - 15) : i;
-    size_t run = asciiUnitsEnd<true>(p, i, roomy, out + written);
+    size_t run =
+        asciiUnitsEnd<true, kCheck>(p, i, roomy, out + written, forbidden);
     if (run == roomy) {
-      run = asciiUnitsEnd<true>(p, run, std::min(n, i + room),
-                                out + written + (run - i));
+      run = asciiUnitsEnd<true, kCheck>(p, run, std::min(n, i + room),
+                                        out + written + (run - i), forbidden);
     }
     written += run - i;
     i = run;
@@ -237,10 +296,22 @@ Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
     size_t units = 0;
     const char32_t cp = codePointAt(p, i, n, units);
     if (utf8Length(cp) > capacity - written) break;
+    if constexpr (kCheck) *forbidden |= forbiddenInXml(cp);
     written += encodeUtf8(cp, out + written);
     i += units;
   }
   return {i, written};
+}
+
+}  // namespace
+
+Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity) {
+  return utf16ToUtf8With<false>(text, out, capacity, nullptr);
+}
+
+Utf16Written utf16ToUtf8CheckingXml(std::u16string_view text, char* out,
+                                    size_t capacity, bool& forbidden) {
+  return utf16ToUtf8With<true>(text, out, capacity, &forbidden);
 }
 
 size_t encodeUtf8(char32_t cp, char* out) {

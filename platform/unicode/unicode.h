@@ -76,6 +76,15 @@ struct Utf16Written {
 // bytes, whole code points only (a pair is never split).
 Utf16Written utf16ToUtf8(std::u16string_view text, char* out, size_t capacity);
 
+// As utf16ToUtf8, and in the same loop looks for the characters that XML 1.0
+// forbids (production Char): `forbidden` is set when the code units read
+// hold a control other than tab, line feed and carriage return, U+FFFE or
+// U+FFFF, and is left as it was otherwise, so that a text converted in
+// parts gathers one answer. An unpaired surrogate, written U+FFFD, is not
+// one.
+Utf16Written utf16ToUtf8CheckingXml(std::u16string_view text, char* out,
+                                    size_t capacity, bool& forbidden);
+
 // Whether `cp` has the Unicode White_Space property (U+0009..U+000D, U+0020,
 // U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
 // U+3000).

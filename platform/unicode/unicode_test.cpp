@@ -23,6 +23,7 @@ using platform::unicode::TextPosition;
 using platform::unicode::toLowerDefault;
 using platform::unicode::trimWhiteSpace;
 using platform::unicode::utf16ToUtf8;
+using platform::unicode::utf16ToUtf8CheckingXml;
 using platform::unicode::Utf8Step;
 using platform::unicode::validUtf8Length;
 
@@ -286,6 +287,83 @@ TEST(Utf16ToUtf8, StopsAtWholeCodePointsWhenTheRoomRunsOut) {
     EXPECT_EQ(first.units + rest.units, text.size()) << room;
     EXPECT_EQ(out, whole) << room;
   }
+}
+
+// The conversion that also looks for the characters XML forbids writes
+// what utf16ToUtf8 writes, and finds each such unit wherever it falls: at
+// the start, in the middle or at the end of texts long enough to reach a
+// sixteen-unit step, the word loop and the last units, between printable
+// ASCII or between line breaks, tabs and characters beyond ASCII. Converted
+// in two parts at every split, the parts gather the same answer.
+TEST(Utf16ToUtf8CheckingXml, FindsTheCharactersXmlForbidsAnywhere) {
+  struct Row {
+    std::u16string unit;
+    bool forbidden;
+  };
+  std::vector<Row> rows;
+  for (char16_t c = 0; c < 0x20; ++c) {
+    rows.push_back({std::u16string(1, c), c != '\t' && c != '\n' && c != '\r'});
+  }
+  const Row others[] = {
+      {u"\uFFFE", true},
+      {u"\uFFFF", true},
+      {u" ", false},
+      {u"\u007F", false},
+      {u"\u0085", false},
+      {u"\u00E9", false},
+      {u"\u0100", false},  // a unit that narrows to 0xFF
+      {u"\u8000", false},  // a unit that narrows to 0x00
+      {u"\uFFFD", false},
+      {u"\uFFFD\uFFFE", true},
+      {u"\xD800", false},  // lone surrogates are written as U+FFFD
+      {u"\xDC00", false},
+      {u"\xDBFF\xDFFF", false},  // U+10FFFF
+      {u"\xD83F\xDFFE", false},  // U+1FFFE: XML allows it
+      {u"\U0001F600", false},
+      {u"\U0001F600\u0001", true},
+  };
+  rows.insert(rows.end(), std::begin(others), std::end(others));
+  const std::u16string printable = u"abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  const std::u16string layout =
+      u"<a>\n\t<b>\u00E9t\u00E9</b>\r\n\u4E2D</a>\n\t\t<c>\r\n  x</c>\n";
+  constexpr size_t kBefore[] = {0, 5, 16, 17, 33};
+  constexpr size_t kAfter[] = {0, 3, 15, 40};
+  for (const Row& row : rows) {
+    for (const std::u16string& filler : {printable, layout}) {
+      for (size_t before : kBefore) {
+        for (size_t after : kAfter) {
+          const std::u16string text =
+              filler.substr(0, before) + row.unit + filler.substr(0, after);
+          const std::string expected = fromUtf16(text);
+          std::string out(expected.size() + 16, '#');
+          bool forbidden = false;
+          const auto written =
+              utf16ToUtf8CheckingXml(text, out.data(), out.size(), forbidden);
+          const std::string where = std::to_string(row.unit[0]) + " after " +
+                                    std::to_string(before) + " units, before " +
+                                    std::to_string(after);
+          ASSERT_EQ(written.units, text.size()) << where;
+          EXPECT_EQ(out.substr(0, written.bytes), expected) << where;
+          EXPECT_EQ(forbidden, row.forbidden) << where;
+          if (before != 17 || after != 40) continue;
+          for (size_t room = 0; room <= expected.size(); ++room) {
+            bool inParts = false;
+            const auto first =
+                utf16ToUtf8CheckingXml(text, out.data(), room, inParts);
+            utf16ToUtf8CheckingXml(
+                std::u16string_view(text).substr(first.units),
+                out.data() + first.bytes, out.size() - first.bytes, inParts);
+            EXPECT_EQ(inParts, row.forbidden) << where << " room " << room;
+          }
+        }
+      }
+    }
+  }
+  // A text without any leaves the answer of an earlier part as it was.
+  bool forbidden = true;
+  char out[32];
+  utf16ToUtf8CheckingXml(u"clean text", out, sizeof out, forbidden);
+  EXPECT_TRUE(forbidden);
 }
 
 TEST(Utf16ToUtf8, AgreesWithTheEncoderOnEveryScalarValue) {
