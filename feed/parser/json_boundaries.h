@@ -72,7 +72,6 @@ class JsonBoundaries {
   std::string key_;
   bool keyEscaped_ = false;
   bool isKey_ = false;
-  bool itemsSeen_ = false;
   // Element: whether a comma came before it.
   bool afterComma_ = false;
   // Item: where it starts, and the brackets open in it ('{' or '[').
