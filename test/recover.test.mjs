@@ -353,6 +353,24 @@ test('warnings: last, defined, one per kind with its first place and count', () 
   assert.equal('warnings' in parse(rss('<title>T</title>'), null, { recover: null }), false);
 });
 
+test('a repair after a forbidden character in the same text is placed where it is written', () => {
+  // Each forbidden character becomes U+FFFD, three bytes for one: the
+  // places of the references after it are counted in the document, not in
+  // the repaired text.
+  for (const forbidden of ['\u0001', '\u0000\u0000\u0000', '\uFFFE']) {
+    const title = `a${forbidden}b & c &nbsp;`;
+    const doc = `<rss version="2.0"><channel>\n<title>${title}</title></channel></rss>`;
+    const at = (text) => 8 + title.indexOf(text);
+    for (const input of [doc, Buffer.from(doc)]) {
+      const places = Object.fromEntries(parse(input, null, { recover: true }).warnings
+        .map((w) => [w.code, [w.line, w.column]]));
+      assert.deepEqual(places['bare-ampersand'], [2, at('& c')], JSON.stringify(forbidden));
+      assert.deepEqual(places['undefined-entity'], [2, at('&nbsp;')], JSON.stringify(forbidden));
+      assert.deepEqual(places['invalid-character'], [2, at(forbidden)], JSON.stringify(forbidden));
+    }
+  }
+});
+
 test('a warning is placed where the default mode places the error at the same fault', () => {
   for (const breakAs of ['\n', '\r\n', '\r']) {
     const doc = `<rss version="2.0"><channel>${breakAs}<title>\u00e9\u{1F600}${breakAs}x</titel></title>`

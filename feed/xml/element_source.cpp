@@ -270,6 +270,9 @@ struct ElementSource::State {
   bool recover;
   // Declared before the tokenizers, which keep a pointer to it.
   px::RepairLog repairs;
+  // The replacements of forbidden characters in the text being repaired,
+  // so that its other repairs are placed in the document.
+  std::vector<px::Replaced> replaced;
   ReaderRepairLog readerRepairs;
   // The one of the parse's mode; reached without a check in fillWith.
   std::optional<px::Tokenizer> strictTokenizer;
@@ -396,17 +399,21 @@ std::string_view ElementSource::State::repairText(std::string_view raw,
                                                   std::string& decodeBuffer,
                                                   std::string& repairBuffer) {
   const size_t at = offsetOf(raw);
-  std::string_view text = needsReplacing(raw)
-                              ? px::replaceInvalidCharacters(
-                                    raw, repairBuffer, inputIsUtf8, repairs, at)
-                              : raw;
+  std::string_view text =
+      needsReplacing(raw)
+          ? px::replaceInvalidCharacters(raw, repairBuffer, inputIsUtf8,
+                                         repairs, at, &replaced)
+          : raw;
   if (!references) return text;
   bool characterReference = false;
   auto unescaped = px::unescape(text, decodeBuffer, characterReference);
   if (!unescaped) {
     // The forgiving decoder makes a reference to a forbidden character
-    // U+FFFD itself.
-    return px::unescapeForgiving(text, decodeBuffer, inAttribute, repairs, at);
+    // U+FFFD itself. Its repairs are noted at their places in the
+    // document, before the replacements moved them.
+    return px::unescapeForgiving(
+        text, decodeBuffer, inAttribute, repairs, at,
+        text.data() == raw.data() ? nullptr : &replaced);
   }
   // The strict decoder writes what a character reference stands for, which
   // may be a character XML forbids (&#1;); named references never are.

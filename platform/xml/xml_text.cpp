@@ -291,14 +291,29 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
                                    bool inAttribute, RepairLog& log,
-                                   size_t offset) {
+                                   size_t offset,
+                                   const std::vector<Replaced>* replaced) {
   scratch.clear();
   size_t pos = 0;
+  // The replacements before the '&' looked at; the '&'s come in order, so
+  // the walk through them is linear.
+  size_t passed = 0;
   for (size_t amp = text.find('&'); amp != std::string_view::npos;
        amp = text.find('&', pos)) {
     scratch.append(text, pos, amp - pos);
     pos = amp + 1;
-    const size_t at = offset + amp;
+    size_t inDocument = amp;
+    if (replaced != nullptr) {
+      while (passed < replaced->size() &&
+             (*replaced)[passed].outputEnd <= amp) {
+        ++passed;
+      }
+      if (passed > 0) {
+        const Replaced& last = (*replaced)[passed - 1];
+        inDocument = last.inputEnd + (amp - last.outputEnd);
+      }
+    }
+    const size_t at = offset + inDocument;
     std::string_view rest = text.substr(pos);
     // The predefined names have at most four letters: looking no further
     // keeps text with many '&' and no ';' linear.
@@ -366,7 +381,9 @@ std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
 
 std::string_view replaceInvalidCharacters(std::string_view text,
                                           std::string& scratch, bool isUtf8,
-                                          RepairLog& log, size_t offset) {
+                                          RepairLog& log, size_t offset,
+                                          std::vector<Replaced>* replaced) {
+  if (replaced != nullptr) replaced->clear();
   size_t bad = isUtf8 ? text.size() : platform::unicode::validUtf8Length(text);
   size_t forbidden = findForbidden(text, 0);
   if (bad == text.size() && forbidden == std::string_view::npos) return text;
@@ -387,6 +404,7 @@ std::string_view replaceInvalidCharacters(std::string_view text,
     // One replacement for the forbidden character, or for the maximal
     // subpart of an ill-formed sequence (WHATWG Encoding's UTF-8 decoder).
     pos = stop + platform::unicode::decodeUtf8Step(text, stop).length;
+    if (replaced != nullptr) replaced->push_back({scratch.size(), pos});
   }
   return scratch;
 }

@@ -52,9 +52,21 @@ Result<std::string_view, PullError> unescape(std::string_view text,
 // - any other '&' as itself.
 // Never fails. The result is a view of the start of `scratch`, which is
 // overwritten.
-std::string_view unescapeForgiving(std::string_view text, std::string& scratch,
-                                   bool inAttribute, RepairLog& log,
-                                   size_t offset);
+// Where the text that replaceInvalidCharacters wrote has drifted from the
+// text it read: after each replacement, the end of the replacement in the
+// output and the end of what it replaced in the input.
+struct Replaced {
+  size_t outputEnd;
+  size_t inputEnd;
+};
+
+// `replaced`, when given, are the replacements that made `text` out of the
+// document's text at `offset`: the repairs are then noted at their places
+// in the document, not in `text`.
+std::string_view unescapeForgiving(
+    std::string_view text, std::string& scratch, bool inAttribute,
+    RepairLog& log, size_t offset,
+    const std::vector<Replaced>* replaced = nullptr);
 
 // What one scan of a whole document found, for reading it in recovering
 // mode: whether it is well-formed UTF-8, and when it is, the offsets in
@@ -79,9 +91,11 @@ ForbiddenCharacters findForbiddenCharacters(std::string_view text, bool isUtf8,
 // `text` itself when there is none, else of the start of `scratch`, which
 // is overwritten. `text` must not view `scratch`. `isUtf8` says `text` is
 // known to be well-formed UTF-8.
-std::string_view replaceInvalidCharacters(std::string_view text,
-                                          std::string& scratch, bool isUtf8,
-                                          RepairLog& log, size_t offset);
+// `replaced`, when given, is cleared and receives where each replacement
+// ended (for unescapeForgiving).
+std::string_view replaceInvalidCharacters(
+    std::string_view text, std::string& scratch, bool isUtf8, RepairLog& log,
+    size_t offset, std::vector<Replaced>* replaced = nullptr);
 
 namespace detail {
 
