@@ -241,7 +241,7 @@ TEST(Html5libTokenizer, EverySuitePasses) {
       {"escapeFlag.test", 0},
       {"namedEntities.test", 0},
       {"numericEntities.test", 0},
-      {"pendingSpecChanges.test", 0},
+      {"pendingChanges.test", 0},
       {"test1.test", 0},
       {"test2.test", 0},
       {"test3.test", 0},
