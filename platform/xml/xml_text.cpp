@@ -53,12 +53,21 @@ PullError quotedError(std::string_view what, std::string_view rest) {
   return {PullErrorKind::Escape, std::move(message)};
 }
 
+// XML 1.0 production Char, for a code point below U+110000 that is not a
+// surrogate.
+bool isXmlChar(char32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
 // Expands the character reference whose text after "&#" is `digits`
-// (occupying bytes [start, end) of the chunk) at `out`.
+// (occupying bytes [start, end) of the chunk) at `out`, and sets
+// `*forbidden`, when given, if it stands for a character XML forbids.
 // Inlined into each instantiation of unescapeText, as into the one
 // unescape before there were two.
 [[gnu::always_inline]] inline Result<Unit, PullError> appendCharRef(
-    std::string_view digits, size_t start, size_t end, char*& out) {
+    std::string_view digits, size_t start, size_t end, char*& out,
+    bool* forbidden) {
   bool hex = !digits.empty() && digits[0] == 'x';
   if (hex) digits.remove_prefix(1);
   if (digits.empty()) {
@@ -95,6 +104,9 @@ PullError quotedError(std::string_view what, std::string_view rest) {
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
+  if (forbidden != nullptr && !isXmlChar(static_cast<char32_t>(value))) {
+    *forbidden = true;
+  }
   out += platform::unicode::encodeUtf8(static_cast<char32_t>(value), out);
   return Unit{};
 }
@@ -113,13 +125,6 @@ PullError quotedError(std::string_view what, std::string_view rest) {
     default:
       return 0;
   }
-}
-
-// XML 1.0 production Char, for a code point below U+110000 that is not a
-// surrogate.
-bool isXmlChar(char32_t cp) {
-  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
-  return cp != 0xFFFE && cp != 0xFFFF;
 }
 
 bool isAsciiAlphanumeric(char c) {
@@ -544,12 +549,12 @@ bool isValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// unescape, also saying (when kSaysCharacterReference) whether a character
-// reference was met: inlined into each of the two, so the strict reading's
-// loop stays as it was.
-template <bool kSaysCharacterReference>
+// unescape, also saying (when kSaysForbiddenReference) whether a character
+// reference stood for a character XML forbids: inlined into each of the
+// two, so the strict reading's loop stays as it was.
+template <bool kSaysForbiddenReference>
 [[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
-    std::string_view text, std::string& scratch, bool* sawCharacterReference) {
+    std::string_view text, std::string& scratch, bool* sawForbiddenReference) {
   size_t amp = findByte(text, '&', 0);
   if (amp == std::string_view::npos) return text;
   // Every reference is longer than the UTF-8 of what it stands for, so the
@@ -572,8 +577,9 @@ template <bool kSaysCharacterReference>
     if (const char c = predefinedEntity(name)) {
       *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
-      if constexpr (kSaysCharacterReference) *sawCharacterReference = true;
-      auto r = appendCharRef(name.substr(1), amp + 1, semi, out);
+      auto r = appendCharRef(
+          name.substr(1), amp + 1, semi, out,
+          kSaysForbiddenReference ? sawForbiddenReference : nullptr);
       if (!r) return Err(std::move(r).error().at(amp));
     } else {
       return Err(escapeError(amp + 1, semi,
@@ -598,8 +604,8 @@ Result<std::string_view, PullError> unescape(std::string_view text,
 
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
-                                             bool& sawCharacterReference) {
-  return unescapeText<true>(text, scratch, &sawCharacterReference);
+                                             bool& sawForbiddenReference) {
+  return unescapeText<true>(text, scratch, &sawForbiddenReference);
 }
 
 namespace detail {

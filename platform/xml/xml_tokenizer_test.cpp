@@ -614,6 +614,44 @@ TEST(XmlUnescape, Expansions) {
   }
 }
 
+// Only a character reference to a character XML forbids is reported: the
+// text is then searched for what it decoded to, any other is not.
+TEST(XmlUnescape, SaysForbiddenReference) {
+  struct Row {
+    std::string_view text;
+    std::string_view expected;
+    bool forbidden;
+  };
+  const Row rows[] = {
+      {"plain", "plain", false},
+      {"&lt;&amp;&#65;&#x42;", "<&AB", false},
+      {"&#9;&#xA;&#13;&#x20;&#xFFFD;", "\t\n\r \xEF\xBF\xBD", false},
+      {"a&#1;b",
+       "a\x01"
+       "b",
+       true},
+      {"&#x1F;", "\x1F", true},
+      {"&#xFFFE;", "\xEF\xBF\xBE", true},
+      {"&#65535;&#65;",
+       "\xEF\xBF\xBF"
+       "A",
+       true},
+  };
+  for (const Row& row : rows) {
+    std::string scratch;
+    bool forbidden = false;
+    auto result = unescape(row.text, scratch, forbidden);
+    ASSERT_TRUE(result.ok()) << row.text << ": " << result.error().message();
+    EXPECT_EQ(*result, row.expected) << row.text;
+    EXPECT_EQ(forbidden, row.forbidden) << row.text;
+  }
+  // A flag already set stays set.
+  std::string scratch;
+  bool forbidden = true;
+  ASSERT_TRUE(unescape("&#65;", scratch, forbidden).ok());
+  EXPECT_TRUE(forbidden);
+}
+
 TEST(XmlUnescape, Errors) {
   struct Row {
     std::string_view text;
