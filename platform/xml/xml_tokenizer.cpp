@@ -120,7 +120,10 @@ BasicTokenizer<Recover>::BasicTokenizer(std::string_view input,
     : input_(input), cancel_(cancel), log_(log) {
   // A byte-order mark (U+FEFF as UTF-8) is not part of the document.
   if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-  contentStart_ = pos_;
+  contentStart_ = static_cast<uint8_t>(pos_);
+  if constexpr (Recover) {
+    if (input_.size() >= 2) tagBound_ = input_.size() - 2;
+  }
 }
 
 template <bool Recover>
@@ -193,7 +196,7 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
   if (pos_ == markupAt_) return readMarkup();
   // A tag right after a tag: the start and end tags that make most of a
   // feed are told by the byte that tells them apart anyway.
-  if (pos_ + 2 < input_.size()) {
+  if (pos_ < tagBound_) {
     const char c = input_[pos_ + 1];
     if (isNameStart(c)) return readStartTag();
     if (c == '/' && isNameStart(input_[pos_ + 2])) return readEndTag();
@@ -241,14 +244,25 @@ template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
     size_t from, size_t searchFrom) {
   size_t lt = findByte(input_, '<', searchFrom);
-  while (lt != std::string_view::npos && !startsMarkup(lt)) {
+  for (;;) {
+    // The tags that end most texts, told apart with one bound check (which
+    // npos fails too); anything else, and a '<' near the end, by
+    // startsMarkup.
+    if (lt < tagBound_) {
+      const char c = input_[lt + 1];
+      if (isNameStart(c) || (c == '/' && isNameStart(input_[lt + 2]))) break;
+    }
+    if (lt == std::string_view::npos) {
+      lt = input_.size();
+      break;
+    }
+    if (startsMarkup(lt)) break;
     log_->note(Repair::StrayLessThan, lt);
     lt = findByte(input_, '<', lt + 1);
   }
-  if (lt == std::string_view::npos) lt = input_.size();
   Token token;
   token.kind = TokenKind::Text;
-  token.content = input_.substr(from, lt - from);
+  token.content = std::string_view(input_.data() + from, lt - from);
   pos_ = lt;
   markupAt_ = lt;
   return token;
@@ -317,9 +331,6 @@ Result<Token, PullError> BasicTokenizer<Recover>::readStartTag() {
   token.name = body.substr(0, nameEnd);
   parseAttributes(body.substr(nameEnd));
   open_.push_back({token.name, static_cast<uint32_t>(bindings_.size())});
-  if constexpr (Recover) {
-    if (namesCounted_) ++openNames_[token.name];
-  }
   bindNamespaces();
   resolve(token.name, token);
   pendingEnd_ = token.emptyElement;
@@ -504,9 +515,6 @@ void BasicTokenizer<Recover>::popElement() {
     if (binding.owned) ownedUris_.pop_back();
     bindings_.pop_back();
   }
-  if constexpr (Recover) {
-    if (namesCounted_) --openNames_.find(open_.back().name)->second;
-  }
   open_.pop_back();
 }
 
@@ -549,31 +557,48 @@ Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
     std::string_view name, size_t gt) {
   const size_t at = pos_;
   pos_ = gt + 1;
-  if (!open_.empty()) {
-    if (!namesCounted_) {
-      namesCounted_ = true;
-      for (const OpenElement& open : open_) ++openNames_[open.name];
+  if (isOpen(name)) {
+    // Closes the elements above the match, then the match: each element
+    // is closed once, so this costs what was opened.
+    uint32_t above = 0;
+    for (size_t k = open_.size(); open_[k - 1].name != name; --k) ++above;
+    log_->note(Repair::MisnestedEndTag, at);
+    if (above > 0) {
+      pendingEnd_ = true;
+      closing_ = above - 1;
     }
-    auto found = openNames_.find(name);
-    if (found != openNames_.end() && found->second > 0) {
-      // Closes the elements above the match, then the match: each
-      // element is closed once, so this costs what was opened.
-      uint32_t above = 0;
-      for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
-        ++above;
-      }
-      log_->note(Repair::MisnestedEndTag, at);
-      if (above > 0) {
-        pendingEnd_ = true;
-        closing_ = above - 1;
-      }
-      return closeInnermost();
-    }
+    return closeInnermost();
   }
   log_->note(Repair::StrayEndTag, at);
   Token token;
   token.kind = TokenKind::Skipped;
   return token;
+}
+
+template <bool Recover>
+bool BasicTokenizer<Recover>::isOpen(std::string_view name) {
+  // An element opened after the last look starts later in the input than
+  // the innermost element then open, and every one of them lies above
+  // those still open from before: a walk down from the innermost element
+  // meets exactly them, and meets each only once in the whole read.
+  const auto isCurrent = [this](const LowestOpen& entry) {
+    return entry.index < open_.size() &&
+           offsetOf(open_[entry.index].name) == entry.offset;
+  };
+  for (size_t k = open_.size();
+       k > 0 && offsetOf(open_[k - 1].name) > lookedUpTo_; --k) {
+    const LowestOpen here{static_cast<uint32_t>(k - 1),
+                          offsetOf(open_[k - 1].name)};
+    auto [entry, added] = lowestOpen_.try_emplace(open_[k - 1].name, here);
+    // An element of the same name that was open from before stays the
+    // lowest; one that was closed since no longer counts.
+    if (!added && (!isCurrent(entry->second) || entry->second.index > k - 1)) {
+      entry->second = here;
+    }
+  }
+  if (!open_.empty()) lookedUpTo_ = offsetOf(open_.back().name);
+  auto found = lowestOpen_.find(name);
+  return found != lowestOpen_.end() && isCurrent(found->second);
 }
 
 template <bool Recover>

@@ -417,6 +417,14 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"</x><a/></y>", "<a> </a> END", "StrayEndTag*2@0"},
       {"<a><b><a></b>t</a></a>", "<a> <b> <a> </a> </b> T[t] </a> END",
        "MisnestedEndTag*1@9 StrayEndTag*1@18"},
+      // After one mismatch, elements opened since, closed since, or opened
+      // in the place of a closed one are told apart at the next.
+      {"<a><b></x><c></b></a>", "<a> <b> <c> </c> </b> </a> END",
+       "MisnestedEndTag*1@13 StrayEndTag*1@6"},
+      {"<a><b></x></b><c></b></a>", "<a> <b> </b> <c> </c> </a> END",
+       "MisnestedEndTag*1@21 StrayEndTag*2@6"},
+      {"<b><a><b></x></b></b></a>", "<b> <a> <b> </b> </a> </b> END",
+       "MisnestedEndTag*1@17 StrayEndTag*2@9"},
       // The end of the input closes every open element.
       {"<a><b>t", "<a> <b> T[t] </b> </a> END", "UnclosedElement*2@7"},
       {"<a><b", "<a> </a> END", "UnclosedElement*1@5 TruncatedMarkup*1@3"},
