@@ -225,9 +225,8 @@ struct ElementSource::State {
       std::string& decodeBuffer, std::string& repairBuffer) {
     if (nothingToReplace) {
       if (!references) return raw;
-      bool forbiddenReference = false;
-      auto unescaped = px::unescape(raw, decodeBuffer, forbiddenReference);
-      if (unescaped && !forbiddenReference) return *unescaped;
+      auto unescaped = px::unescapeLegal(raw, decodeBuffer);
+      if (unescaped) return *unescaped;
     }
     return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
   }

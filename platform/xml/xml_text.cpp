@@ -60,14 +60,22 @@ bool isXmlChar(char32_t cp) {
   return cp != 0xFFFE && cp != 0xFFFF;
 }
 
+// What unescape does with a character reference to a character XML forbids
+// other than U+0000 (&#1;).
+enum class ForbiddenReference : uint8_t {
+  Write,   // writes the character
+  Say,     // writes it and says so
+  Refuse,  // fails, as XML 1.0 section 4.1 (WFC: Legal Character) says
+};
+
 // Expands the character reference whose text after "&#" is `digits`
-// (occupying bytes [start, end) of the chunk) at `out`, and sets
-// `*forbidden`, when given, if it stands for a character XML forbids.
+// (occupying bytes [start, end) of the chunk) at `out`; one to a character
+// XML forbids as `forbidden` says (setting `*said` for Say).
 // Inlined into each instantiation of unescapeText, as into the one
-// unescape before there were two.
+// unescape before there were several.
+template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<Unit, PullError> appendCharRef(
-    std::string_view digits, size_t start, size_t end, char*& out,
-    bool* forbidden) {
+    std::string_view digits, size_t start, size_t end, char*& out, bool* said) {
   bool hex = !digits.empty() && digits[0] == 'x';
   if (hex) digits.remove_prefix(1);
   if (digits.empty()) {
@@ -104,8 +112,14 @@ bool isXmlChar(char32_t cp) {
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
-  if (forbidden != nullptr && !isXmlChar(static_cast<char32_t>(value))) {
-    *forbidden = true;
+  if constexpr (forbidden != ForbiddenReference::Write) {
+    if (!isXmlChar(static_cast<char32_t>(value))) {
+      if constexpr (forbidden == ForbiddenReference::Refuse) {
+        return Err(quotedError(std::to_string(value),
+                               "' is not a character XML allows"));
+      }
+      *said = true;
+    }
   }
   out += platform::unicode::encodeUtf8(static_cast<char32_t>(value), out);
   return Unit{};
@@ -549,10 +563,10 @@ bool isValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// unescape, also saying (when kSaysForbiddenReference) whether a character
-// reference stood for a character XML forbids: inlined into each of the
-// two, so the strict reading's loop stays as it was.
-template <bool kSaysForbiddenReference>
+// unescape, doing with a character reference to a character XML forbids
+// what `forbidden` says: inlined into each form, so the strict reading's
+// loop stays as it was.
+template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
     std::string_view text, std::string& scratch, bool* sawForbiddenReference) {
   size_t amp = findByte(text, '&', 0);
@@ -577,9 +591,8 @@ template <bool kSaysForbiddenReference>
     if (const char c = predefinedEntity(name)) {
       *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
-      auto r = appendCharRef(
-          name.substr(1), amp + 1, semi, out,
-          kSaysForbiddenReference ? sawForbiddenReference : nullptr);
+      auto r = appendCharRef<forbidden>(name.substr(1), amp + 1, semi, out,
+                                        sawForbiddenReference);
       if (!r) return Err(std::move(r).error().at(amp));
     } else {
       return Err(escapeError(amp + 1, semi,
@@ -599,13 +612,19 @@ template <bool kSaysForbiddenReference>
 
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch) {
-  return unescapeText<false>(text, scratch, nullptr);
+  return unescapeText<ForbiddenReference::Write>(text, scratch, nullptr);
 }
 
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
                                              bool& sawForbiddenReference) {
-  return unescapeText<true>(text, scratch, &sawForbiddenReference);
+  return unescapeText<ForbiddenReference::Say>(text, scratch,
+                                               &sawForbiddenReference);
+}
+
+Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                  std::string& scratch) {
+  return unescapeText<ForbiddenReference::Refuse>(text, scratch, nullptr);
 }
 
 namespace detail {

@@ -36,6 +36,11 @@ Result<std::string_view, PullError> unescape(std::string_view text,
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
                                              bool& sawForbiddenReference);
+// unescape, also refusing a character reference to a character XML forbids
+// (XML 1.0 section 4.1, well-formedness constraint Legal Character), which
+// unescape writes as it stands; its error names the code point.
+Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                  std::string& scratch);
 
 // The forgiving reading of character data, for documents read in recovering
 // mode. `offset` is the byte offset of `text` in the document; each repair

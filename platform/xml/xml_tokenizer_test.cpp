@@ -622,9 +622,10 @@ TEST(XmlUnescape, Expansions) {
   }
 }
 
-// Only a character reference to a character XML forbids is reported: the
-// text is then searched for what it decoded to, any other is not.
-TEST(XmlUnescape, SaysForbiddenReference) {
+// Only a character reference to a character XML forbids is reported (or,
+// by unescapeLegal, refused): the text is then searched for what it
+// decoded to, any other is not.
+TEST(XmlUnescape, SaysOrRefusesForbiddenReference) {
   struct Row {
     std::string_view text;
     std::string_view expected;
@@ -652,9 +653,18 @@ TEST(XmlUnescape, SaysForbiddenReference) {
     ASSERT_TRUE(result.ok()) << row.text << ": " << result.error().message();
     EXPECT_EQ(*result, row.expected) << row.text;
     EXPECT_EQ(forbidden, row.forbidden) << row.text;
+    auto legal = unescapeLegal(row.text, scratch);
+    EXPECT_EQ(legal.ok(), !row.forbidden) << row.text;
+    if (legal) {
+      EXPECT_EQ(*legal, row.expected) << row.text;
+    }
   }
-  // A flag already set stays set.
   std::string scratch;
+  auto refused = unescapeLegal("ab&#x1F;", scratch);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "'31' is not a character XML allows");
+  EXPECT_EQ(refused.error().offset(), 2u);
+  // A flag already set stays set.
   bool forbidden = true;
   ASSERT_TRUE(unescape("&#65;", scratch, forbidden).ok());
   EXPECT_TRUE(forbidden);
