@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/result/cancel.h"
@@ -133,6 +134,16 @@ class BasicTokenizer {
   // of its instructions.
   [[gnu::always_inline]] Result<Token, PullError> readMarkup();
   Result<Token, PullError> readStartTag();
+  // A start tag of the usual form read in one pass into `token` and
+  // attributes_, moving past it; false, with the position unchanged, for
+  // any other.
+  bool readUsualStartTag(Token& token);
+  // Whether `name` is that of an earlier attribute of the tag that is not
+  // malformed; `names` is the set the tag's attributes are kept in past a
+  // handful.
+  bool repeatsName(
+      std::string_view name,
+      std::optional<std::unordered_set<std::string_view>>& names) const;
   Result<Token, PullError> readEndTag();
   Result<Token, PullError> readBang();
   Result<Token, PullError> readProcessingInstruction();

@@ -392,6 +392,49 @@ std::string repairsOf(const RepairLog& log) {
   return out;
 }
 
+// Start tags a little off the usual form (name="value" ..., then '>' or
+// "/>"), which the one-pass reading hands to the general one: they read as
+// they always did, in both modes.
+TEST(XmlTokenizer, StartTagsOffTheUsualForm) {
+  struct Row {
+    std::string_view doc;
+    std::string_view strict;
+    std::string_view recovering;
+    std::string_view repairs;
+  };
+  const Row rows[] = {
+      {"<a\tx\n=\r'1'\ny=\"2\"\n/>", "<a x=1 y=2> </a> END",
+       "<a x=1 y=2> </a> END", ""},
+      {"<a x='1\"2' y=\"3'4\">", "<a x=1\"2 y=3'4> END",
+       "<a x=1\"2 y=3'4> </a> END", "UnclosedElement*1@19"},
+      {"<a/b x=\"1\">", "<a/b x=1> END", "<a/b x=1> </a/b> END",
+       "UnclosedElement*1@11"},
+      {"<a= x=\"1\">", "<a= x=1> END", "<a= x=1> </a=> END",
+       "UnclosedElement*1@10"},
+      {"<a\"b\">", "<a\"b\"> END", "<a\"b\"> </a\"b\"> END",
+       "UnclosedElement*1@6"},
+      {"<a x=\"1\" / >", "<a x=1 /=!> END", "<a x=1 /=> </a> END",
+       "UnclosedElement*1@12 UnquotedAttribute*1@9"},
+      {"<a x=\"1\"/ >", "<a x=1 /=!> END", "<a x=1 /=> </a> END",
+       "UnclosedElement*1@11 UnquotedAttribute*1@8"},
+      {"<a b\"c\"=\"1\">", "<a b\"c\"=1> END", "<a b\"c\"=1> </a> END",
+       "UnclosedElement*1@12"},
+      {"<a =x>", "<a =x!> END", "<a =x> </a> END",
+       "UnclosedElement*1@6 UnquotedAttribute*1@3"},
+      {"<a x=\"1\"z/>", "<a x=1 z=!> </a> END", "<a x=1 z=> </a> END",
+       "UnquotedAttribute*1@8"},
+      {"<a x=\"1\" x='2' y=\"3\"/>", "<a x=1 x=2! y=3> </a> END",
+       "<a x=1 x=2! y=3> </a> END", "RepeatedAttribute*1@9"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(trace(row.doc), row.strict) << "document: " << row.doc;
+    RepairLog log;
+    EXPECT_EQ(trace<true>(row.doc, false, &log), row.recovering)
+        << "document: " << row.doc;
+    EXPECT_EQ(repairsOf(log), row.repairs) << "document: " << row.doc;
+  }
+}
+
 TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
   struct RecoverCase {
     std::string_view doc;
