@@ -3,12 +3,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "platform/numbers/numbers.h"
 #include "platform/unicode/message_text.h"
@@ -24,22 +31,11 @@ constexpr int kEof = -1;
 // fixed frame stack.
 constexpr size_t kMaxDepth = 128;
 
-// Byte classes inside a string: bytes that end a run of plain text are the
-// quote, the backslash and the C0 controls (RFC 8259 section 7); bytes from
-// 0x80 start a UTF-8 sequence that is checked when the string is stored.
-enum StringClass : uint8_t { kPlain = 0, kStop = 1, kNonAscii = 2 };
-
-constexpr std::array<uint8_t, 256> kStringClass = [] {
-  std::array<uint8_t, 256> table{};
-  for (size_t b = 0; b < 256; ++b) {
-    if (b < 0x20 || b == '"' || b == '\\') {
-      table[b] = kStop;
-    } else if (b >= 0x80) {
-      table[b] = kNonAscii;
-    } else {
-      table[b] = kPlain;
-    }
-  }
+// The bytes that end a run of plain text inside a string: the quote, the
+// backslash and the C0 controls (RFC 8259 section 7).
+constexpr std::array<bool, 256> kStringStop = [] {
+  std::array<bool, 256> table{};
+  for (size_t b = 0; b < 256; ++b) table[b] = b < 0x20 || b == '"' || b == '\\';
   return table;
 }();
 
@@ -66,21 +62,74 @@ int hexValue(int c) {
   return -1;
 }
 
-// Steps `pos` over the run of bytes from 0x80 up that starts there, a byte
-// that does not start a well-formed sequence (RFC 3629 section 4) alone;
-// false when there was such a byte. Kept out of line: inlined, it slows the
-// loop over plain text in parseString by about 8% (callgrind, generated
-// JSON Feed), and it runs once per run of characters beyond ASCII.
-[[gnu::noinline]] bool skipUtf8Run(std::string_view text, size_t& pos) {
-  bool wellFormed = true;
-  size_t i = pos;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) {
-    if (platform::unicode::decodeUtf8(text, i) == platform::unicode::kInvalid) {
-      wellFormed = false;
+// The first byte at or after `from` that ends a run of string text (a
+// quote, a backslash or a C0 control, RFC 8259 section 7), or `size`. Bytes
+// from 0x80 up do not end it: `nonAscii` is set when the run passed holds
+// one, and the run is checked as UTF-8 as a whole where it ends. Sixteen
+// bytes a step with SSE2 (every x86-64 processor) or WebAssembly SIMD, one
+// elsewhere: string texts are most of a JSON Feed, and the loop over bytes
+// was 40% of reading one (perf, generated feed of 100 items).
+size_t findStringStop(const uint8_t* data, size_t from, size_t size,
+                      bool& nonAscii) {
+  size_t i = from;
+  unsigned high = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // A byte is a control when the unsigned minimum with 0x1F leaves it.
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote),
+                                  _mm_cmpeq_epi8(block, backslash)),
+                     _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto highBytes = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (hits != 0) {
+      // Only the high bytes before the stop belong to the run.
+      high |= highBytes & (hits ^ (hits - 1));
+      nonAscii = nonAscii || high != 0;
+      return i + static_cast<size_t>(std::countr_zero(hits));
     }
+    high |= highBytes;
   }
-  pos = i;
-  return wellFormed;
+#elif defined(__wasm_simd128__)
+  const v128_t quote = wasm_i8x16_splat('"');
+  const v128_t backslash = wasm_i8x16_splat('\\');
+  const v128_t lastControl = wasm_i8x16_splat(0x1F);
+  for (; i + 16 <= size; i += 16) {
+    const v128_t block = wasm_v128_load(data + i);
+    const v128_t stops =
+        wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(block, quote),
+                                  wasm_i8x16_eq(block, backslash)),
+                     wasm_i8x16_eq(wasm_u8x16_min(block, lastControl), block));
+    const auto hits = static_cast<unsigned>(wasm_i8x16_bitmask(stops));
+    const auto highBytes = static_cast<unsigned>(wasm_i8x16_bitmask(block));
+    if (hits != 0) {
+      high |= highBytes & (hits ^ (hits - 1));
+      nonAscii = nonAscii || high != 0;
+      return i + static_cast<size_t>(std::countr_zero(hits));
+    }
+    high |= highBytes;
+  }
+#endif
+  for (; i < size && !kStringStop[data[i]]; ++i) {
+    high |= data[i] & 0x80u;
+  }
+  nonAscii = nonAscii || high != 0;
+  return i;
+}
+
+// Whether `text`, the bytes of a string between two escapes, is well-formed
+// UTF-8 (RFC 3629 section 4). An escape never completes a sequence begun in
+// raw bytes, and no sequence holds an ASCII byte, so each such run is checked
+// on its own.
+bool wellFormedRun(const uint8_t* data, size_t begin, size_t end) {
+  const std::string_view run(reinterpret_cast<const char*>(data + begin),
+                             end - begin);
+  return platform::unicode::validUtf8Length(run) == run.size();
 }
 
 // The number of bytes at the end of `text` that begin a UTF-8 sequence
@@ -414,11 +463,16 @@ class Reader {
   // `scratch_`. The UTF-8 check is reported at the closing quote, after any
   // other fault inside the string.
   bool parseString(std::string_view& out) {
-    size_t start = pos_;
-    size_t runStart = pos_;
+    const size_t start = pos_;
+    size_t runStart = pos_;  // the raw bytes since the last escape
     bool unescaped = false;
     bool malformed = false;
-    size_t cutBytes = 0;  // lenient: a UTF-8 sequence cut by the end
+    bool nonAscii = false;  // the current run holds a byte from 0x80 up
+    // Checks the run of raw bytes up to `end` as UTF-8.
+    auto checkRun = [&](size_t end) {
+      if (nonAscii && !wellFormedRun(data_, runStart, end)) malformed = true;
+      nonAscii = false;
+    };
     // The text read so far, up to `end`.
     auto textUpTo = [&](size_t end) {
       if (unescaped) {
@@ -431,17 +485,23 @@ class Reader {
       }
     };
     while (true) {
-      while (pos_ < size_ && kStringClass[data_[pos_]] == kPlain) ++pos_;
+      pos_ = findStringStop(data_, pos_, size_, nonAscii);
       if (pos_ >= size_) {
         // Lenient: the end of the input closes the string, without the
         // bytes of a character it cut.
+        const size_t cutBytes =
+            lenient_ != nullptr && nonAscii
+                ? cutSequenceLength(input().substr(runStart))
+                : 0;
+        checkRun(pos_ - cutBytes);
         endOfInput("EOF while parsing a string");
         if (lenient_ == nullptr || malformed) return false;
         textUpTo(pos_ - cutBytes);
         return true;
       }
-      uint8_t c = data_[pos_];
+      const uint8_t c = data_[pos_];
       if (c == '"') {
+        checkRun(pos_);
         if (malformed) {
           ++pos_;
           return fail("invalid unicode code point");
@@ -451,6 +511,7 @@ class Reader {
         return true;
       }
       if (c == '\\') {
+        checkRun(pos_);
         if (!unescaped) {
           scratch_.clear();
           unescaped = true;
@@ -467,25 +528,10 @@ class Reader {
         runStart = pos_;
         continue;
       }
-      if (c < 0x20) {
-        ++pos_;
-        if (lenient_ == nullptr) return failRawControl();
-        noteRawControl();
-        continue;
-      }
-      // An escape never completes a sequence begun in raw bytes, so the
-      // string stays malformed whatever follows.
-      const size_t runAt = pos_;
-      if (!skipUtf8Run(input(), pos_)) {
-        cutBytes = lenient_ != nullptr && pos_ == size_
-                       ? cutSequenceLength(input().substr(runAt))
-                       : 0;
-        size_t whole = runAt;
-        if (cutBytes == 0 ||
-            !skipUtf8Run(input().substr(0, size_ - cutBytes), whole)) {
-          malformed = true;
-        }
-      }
+      // A raw control character: the run goes on past it when lenient.
+      ++pos_;
+      if (lenient_ == nullptr) return failRawControl();
+      noteRawControl();
     }
   }
 
@@ -586,7 +632,8 @@ class Reader {
   // and not the UTF-8.
   bool skipString() {
     while (true) {
-      while (pos_ < size_ && kStringClass[data_[pos_]] != kStop) ++pos_;
+      bool nonAscii = false;  // not checked: the text is not kept
+      pos_ = findStringStop(data_, pos_, size_, nonAscii);
       if (pos_ >= size_) return endOfInput("EOF while parsing a string");
       int c = next();
       if (c == '"') return true;

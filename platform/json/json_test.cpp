@@ -741,6 +741,71 @@ TEST(JsonReader, LenientReadClosesWhatTheEndCuts) {
   }
 }
 
+// Strings are scanned many bytes at a time: each escape, fault and
+// character beyond ASCII reads the same wherever it falls in a string, at
+// the start, inside or at the end of a step, with bytes beyond ASCII before
+// and after it in the same step.
+TEST(JsonReader, StringsReadTheSameAtEveryOffset) {
+  struct Row {
+    std::string_view piece;
+    std::string_view value;   // the piece as read, when it reads
+    std::string_view reason;  // otherwise the failure
+    // The failure's column, counted from the opening quote as if the
+    // string had no padding; 0: at the closing quote.
+    size_t column;
+    bool skips;  // the string, skipped as an unknown member, reads
+  };
+  const Row rows[] = {
+      {"\\n", "\n", "", 0, true},
+      {"\\\"\\\\\\/", "\"\\/", "", 0, true},
+      {"\xC3\xA9", "\xC3\xA9", "", 0, true},
+      {"\xE2\x82\xAC\\u00e9\xF0\x9F\x98\x80",
+       "\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80", "", 0, true},
+      {"\x7F", "\x7F", "", 0, true},
+      {"\xC3(", "", "invalid unicode code point", 0, true},
+      {"\xFF\\n", "", "invalid unicode code point", 0, true},
+      {"\\n\xFF", "", "invalid unicode code point", 0, true},
+      {"\xED\xA0\x80", "", "invalid unicode code point", 0, true},
+      {"\xC3\xA9\x01", "",
+       "control character (\\u0000-\\u001F) found while parsing a string", 4,
+       false},
+      {"\x1F", "",
+       "control character (\\u0000-\\u001F) found while parsing a string", 2,
+       false},
+      {"\xC3\xA9\\q", "", "invalid escape", 5, false},
+  };
+  const std::string tail(17, 'z');
+  for (size_t pad = 0; pad <= 40; ++pad) {
+    const std::string before(pad, 'a');
+    for (const Row& row : rows) {
+      const std::string text = before + std::string(row.piece) + tail;
+      const std::string input = "\"" + text + "\"";
+      std::string expected = "ok";
+      if (!row.reason.empty()) {
+        const size_t column = row.column == 0 ? input.size() : row.column + pad;
+        expected = std::string(row.reason) + " at line 1 column " +
+                   std::to_string(column);
+      }
+      EXPECT_EQ(outcome("string", input), expected) << pad << " " << input;
+      auto read = readExact<std::string>(input);
+      if (read.ok()) {
+        EXPECT_EQ(*read, before + std::string(row.value) + tail) << input;
+      }
+      const std::string skipped = R"({"z":)" + input + R"(,"name":"n"})";
+      auto author = readExact<Author>(skipped);
+      EXPECT_EQ(author.ok(), row.skips) << skipped;
+      if (author.ok()) {
+        EXPECT_EQ(author->name, "n") << skipped;
+      }
+    }
+    // The end of the input, when lenient, cuts the string where it stands.
+    EXPECT_EQ(lenientOutcome("{\"title\":\"" + before + "\xC3\xA9\xE2\x82"),
+              before + "\xC3\xA9 | cut at " + std::to_string(pad + 13));
+    EXPECT_EQ(lenientOutcome("{\"title\":\"" + before + "\xFF" + tail),
+              " | cut at " + std::to_string(pad + 27));
+  }
+}
+
 // A lenient read keeps raw control characters and still fails on faults
 // that are not at the end.
 constexpr LenientCase kLenientCases[] = {
