@@ -1183,9 +1183,41 @@ class Reader {
     return fail("expected `:`");
   }
 
+  // The index of the member named `key`, or fields.size(). The search
+  // starts at `from` and wraps around: a document writes the members of
+  // each of its records in one order, mostly that of the table with some
+  // left out, so the member after the one found last is most often the
+  // next one.
+  static size_t findField(std::span<const Field> fields, std::string_view key,
+                          size_t from) {
+    const size_t count = fields.size();
+    size_t i = from;
+    for (size_t tried = 0; tried < count; ++tried) {
+      if (fields[i].name == key) return i;
+      i = i + 1 == count ? 0 : i + 1;
+    }
+    return count;
+  }
+
+  // A member's name after its consumed opening quote: names are short
+  // ASCII without escapes, read here before the general string reader
+  // takes any other.
+  bool parseKey(std::string_view& key) {
+    size_t end = pos_;
+    while (end < size_ && data_[end] < 0x80 && !kStringStop[data_[end]]) ++end;
+    if (end < size_ && data_[end] == '"') {
+      key = std::string_view(reinterpret_cast<const char*>(data_ + pos_),
+                             end - pos_);
+      pos_ = end + 1;
+      return true;
+    }
+    return parseString(key);
+  }
+
   // A record written as an object, after its consumed '{'.
   bool readObject(const RecordInfo& info, void* dest) {
     uint64_t seen = 0;
+    size_t next = 0;  // where the search for the next member's name starts
     bool first = true;
     while (true) {
       if (cancelled()) return false;
@@ -1209,20 +1241,15 @@ class Reader {
       eat();
       std::string_view key;
       // A name cut by the end of the input names no member.
-      if (!parseString(key) || truncated()) return false;
-      const Field* field = nullptr;
-      uint64_t bit = 1;
-      for (const Field& candidate : info.fields) {
-        if (candidate.name == key) {
-          field = &candidate;
-          break;
-        }
-        bit <<= 1;
-      }
-      if (field == nullptr) {
+      if (!parseKey(key) || truncated()) return false;
+      const size_t index = findField(info.fields, key, next);
+      if (index == info.fields.size()) {
         if (!parseColon() || !skipValue()) return false;
         continue;
       }
+      next = index + 1 == info.fields.size() ? 0 : index + 1;
+      const Field* field = &info.fields[index];
+      const uint64_t bit = uint64_t{1} << index;
       if ((seen & bit) != 0) {
         // Reported where the reader stands after looking past the name.
         skipWhiteSpace();

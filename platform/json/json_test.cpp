@@ -332,6 +332,14 @@ const MessageCase kMessageCases[] = {
      "duplicate field `name` at line 1 column 21"},
     {"author", R"({"url":"a","url")",
      "duplicate field `url` at line 1 column 16"},
+    // Names are matched in any order, escaped or not, and each is found
+    // again after the search for the one before it wrapped around.
+    {"doc", R"({"items":[{"flag":true,"tags":[],"id":"a","flag":false}]})",
+     "duplicate field `flag` at line 1 column 49"},
+    {"doc", R"({"author":{},"title":"t","items":[],"\u0061uthor":{}})",
+     "duplicate field `author` at line 1 column 50"},
+    {"author", "{\"n\xC3\xA4me\":1,\"url\":\"u\",\"\xFF\":1}",
+     "invalid unicode code point at line 1 column 24"},
     {"author", R"(["a"])",
      "invalid length 1, expected struct Author with 2 elements at line 1 "
      "column 5"},
