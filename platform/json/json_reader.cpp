@@ -62,57 +62,66 @@ int hexValue(int c) {
   return -1;
 }
 
+// Sixteen bytes tested at once, with SSE2 (every x86-64 processor) or
+// WebAssembly SIMD: a test gives a block whose bytes are all ones where it
+// holds, and maskOf gives one bit per byte, byte 0 lowest. Elsewhere the
+// scans below go a byte a step.
+#if defined(__SSE2__)
+#define FEED_JSON_BLOCKS 1
+using Block = __m128i;
+Block loadBlock(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+Block bytesEqual(Block b, uint8_t c) {
+  return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(c)));
+}
+// Unsigned: a byte is at most `max` when the minimum with `max` leaves it.
+Block bytesAtMost(Block b, uint8_t max) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(static_cast<char>(max))),
+                        b);
+}
+Block either(Block a, Block b) { return _mm_or_si128(a, b); }
+unsigned maskOf(Block b) { return static_cast<unsigned>(_mm_movemask_epi8(b)); }
+#elif defined(__wasm_simd128__)
+#define FEED_JSON_BLOCKS 1
+using Block = v128_t;
+Block loadBlock(const uint8_t* p) { return wasm_v128_load(p); }
+Block bytesEqual(Block b, uint8_t c) {
+  return wasm_i8x16_eq(b, wasm_i8x16_splat(static_cast<int8_t>(c)));
+}
+Block bytesAtMost(Block b, uint8_t max) {
+  return wasm_i8x16_eq(wasm_u8x16_min(b, wasm_u8x16_splat(max)), b);
+}
+Block either(Block a, Block b) { return wasm_v128_or(a, b); }
+unsigned maskOf(Block b) {
+  return static_cast<unsigned>(wasm_i8x16_bitmask(b));
+}
+#endif
+
 // The first byte at or after `from` that ends a run of string text (a
 // quote, a backslash or a C0 control, RFC 8259 section 7), or `size`. Bytes
 // from 0x80 up do not end it: `nonAscii` is set when the run passed holds
-// one, and the run is checked as UTF-8 as a whole where it ends. Sixteen
-// bytes a step with SSE2 (every x86-64 processor) or WebAssembly SIMD, one
-// elsewhere: string texts are most of a JSON Feed, and the loop over bytes
-// was 40% of reading one (perf, generated feed of 100 items).
+// one, and the run is checked as UTF-8 as a whole where it ends. A block a
+// step: string texts are most of a JSON Feed, and the loop over bytes was
+// 40% of reading one (perf, generated feed of 100 items).
 size_t findStringStop(const uint8_t* data, size_t from, size_t size,
                       bool& nonAscii) {
   size_t i = from;
   unsigned high = 0;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
+#if defined(FEED_JSON_BLOCKS)
   for (; i + 16 <= size; i += 16) {
-    const __m128i block =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    // A byte is a control when the unsigned minimum with 0x1F leaves it.
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote),
-                                  _mm_cmpeq_epi8(block, backslash)),
-                     _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    const auto highBytes = static_cast<unsigned>(_mm_movemask_epi8(block));
-    if (hits != 0) {
-      // Only the high bytes before the stop belong to the run.
-      high |= highBytes & (hits ^ (hits - 1));
+    const Block block = loadBlock(data + i);
+    const unsigned stops =
+        maskOf(either(either(bytesEqual(block, '"'), bytesEqual(block, '\\')),
+                      bytesAtMost(block, 0x1F)));
+    // maskOf a block of input bytes is the mask of those from 0x80 up.
+    if (stops != 0) {
+      // Only the bytes before the stop belong to the run.
+      high |= maskOf(block) & (stops ^ (stops - 1));
       nonAscii = nonAscii || high != 0;
-      return i + static_cast<size_t>(std::countr_zero(hits));
+      return i + static_cast<size_t>(std::countr_zero(stops));
     }
-    high |= highBytes;
-  }
-#elif defined(__wasm_simd128__)
-  const v128_t quote = wasm_i8x16_splat('"');
-  const v128_t backslash = wasm_i8x16_splat('\\');
-  const v128_t lastControl = wasm_i8x16_splat(0x1F);
-  for (; i + 16 <= size; i += 16) {
-    const v128_t block = wasm_v128_load(data + i);
-    const v128_t stops =
-        wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(block, quote),
-                                  wasm_i8x16_eq(block, backslash)),
-                     wasm_i8x16_eq(wasm_u8x16_min(block, lastControl), block));
-    const auto hits = static_cast<unsigned>(wasm_i8x16_bitmask(stops));
-    const auto highBytes = static_cast<unsigned>(wasm_i8x16_bitmask(block));
-    if (hits != 0) {
-      high |= highBytes & (hits ^ (hits - 1));
-      nonAscii = nonAscii || high != 0;
-      return i + static_cast<size_t>(std::countr_zero(hits));
-    }
-    high |= highBytes;
+    high |= maskOf(block);
   }
 #endif
   for (; i < size && !kStringStop[data[i]]; ++i) {
@@ -120,6 +129,52 @@ size_t findStringStop(const uint8_t* data, size_t from, size_t size,
   }
   nonAscii = nonAscii || high != 0;
   return i;
+}
+
+// The first byte at or after `from` for which `inBlock` sets the bit
+// (a block a step) or `byte` holds (for the last bytes), or `size`.
+template <typename BlockTest, typename ByteTest>
+size_t findFirst(const uint8_t* data, size_t from, size_t size,
+                 [[maybe_unused]] BlockTest inBlock, ByteTest byte) {
+  size_t i = from;
+#if defined(FEED_JSON_BLOCKS)
+  for (; i + 16 <= size; i += 16) {
+    const unsigned hits = inBlock(loadBlock(data + i));
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+#endif
+  while (i < size && !byte(data[i])) ++i;
+  return i;
+}
+
+// The first byte at or after `from` that is not JSON white space (RFC 8259
+// section 2), or `size`. A pretty-printed document puts a line break and
+// an indentation before most members and values, which one block passes.
+size_t skipWhiteSpaceRun(const uint8_t* data, size_t from, size_t size) {
+  return findFirst(
+      data, from, size,
+      [](auto block) {
+        return ~maskOf(either(
+                   either(bytesEqual(block, ' '), bytesEqual(block, '\n')),
+                   either(bytesEqual(block, '\t'), bytesEqual(block, '\r')))) &
+               0xFFFFu;
+      },
+      [](uint8_t b) { return !isWhiteSpace(b); });
+}
+
+// The first byte at or after `from` that is a quote, a backslash, a C0
+// control or from 0x80 up, or `size`: where a member's name ends when it
+// is plain ASCII.
+size_t findNameEnd(const uint8_t* data, size_t from, size_t size) {
+  return findFirst(
+      data, from, size,
+      [](auto block) {
+        return maskOf(either(
+                   either(bytesEqual(block, '"'), bytesEqual(block, '\\')),
+                   bytesAtMost(block, 0x1F))) |
+               maskOf(block);
+      },
+      [](uint8_t b) { return b >= 0x80 || kStringStop[b]; });
 }
 
 // Whether `text`, the bytes of a string between two escapes, is well-formed
@@ -382,7 +437,13 @@ class Reader {
     return kEof;
   }
   int skipWhiteSpace() {
-    while (pos_ < size_ && isWhiteSpace(data_[pos_])) ++pos_;
+    // Most values and separators follow no white space, or one space.
+    if (pos_ < size_ && isWhiteSpace(data_[pos_])) {
+      ++pos_;
+      if (pos_ < size_ && isWhiteSpace(data_[pos_])) {
+        pos_ = skipWhiteSpaceRun(data_, pos_, size_);
+      }
+    }
     return peek();
   }
 
@@ -1203,8 +1264,7 @@ class Reader {
   // ASCII without escapes, read here before the general string reader
   // takes any other.
   bool parseKey(std::string_view& key) {
-    size_t end = pos_;
-    while (end < size_ && data_[end] < 0x80 && !kStringStop[data_[end]]) ++end;
+    const size_t end = findNameEnd(data_, pos_, size_);
     if (end < size_ && data_[end] == '"') {
       key = std::string_view(reinterpret_cast<const char*>(data_ + pos_),
                              end - pos_);

@@ -814,6 +814,37 @@ TEST(JsonReader, StringsReadTheSameAtEveryOffset) {
   }
 }
 
+// White space and member names are scanned many bytes at a time too: runs
+// and names of every length read, and a fault after a run is placed on
+// its line and column.
+TEST(JsonReader, WhiteSpaceAndNamesOfAnyLength) {
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string space;
+    for (size_t i = 0; i < length; ++i) space += " \n\t\r  "[i % 6];
+    const std::string name(length, 'n');
+    const std::string document = space + "{" + space + R"("title")" + space +
+                                 ":" + space + R"("t")" + space + "," + space +
+                                 "\"" + name + "\":[" + space + "1" + space +
+                                 "]," + R"("items":[])" + space + "}" + space;
+    auto doc = readExact<Doc>(document);
+    ASSERT_TRUE(doc.ok()) << doc.error().message() << " <- " << document;
+    EXPECT_EQ(doc->title, "t");
+    // A name of plain ASCII up to a byte that ends the quick path.
+    auto author = readExact<Author>("{\"" + name + "\\u0061\":1,\"" + name +
+                                    "\xC3\xA9\":2,\"url\":\"u\"}");
+    ASSERT_TRUE(author.ok()) << author.error().message();
+    EXPECT_EQ(author->url, "u");
+
+    const std::string faulty = "{" + space + "x";
+    const size_t lineStart = faulty.rfind('\n') + 1;  // 0 when there is none
+    const size_t line =
+        1 + static_cast<size_t>(std::count(faulty.begin(), faulty.end(), '\n'));
+    EXPECT_EQ(outcome("doc", faulty),
+              "key must be a string at line " + std::to_string(line) +
+                  " column " + std::to_string(faulty.size() - lineStart));
+  }
+}
+
 // A lenient read keeps raw control characters and still fails on faults
 // that are not at the end.
 constexpr LenientCase kLenientCases[] = {
