@@ -354,6 +354,7 @@ std::string expectation(const Type& type) {
       return "f64";
     case Kind::String:
     case Kind::StringOrNumber:
+    case Kind::Converted:
       return "a string";
     case Kind::Sequence:
       return "a sequence";
@@ -398,6 +399,8 @@ class Reader {
       case Kind::StringOrNumber:
         return readStringOrNumber(type,
                                   static_cast<StringOrNumber*>(dest)->text);
+      case Kind::Converted:
+        return readConverted(type, dest);
       case Kind::Sequence:
         return readSequence(type, dest);
       case Kind::Record:
@@ -1061,14 +1064,27 @@ class Reader {
     return true;
   }
 
-  bool readString(const Type& type, std::string& dest) {
+  // A string value: `text` views the input or `scratch_`, until the next
+  // string is read.
+  bool readStringView(const Type& type, std::string_view& text) {
     int c = skipWhiteSpace();
     if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '"') return failInvalidType(type);
     eat();
+    return parseString(text);
+  }
+
+  bool readString(const Type& type, std::string& dest) {
     std::string_view text;
-    if (!parseString(text)) return false;
+    if (!readStringView(type, text)) return false;
     dest.assign(text);
+    return true;
+  }
+
+  bool readConverted(const Type& type, void* dest) {
+    std::string_view text;
+    if (!readStringView(type, text)) return false;
+    type.convert(text, dest);
     return true;
   }
 
@@ -1205,6 +1221,7 @@ class Reader {
       case Kind::F64:
         return number;
       case Kind::String:
+      case Kind::Converted:
         return c == '"';
       case Kind::StringOrNumber:
         return c == '"' || number;

@@ -44,6 +44,20 @@ struct Sizes {
   std::optional<double> f;
 };
 
+// Members handed to a function instead of being stored.
+struct Converted {
+  size_t length = 0;
+  std::optional<std::string> text;
+};
+
+void takeLength(std::string_view text, size_t& length) {
+  length = 100 + text.size();
+}
+
+void takeText(std::string_view text, std::optional<std::string>& kept) {
+  kept = "<" + std::string(text) + ">";
+}
+
 // A record that holds itself, to reach any nesting depth through a schema.
 struct Node {
   std::optional<std::vector<Node>> children;
@@ -85,6 +99,14 @@ struct Schema<Sizes> {
   static constexpr Field kFields[] = {
       optional<&Sizes::name>("name"), optionalNumber<&Sizes::i>("i"),
       optionalNumber<&Sizes::u>("u"), optionalNumber<&Sizes::f>("f")};
+};
+
+template <>
+struct Schema<Converted> {
+  static constexpr std::string_view kName = "Converted";
+  static constexpr Field kFields[] = {
+      converted<&Converted::length, &takeLength>("n", true),
+      converted<&Converted::text, &takeText>("s", false)};
 };
 
 template <>
@@ -842,6 +864,48 @@ TEST(JsonReader, WhiteSpaceAndNamesOfAnyLength) {
     EXPECT_EQ(outcome("doc", faulty),
               "key must be a string at line " + std::to_string(line) +
                   " column " + std::to_string(faulty.size() - lineStart));
+  }
+}
+
+// A converted member gets the text as read, unescaped; null or a missing
+// optional one leaves it as it was; any other kind of value fails as for a
+// string, or is skipped when lenient.
+TEST(JsonReader, ConvertedMembersTakeTheirText) {
+  struct Row {
+    std::string_view json;
+    std::string result;  // "length text" or the failure
+    bool lenient = false;
+  };
+  const Row rows[] = {
+      {R"({"n":"abc"})", "103 -"},
+      {R"({"s":"x\"y\u00e9","n":""})", "100 <x\"y\xC3\xA9>"},
+      {R"({"s":null,"n":"a"})", "101 -"},
+      {R"({"s":"q"})", "missing field `n` at line 1 column 9"},
+      {R"({"n":1})",
+       "invalid type: integer `1`, expected a string at line 1 column 7"},
+      {R"({"n":"a","s":[]})",
+       "invalid type: sequence, expected a string at line 1 column 14"},
+      {R"({"n":"a","n":"b"})", "duplicate field `n` at line 1 column 13"},
+      {R"({"n":"a","s":5})", "101 - | skipped 1", true},
+      {R"({"n":"ab","s":"c)", "102 <c> | cut", true},
+  };
+  for (const Row& row : rows) {
+    Converted value{};
+    platform::json::Leniency lenient;
+    auto status =
+        platform::json::readInto(row.json, kTypeOf<Converted>, &value, nullptr,
+                                 row.lenient ? &lenient : nullptr);
+    std::string result;
+    if (!status.ok()) {
+      result = status.error().message();
+    } else {
+      result = std::to_string(value.length) + " " + value.text.value_or("-");
+      if (lenient.skipped > 0) {
+        result += " | skipped " + std::to_string(lenient.skipped);
+      }
+      if (lenient.truncated) result += " | cut";
+    }
+    EXPECT_EQ(result, row.result) << row.json;
   }
 }
 
