@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,6 +83,9 @@ Block bytesAtMost(Block b, uint8_t max) {
 }
 Block either(Block a, Block b) { return _mm_or_si128(a, b); }
 unsigned maskOf(Block b) { return static_cast<unsigned>(_mm_movemask_epi8(b)); }
+void storeBlock(char* p, Block b) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b);
+}
 #elif defined(__wasm_simd128__)
 #define FEED_JSON_BLOCKS 1
 using Block = v128_t;
@@ -96,6 +100,7 @@ Block either(Block a, Block b) { return wasm_v128_or(a, b); }
 unsigned maskOf(Block b) {
   return static_cast<unsigned>(wasm_i8x16_bitmask(b));
 }
+void storeBlock(char* p, Block b) { wasm_v128_store(p, b); }
 #endif
 
 // The first byte at or after `from` that ends a run of string text (a
@@ -321,6 +326,61 @@ std::string formatFloat(double value) {
   return out;
 }
 
+// The text of a string with escapes, as unescaped so far. It grows by
+// doubling and never shrinks, so a parse allocates it a few times at most
+// (to twice its longest such string). Written through `room`, which leaves
+// space for what comes next: escaped texts such as HTML alternate short
+// runs with escapes (\" and \/ every few bytes), where std::string's
+// append and push_back, each a call with its own checks, were a third of
+// reading one (callgrind, real feed).
+class Scratch {
+ public:
+  void clear() { size_ = 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  // Where the next `bytes` bytes go; add() then counts those written.
+  char* room(size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return data_.get() + size_;
+  }
+  void add(size_t bytes) { size_ += bytes; }
+
+  void push(char c) {
+    *room(1) = c;
+    ++size_;
+  }
+
+  // The `length` bytes at `from`, a run of `input` (which ends at `end`):
+  // a short run is copied as one block when the input has the bytes.
+  void append(const uint8_t* from, size_t length,
+              [[maybe_unused]] const uint8_t* end) {
+    char* to = room(length + 16);
+#if defined(FEED_JSON_BLOCKS)
+    if (length <= 16 && end - from >= 16) {
+      storeBlock(to, loadBlock(from));
+      size_ += length;
+      return;
+    }
+#endif
+    std::memcpy(to, from, length);
+    size_ += length;
+  }
+
+ private:
+  void grow(size_t bytes) {
+    const size_t capacity = std::max(size_ + bytes, capacity_ * 2);
+    // Left uninitialised: only the bytes written are read.
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // A JSON number as read: an integer kept exactly while it fits, otherwise a
 // double.
 struct Number {
@@ -540,9 +600,8 @@ class Reader {
     // The text read so far, up to `end`.
     auto textUpTo = [&](size_t end) {
       if (unescaped) {
-        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
-                        end - runStart);
-        out = scratch_;
+        scratch_.append(data_ + runStart, end - runStart, data_ + size_);
+        out = scratch_.view();
       } else {
         out = std::string_view(reinterpret_cast<const char*>(data_ + start),
                                end - start);
@@ -580,13 +639,12 @@ class Reader {
           scratch_.clear();
           unescaped = true;
         }
-        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
-                        pos_ - runStart);
+        scratch_.append(data_ + runStart, pos_ - runStart, data_ + size_);
         ++pos_;
         if (!parseEscape()) {
           // Lenient: an escape cut by the end is dropped.
           if (!truncated() || malformed) return false;
-          out = scratch_;
+          out = scratch_.view();
           return true;
         }
         runStart = pos_;
@@ -620,28 +678,32 @@ class Reader {
       case '"':
       case '\\':
       case '/':
-        scratch_.push_back(static_cast<char>(c));
+        scratch_.push(static_cast<char>(c));
         return true;
       case 'b':
-        scratch_.push_back('\b');
+        scratch_.push('\b');
         return true;
       case 'f':
-        scratch_.push_back('\f');
+        scratch_.push('\f');
         return true;
       case 'n':
-        scratch_.push_back('\n');
+        scratch_.push('\n');
         return true;
       case 'r':
-        scratch_.push_back('\r');
+        scratch_.push('\r');
         return true;
       case 't':
-        scratch_.push_back('\t');
+        scratch_.push('\t');
         return true;
       case 'u':
         return parseUnicodeEscape();
       default:
         return fail("invalid escape");
     }
+  }
+
+  void appendCodePoint(char32_t cp) {
+    scratch_.add(platform::unicode::encodeUtf8(cp, scratch_.room(4)));
   }
 
   // Four hex digits; all four are read before any is judged.
@@ -672,22 +734,20 @@ class Reader {
     if (!decodeHex4(unit)) return false;
     while (unit >= 0xD800 && unit <= 0xDBFF) {
       if (size_ - pos_ < 2 || data_[pos_] != '\\' || data_[pos_ + 1] != 'u') {
-        platform::unicode::appendUtf8(scratch_, 0xFFFD);
+        appendCodePoint(0xFFFD);
         return true;
       }
       pos_ += 2;
       uint32_t trail = 0;
       if (!decodeHex4(trail)) return false;
       if (trail >= 0xDC00 && trail <= 0xDFFF) {
-        platform::unicode::appendUtf8(
-            scratch_, 0x10000 + (((unit - 0xD800) << 10) | (trail - 0xDC00)));
+        appendCodePoint(0x10000 + (((unit - 0xD800) << 10) | (trail - 0xDC00)));
         return true;
       }
-      platform::unicode::appendUtf8(scratch_, 0xFFFD);
+      appendCodePoint(0xFFFD);
       unit = trail;
     }
-    platform::unicode::appendUtf8(
-        scratch_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+    appendCodePoint(unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
     return true;
   }
 
@@ -1486,7 +1546,7 @@ class Reader {
   size_t numberStart_ = 0;  // where the number being read begins
   // Set while reading a number whose value may be out of a double's range.
   bool acceptOutOfRange_ = false;
-  std::string scratch_;
+  Scratch scratch_;
   Error error_;
   CancelCheck cancel_;
   Leniency* lenient_;

@@ -564,9 +564,9 @@ TEST(JsonReader, ReadsStringsOrNumbersAsText) {
     EXPECT_EQ(result->text, c.text) << c.input;
   }
   const std::string digits(400, '9');
-  auto long_ = readExact<platform::json::StringOrNumber>(digits);
-  ASSERT_TRUE(long_.ok()) << long_.error().message();
-  EXPECT_EQ(long_->text, digits);
+  auto longText = readExact<platform::json::StringOrNumber>(digits);
+  ASSERT_TRUE(longText.ok()) << longText.error().message();
+  EXPECT_EQ(longText->text, digits);
 }
 
 // A surrogate escape that is not half of a pair reads as U+FFFD, and a
@@ -828,6 +828,19 @@ TEST(JsonReader, StringsReadTheSameAtEveryOffset) {
         EXPECT_EQ(author->name, "n") << skipped;
       }
     }
+    // A long text of escapes between runs of every length up to 40 grows
+    // the unescaping buffer many times over.
+    std::string escaped = "\"";
+    std::string unescaped;
+    for (size_t i = 0; i < 200; ++i) {
+      const std::string run((i * 7 + pad) % 41,
+                            static_cast<char>('a' + i % 26));
+      escaped += run + "\\/\\u00e9";
+      unescaped += run + "/\xC3\xA9";
+    }
+    auto longText = readExact<std::string>(escaped + "\"");
+    ASSERT_TRUE(longText.ok()) << longText.error().message();
+    EXPECT_EQ(*longText, unescaped) << pad;
     // The end of the input, when lenient, cuts the string where it stands.
     EXPECT_EQ(lenientOutcome("{\"title\":\"" + before + "\xC3\xA9\xE2\x82"),
               before + "\xC3\xA9 | cut at " + std::to_string(pad + 13));
