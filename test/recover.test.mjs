@@ -56,6 +56,16 @@ const cases = [
     strict: feed('RSS2', undefined, [entry(undefined, ['http://x/1'])]),
   },
   {
+    name: 'an undefined entity inside markup of a field read whole',
+    doc: rss('<title>T</title><copyright>C <b>&x;</b> L</copyright>'
+      + '<item><title>a <b><i>&nbsp;</i><u>y &x;</u></b> b</title><link>http://x/1</link></item>'
+      + '<item><title>Two</title></item>'),
+    recovered: feed('RSS2', 'T', [entry('a <b><i>\u00a0</i><u>y &x;</u></b> b', ['http://x/1']), entry('Two')]),
+    codes: ['bare-ampersand', 'undefined-entity'],
+    // The default mode drops those two fields alone and reads on after them.
+    strict: feed('RSS2', 'T', [entry(undefined, ['http://x/1']), entry('Two')]),
+  },
+  {
     name: "a bare '&' and a reference without ';'",
     doc: rss('<title>Fish & Chips &amp co</title>'),
     recovered: feed('RSS2', 'Fish & Chips & co'),

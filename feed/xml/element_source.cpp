@@ -131,6 +131,10 @@ struct Event {
   bool cdata = false;        // Text: from a CDATA section
   std::string repairBuffer;  // recovering only
   std::optional<XmlError> error;
+  // Error: the XML itself is broken and nothing after it can be read (the
+  // tokenizer gives the same error again); else a text that could not be
+  // decoded, after which the document reads on.
+  bool fatal = false;
 };
 
 }  // namespace
@@ -428,12 +432,14 @@ void ElementSource::State::fillWith(Event& event) {
       return *strictTokenizer;
     }
   }();
+  event.fatal = false;
   for (;;) {
     auto next = reader.next();
     if (!next) {
       event.kind = EventKind::Error;
       event.error =
           XmlError::parser(next.error().message(), next.error().offset());
+      event.fatal = true;
       return;
     }
     const px::Token& token = *next;
@@ -816,8 +822,27 @@ platform::Result<std::string, XmlError> Element::innerMarkup(MarkupMode mode) {
       markup += '>';
     }
     switch (event.kind) {
-      case EventKind::Error:
-        return platform::Err(*state.take().error);
+      case EventKind::Error: {
+        // The reader drops this field alone and reads on from its end tag,
+        // so the events up to it are taken here, other texts that cannot
+        // be decoded included: leaving a child's end tag to be taken as
+        // the field's would close the field's parent early and lose
+        // everything after it. Broken XML, and the document's end, are
+        // left for the caller.
+        XmlError error = *state.take().error;
+        for (;;) {
+          Event& next = state.lookahead();
+          if ((next.kind == EventKind::Error && next.fatal) ||
+              next.kind == EventKind::DocumentEnd ||
+              (next.kind == EventKind::End && level == 0)) {
+            break;
+          }
+          if (next.kind == EventKind::Start) ++level;
+          if (next.kind == EventKind::End) --level;
+          state.take();
+        }
+        return platform::Err(std::move(error));
+      }
       case EventKind::DocumentEnd:
         return markup;
       case EventKind::End: {
