@@ -211,6 +211,11 @@ constexpr CraftedCase kCrafted[] = {
      Read::Parts},
     {"an error in a later entry", kRss, kItem, "<item>&#xD800;</item>", kRssEnd,
      false, Read::Refused},
+    // The reader steps over attributes run together; the scanner cannot
+    // tell where such a tag ends and cuts nothing from it on.
+    {"attributes run together in an entry", kRss,
+     "<item><category domain=\"a\"b=\"c\">X</category></item>\n", "", kRssEnd,
+     false, Read::Uncut},
     {"an error after the entries", kRss, kItem, "", "&#xD800;</channel></rss>",
      false, Read::Uncut},
     {"a single entry", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>f</id>",

@@ -143,10 +143,18 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
     nameStarts_.push_back(names_.size());
     names_.append(name);
   }
+  // The scan above ends a tag at its first '>' outside quotes. The XML
+  // reader takes a tag with quotes that are no attribute values of the
+  // form name="value" its own way (a recovering read takes attributes
+  // without quotes, in which a quote opens no value; the default one steps
+  // over some malformed attributes), and may end it elsewhere: such a tag
+  // stops the scan. A tag without quotes ends at its first '>' for both.
+  // (Near the root the namespaces are read, which needs the same form.)
+  if (tagQuoted_ && name.find_first_of("\"'") != std::string_view::npos) {
+    return stop(begin, out);
+  }
   if (depth > 3) {
-    // A recovering read takes attributes without quotes, in which a quote
-    // does not open a value as the scan above took it.
-    if (recovering_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
+    if (tagQuoted_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
       return stop(begin, out);
     }
     if (!empty) ++depth_;
@@ -276,6 +284,7 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
           }
           markup_ = Markup::StartTag;
           quote_ = 0;
+          tagQuoted_ = false;
           pos_ = tokenStart_ + 1;
         } else {
           struct Opening {
@@ -336,28 +345,49 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         finish(base + found + close.size());
         break;
       }
-      case Markup::StartTag:
-      case Markup::EndTag: {
-        // Tags are short: a loop over their bytes beats searching for the
-        // '>' and the quotes separately.
+      case Markup::StartTag: {
+        // Names and white space are short, attribute values may be long
+        // (URLs, escaped HTML): a loop outside values, memchr inside them.
+        const char* data = window.data() - base;
         uint64_t i = pos_;
-        char quote = quote_;
-        for (; i < end; ++i) {
-          const char c = at(i);
-          if (quote != 0) {
-            if (c == quote) quote = 0;
-          } else if (c == '"' || c == '\'') {
-            quote = c;
-          } else if (c == '>') {
-            break;
+        while (i < end) {
+          if (quote_ != 0) {
+            const void* close = std::memchr(data + i, quote_, end - i);
+            if (close == nullptr) {
+              i = end;
+              break;
+            }
+            i = static_cast<uint64_t>(static_cast<const char*>(close) - data) +
+                1;
+            quote_ = 0;
+            continue;
           }
+          const char c = data[i];
+          if (c == '>') break;
+          if (c == '"' || c == '\'') {
+            quote_ = c;
+            tagQuoted_ = true;
+          }
+          ++i;
         }
-        quote_ = quote;
         if (i == end) {
           pos_ = end;
           break;
         }
         finish(i + 1);
+        break;
+      }
+      case Markup::EndTag: {
+        // An end tag holds a name and white space only (endTag stops at
+        // anything else), so its first '>' ends it.
+        const char* from = window.data() + (pos_ - base);
+        const void* gt = std::memchr(from, '>', end - pos_);
+        if (gt == nullptr) {
+          pos_ = end;
+          break;
+        }
+        finish(pos_ +
+               static_cast<uint64_t>(static_cast<const char*>(gt) - from) + 1);
         break;
       }
       case Markup::Doctype: {

@@ -105,6 +105,8 @@ class EntryBoundaries {
   uint64_t tokenStart_ = 0;
   uint64_t pos_ = 0;
   char quote_ = 0;
+  // Whether the start tag being scanned has a quote outside its name.
+  bool tagQuoted_ = false;
   bool inSubset_ = false;
   bool inSubsetComment_ = false;
   uint64_t subsetCommentBody_ = 0;
