@@ -93,6 +93,8 @@ struct Whole {
   std::optional<model::Feed> feed;
   std::string error;
   std::vector<Warning> warnings;
+  // Whether the read met an XML error that a reader stepped over.
+  bool sawXmlError = false;
 };
 
 Whole whole(std::string_view text, ParseOptions options) {
@@ -104,6 +106,11 @@ Whole whole(std::string_view text, ParseOptions options) {
   } else {
     result.error = parsed.error().message();
   }
+  detail::ReadReport report;
+  std::vector<detail::NotedRepair> noted;
+  (void)detail::parseFeedTextReported(text, kSource, nullptr, nullptr, options,
+                                      &noted, report);
+  result.sawXmlError = report.sawXmlError;
   return result;
 }
 
@@ -122,15 +129,16 @@ void maskRandomIds(model::Feed& expected, model::Feed& actual,
 }
 
 // Reads `text` in parts and checks it against the whole parse: the same
-// feed and entries, or a part that said false where the whole parse fails
-// or repairs something. Gives how it was read.
+// feed and entries, or a part that said false where the whole parse fails,
+// repairs something or steps over an XML error. Gives how it was read.
 Read checkParts(std::string_view text, const ParseOptions& options,
                 const PartSizes& sizes, const std::string& what) {
   Outcome outcome = inParts(text, options, sizes);
   if (outcome.read == Read::Uncut) return Read::Uncut;
   Whole expected = whole(text, options);
   if (outcome.read == Read::Refused) {
-    EXPECT_TRUE(!expected.feed || !expected.warnings.empty())
+    EXPECT_TRUE(!expected.feed || !expected.warnings.empty() ||
+                expected.sawXmlError)
         << what << ": a part said false, but the whole document reads";
     return Read::Refused;
   }
@@ -216,6 +224,15 @@ constexpr CraftedCase kCrafted[] = {
     {"attributes run together in an entry", kRss,
      "<item><category domain=\"a\"b=\"c\">X</category></item>\n", "", kRssEnd,
      false, Read::Uncut},
+    // A field's error inside its child elements ends the channel there in
+    // the whole document: its entries are not read.
+    {"an error in a field's child before the entries",
+     "<rss version=\"2.0\"><channel><copyright>C <b>&x</b> L</copyright>",
+     kItem, "", kRssEnd, false, Read::Uncut},
+    // The reader drops a field with an error and reads on, but a part
+    // cannot tell whether the whole document reads on the same way.
+    {"an error in a field of an entry", kRss, kItem,
+     "<item><title>a & b</title></item>", kRssEnd, false, Read::Refused},
     {"an error after the entries", kRss, kItem, "", "&#xD800;</channel></rss>",
      false, Read::Uncut},
     {"a single entry", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>f</id>",

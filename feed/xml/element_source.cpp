@@ -196,7 +196,10 @@ struct ElementSource::State {
   // The mode's instantiation, through a plain function pointer chosen once:
   // one load more than the direct call of a single mode, where a branch
   // costs two instructions an event and a member pointer more.
-  void fill(Event& event) { fillEvent(*this, event); }
+  void fill(Event& event) {
+    fillEvent(*this, event);
+    if (event.kind == EventKind::Error) sawError = true;
+  }
   template <bool Recover>
   void fillWith(Event& event);
   template <bool Recover>
@@ -307,6 +310,8 @@ struct ElementSource::State {
   std::vector<uint64_t> openMarks;
   uint64_t inputBytes;
   uint64_t budgetLeft;
+  // Whether the tokenizer or the text decoding met an error.
+  bool sawError = false;
   XmlNs defaultNs = XmlNs::Other;
   // A string document that is well-formed UTF-8 as a whole (always so for a
   // JavaScript string) is checked once here, not again token by token.
@@ -926,6 +931,8 @@ const platform::xml::RepairLog& ElementSource::repairs() const {
 const ReaderRepairLog& ElementSource::readerRepairs() const {
   return state_->readerRepairs;
 }
+
+bool ElementSource::sawError() const { return state_->sawError; }
 
 uint64_t ElementSource::textCharged() const {
   const uint64_t budget =
