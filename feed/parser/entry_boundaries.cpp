@@ -153,7 +153,10 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
   if (tagQuoted_ && name.find_first_of("\"'") != std::string_view::npos) {
     return stop(begin, out);
   }
-  if (depth > 3) {
+  // Only the namespaces of the entries and the elements around them tell
+  // entries apart: below an entry (depth 3 in Atom and RSS 1.0, 4 in RSS)
+  // a name is all that is kept.
+  if (depth > (root_ == Root::Rss ? 3u : 2u)) {
     if (tagQuoted_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
       return stop(begin, out);
     }

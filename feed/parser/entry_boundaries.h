@@ -116,8 +116,9 @@ class EntryBoundaries {
   Root root_ = Root::Unknown;
   bool channelSeen_ = false;
   bool inChannel_ = false;
-  // The elements open at depths 1 to 3 (root, container, entry); deeper
-  // ones have only their names, in `names_` from each of `nameStarts_`.
+  // The elements open at depths 1 to 3 (root, container, entry; in Atom
+  // and RSS 1.0 the root and the entry); deeper ones have only their
+  // names, in `names_` from each of `nameStarts_`.
   std::vector<Open> open_;
   std::string names_;
   std::vector<size_t> nameStarts_;
