@@ -143,23 +143,11 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
     nameStarts_.push_back(names_.size());
     names_.append(name);
   }
-  // The scan above ends a tag at its first '>' outside quotes. The XML
-  // reader takes a tag with quotes that are no attribute values of the
-  // form name="value" its own way (a recovering read takes attributes
-  // without quotes, in which a quote opens no value; the default one steps
-  // over some malformed attributes), and may end it elsewhere: such a tag
-  // stops the scan. A tag without quotes ends at its first '>' for both.
-  // (Near the root the namespaces are read, which needs the same form.)
-  if (tagQuoted_ && name.find_first_of("\"'") != std::string_view::npos) {
-    return stop(begin, out);
-  }
+  if (tagMalformed_) return stop(begin, out);
   // Only the namespaces of the entries and the elements around them tell
   // entries apart: below an entry (depth 3 in Atom and RSS 1.0, 4 in RSS)
   // a name is all that is kept.
   if (depth > (root_ == Root::Rss ? 3u : 2u)) {
-    if (tagQuoted_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
-      return stop(begin, out);
-    }
     if (!empty) ++depth_;
     return;
   }
@@ -287,7 +275,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
           }
           markup_ = Markup::StartTag;
           quote_ = 0;
-          tagQuoted_ = false;
+          lastInTag_ = 0;
+          valueClosed_ = tagMalformed_ = false;
           pos_ = tokenStart_ + 1;
         } else {
           struct Opening {
@@ -349,30 +338,61 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         break;
       }
       case Markup::StartTag: {
-        // Names and white space are short, attribute values may be long
-        // (URLs, escaped HTML): a loop outside values, memchr inside them.
-        const char* data = window.data() - base;
+        // Names and white space are short: a loop over their bytes; values
+        // may be long (URLs): memchr for their closing quote. On the way it
+        // checks that each quote opens a value after an '=' (white space
+        // aside) and that white space, '/' or '>' follows each value: the
+        // XML reader steps over some other uses of quotes its own way, and
+        // may end the tag elsewhere (startTag stops the scan at such a
+        // tag).
+        // The closing quote at or after `from`, or `end`.
+        auto closing = [&](uint64_t from, char quote) {
+          const char* data = window.data() + (from - base);
+          const void* found = std::memchr(data, quote, end - from);
+          return found == nullptr
+                     ? end
+                     : from + static_cast<uint64_t>(
+                                  static_cast<const char*>(found) - data);
+        };
         uint64_t i = pos_;
-        while (i < end) {
-          if (quote_ != 0) {
-            const void* close = std::memchr(data + i, quote_, end - i);
-            if (close == nullptr) {
+        bool closed = valueClosed_;
+        if (quote_ != 0) {
+          i = closing(i, quote_);
+          if (i == end) {
+            pos_ = end;
+            break;
+          }
+          quote_ = 0;
+          closed = true;
+          ++i;
+        }
+        char last = lastInTag_;
+        bool malformed = tagMalformed_;
+        for (; i < end; ++i) {
+          const char c = at(i);
+          if (closed) {
+            closed = false;
+            if (!isXmlSpace(c) && c != '/' && c != '>') malformed = true;
+          }
+          if (c == '>') break;
+          if (c == '"' || c == '\'') {
+            if (last != '=') malformed = true;
+            last = c;
+            const uint64_t close = closing(i + 1, c);
+            if (close == end) {
+              quote_ = c;
               i = end;
               break;
             }
-            i = static_cast<uint64_t>(static_cast<const char*>(close) - data) +
-                1;
-            quote_ = 0;
+            i = close;
+            closed = true;
             continue;
           }
-          const char c = data[i];
-          if (c == '>') break;
-          if (c == '"' || c == '\'') {
-            quote_ = c;
-            tagQuoted_ = true;
-          }
-          ++i;
+          if (!isXmlSpace(c)) last = c;
         }
+        lastInTag_ = last;
+        valueClosed_ = closed;
+        tagMalformed_ = malformed;
         if (i == end) {
           pos_ = end;
           break;

@@ -105,8 +105,12 @@ class EntryBoundaries {
   uint64_t tokenStart_ = 0;
   uint64_t pos_ = 0;
   char quote_ = 0;
-  // Whether the start tag being scanned has a quote outside its name.
-  bool tagQuoted_ = false;
+  // In the start tag being scanned: the last byte outside values that is
+  // no white space, whether a value has just ended, and whether its quotes
+  // are used otherwise than in name="value" attributes.
+  char lastInTag_ = 0;
+  bool valueClosed_ = false;
+  bool tagMalformed_ = false;
   bool inSubset_ = false;
   bool inSubsetComment_ = false;
   uint64_t subsetCommentBody_ = 0;
