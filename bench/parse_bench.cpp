@@ -8,7 +8,9 @@
 // and the engine's part. For reading a document in parts on several
 // threads, the serial work before any part can start: `name/scan`, the
 // one scan for the entries (or a JSON Feed's items), and `name/cut`, all
-// of DocumentParts::cut (the scan and the read of the rest); and
+// of DocumentParts::cut (the scan and the read of the rest); `name/parts`,
+// the cut and every part read on four threads (wall time: the time a
+// caller waits, with the CPU time of the main thread only); and
 // `name/text`, parseFeedText with a sink, the whole read they compare with.
 //
 //   parse_bench [--benchmark_...] [inputs directory]
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,7 +55,10 @@ class DroppingSink final : public feed::model::EntrySink {
   }
 };
 
-enum class Mode { Finished, Streamed, Encoded, Text, Scan, Cut };
+enum class Mode { Finished, Streamed, Encoded, Text, Scan, Cut, Parts };
+
+// How many threads read the parts in name/parts.
+constexpr size_t kPartThreads = 4;
 
 // The serial steps of a read in parts, one per iteration.
 void runCut(benchmark::State& state, const std::string& doc, Mode mode) {
@@ -70,6 +76,19 @@ void runCut(benchmark::State& state, const std::string& doc, Mode mode) {
       benchmark::DoNotOptimize(found.data());
     } else {
       auto parts = feed::parser::DocumentParts::cut(doc, kSource, {});
+      if (mode == Mode::Parts && parts) {
+        // Part i on thread i % kPartThreads, each dropping its entries.
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < kPartThreads; ++t) {
+          threads.emplace_back([&parts, t] {
+            DroppingSink sink;
+            for (size_t i = t; i < parts->size(); i += kPartThreads) {
+              benchmark::DoNotOptimize(parts->readPart(i, sink));
+            }
+          });
+        }
+        for (std::thread& thread : threads) thread.join();
+      }
       benchmark::DoNotOptimize(parts);
     }
   }
@@ -78,7 +97,9 @@ void runCut(benchmark::State& state, const std::string& doc, Mode mode) {
 }
 
 void run(benchmark::State& state, const std::string& doc, Mode mode) {
-  if (mode == Mode::Scan || mode == Mode::Cut) return runCut(state, doc, mode);
+  if (mode == Mode::Scan || mode == Mode::Cut || mode == Mode::Parts) {
+    return runCut(state, doc, mode);
+  }
   for (auto _ : state) {
     DroppingSink dropping;
     binding::models::FeedEncoder encoder;
@@ -135,12 +156,15 @@ int main(int argc, char** argv) {
     for (const auto& [suffix, mode] :
          {std::pair{"", Mode::Finished}, std::pair{"/streamed", Mode::Streamed},
           std::pair{"/encoded", Mode::Encoded}, std::pair{"/text", Mode::Text},
-          std::pair{"/scan", Mode::Scan}, std::pair{"/cut", Mode::Cut}}) {
-      benchmark::RegisterBenchmark((name + suffix).c_str(),
-                                   [doc, mode = mode](benchmark::State& state) {
-                                     run(state, *doc, mode);
-                                   })
-          ->Unit(benchmark::kMillisecond);
+          std::pair{"/scan", Mode::Scan}, std::pair{"/cut", Mode::Cut},
+          std::pair{"/parts", Mode::Parts}}) {
+      auto* bench = benchmark::RegisterBenchmark(
+          (name + suffix).c_str(), [doc, mode = mode](benchmark::State& state) {
+            run(state, *doc, mode);
+          });
+      bench->Unit(benchmark::kMillisecond);
+      // Threads read the parts: the throughput is of the time waited.
+      if (mode == Mode::Parts) bench->UseRealTime();
     }
   }
   benchmark::RunSpecifiedBenchmarks();
