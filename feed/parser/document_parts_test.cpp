@@ -364,6 +364,8 @@ TEST(DocumentParts, PartsKeepToTheWholeDocumentsTextBudget) {
 TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
   size_t documents = 0;
   size_t cut = 0;
+  // Of those, cut into parts of 4 KiB at least.
+  size_t cutLarger = 0;
   size_t refused = 0;
   // Documents that read strictly with two entries or more.
   size_t withEntries = 0;
@@ -386,6 +388,9 @@ TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
                        path + (recover ? " recovering" : "") + " in parts of " +
                            std::to_string(sizes.partBytes));
         if (read != Read::Uncut) wasCut = true;
+        if (read != Read::Uncut && !recover && sizes.partBytes > 1) {
+          ++cutLarger;
+        }
         if (read == Read::Refused) ++refused;
       }
     }
@@ -396,8 +401,8 @@ TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
   }
   std::cout << "corpus documents: " << documents
             << "; read strictly with two entries or more: " << withEntries
-            << "; cut: " << cut << "; reads refused by a part: " << refused
-            << "\n";
+            << "; cut: " << cut << " (into parts of 4 KiB: " << cutLarger
+            << "); reads refused by a part: " << refused << "\n";
   EXPECT_GT(documents, 0u);
   // Most documents with entries are cut at every entry; the others are
   // small ones whose entries are shorter than the context.
