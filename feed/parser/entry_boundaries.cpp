@@ -3,6 +3,7 @@
 #include "feed/parser/entry_boundaries.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace feed::parser {
@@ -12,13 +13,28 @@ bool isXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Which bytes a loop stops at, as a table by byte value.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byteSet(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr ByteSet kNameEnds = byteSet(" \t\n\r/>");
+// In a start tag outside values.
+constexpr ByteSet kTagStops = byteSet("\"'>");
+
+bool in(const ByteSet& set, char c) {
+  return set[static_cast<unsigned char>(c)];
+}
+
+// What may follow an attribute value in a start tag.
+bool followsValue(char c) { return isXmlSpace(c) || c == '/' || c == '>'; }
+
 // The tag name after `skip` bytes of `tag` ("<" or "</").
 std::string_view tagName(std::string_view tag, size_t skip) {
   size_t end = skip;
-  while (end < tag.size() && !isXmlSpace(tag[end]) && tag[end] != '/' &&
-         tag[end] != '>') {
-    ++end;
-  }
+  while (end < tag.size() && !in(kNameEnds, tag[end])) ++end;
   return tag.substr(skip, end - skip);
 }
 
@@ -275,7 +291,6 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
           }
           markup_ = Markup::StartTag;
           quote_ = 0;
-          lastInTag_ = 0;
           valueClosed_ = tagMalformed_ = false;
           pos_ = tokenStart_ + 1;
         } else {
@@ -338,13 +353,13 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         break;
       }
       case Markup::StartTag: {
-        // Names and white space are short: a loop over their bytes; values
-        // may be long (URLs): memchr for their closing quote. On the way it
-        // checks that each quote opens a value after an '=' (white space
-        // aside) and that white space, '/' or '>' follows each value: the
-        // XML reader steps over some other uses of quotes its own way, and
-        // may end the tag elsewhere (startTag stops the scan at such a
-        // tag).
+        // Outside values only quotes and the '>' matter: a table loop;
+        // values may be long (URLs): memchr for their closing quote. On
+        // the way it checks that each quote opens a value after an '='
+        // (white space aside) and that white space, '/' or '>' follows each
+        // value: the XML reader steps over some other uses of quotes its
+        // own way, and may end the tag elsewhere (startTag stops the scan
+        // at such a tag).
         // The closing quote at or after `from`, or `end`.
         auto closing = [&](uint64_t from, char quote) {
           const char* data = window.data() + (from - base);
@@ -355,45 +370,51 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
                                   static_cast<const char*>(found) - data);
         };
         uint64_t i = pos_;
-        bool closed = valueClosed_;
-        if (quote_ != 0) {
-          i = closing(i, quote_);
+        bool malformed = tagMalformed_;
+        // Ends the value whose closing quote is at `close`: false when the
+        // window ends right after it, so the next byte is checked later.
+        auto closeValue = [&](uint64_t close) {
+          i = close + 1;
           if (i == end) {
-            pos_ = end;
+            valueClosed_ = true;
+            return false;
+          }
+          if (!followsValue(at(i))) malformed = true;
+          return true;
+        };
+        bool more = true;
+        if (valueClosed_) {
+          valueClosed_ = false;
+          if (!followsValue(at(i))) malformed = true;
+        } else if (quote_ != 0) {
+          const uint64_t close = closing(i, quote_);
+          if (close == end) {
+            i = end;
+            more = false;
+          } else {
+            quote_ = 0;
+            more = closeValue(close);
+          }
+        }
+        for (; more && i < end; ++i) {
+          const char c = at(i);
+          if (!in(kTagStops, c)) continue;
+          if (c == '>') break;
+          uint64_t before = i;
+          while (before > tokenStart_ && isXmlSpace(at(before - 1))) --before;
+          if (at(before - 1) != '=') malformed = true;
+          const uint64_t close = closing(i + 1, c);
+          if (close == end) {
+            quote_ = c;
+            i = end;
             break;
           }
-          quote_ = 0;
-          closed = true;
-          ++i;
+          if (!closeValue(close)) break;
+          // `i` is at the byte after the value, which may be the '>'.
+          --i;
         }
-        char last = lastInTag_;
-        bool malformed = tagMalformed_;
-        for (; i < end; ++i) {
-          const char c = at(i);
-          if (closed) {
-            closed = false;
-            if (!isXmlSpace(c) && c != '/' && c != '>') malformed = true;
-          }
-          if (c == '>') break;
-          if (c == '"' || c == '\'') {
-            if (last != '=') malformed = true;
-            last = c;
-            const uint64_t close = closing(i + 1, c);
-            if (close == end) {
-              quote_ = c;
-              i = end;
-              break;
-            }
-            i = close;
-            closed = true;
-            continue;
-          }
-          if (!isXmlSpace(c)) last = c;
-        }
-        lastInTag_ = last;
-        valueClosed_ = closed;
         tagMalformed_ = malformed;
-        if (i == end) {
+        if (!more || i >= end) {
           pos_ = end;
           break;
         }

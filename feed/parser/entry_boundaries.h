@@ -105,10 +105,9 @@ class EntryBoundaries {
   uint64_t tokenStart_ = 0;
   uint64_t pos_ = 0;
   char quote_ = 0;
-  // In the start tag being scanned: the last byte outside values that is
-  // no white space, whether a value has just ended, and whether its quotes
-  // are used otherwise than in name="value" attributes.
-  char lastInTag_ = 0;
+  // In the start tag being scanned: whether the window ended right after a
+  // value, and whether its quotes are used otherwise than in name="value"
+  // attributes.
   bool valueClosed_ = false;
   bool tagMalformed_ = false;
   bool inSubset_ = false;
