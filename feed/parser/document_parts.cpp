@@ -13,10 +13,13 @@
 // What a part cannot know alone is checked at its end: its read meets no
 // XML error (which a reader may step over, reading what follows otherwise
 // than the whole document does); a recovering read repairs nothing in it
-// beyond what its context repairs; and the text that
-// every part's read built beyond its input, added up, stays within the
-// budget the whole document's read has (xml::ElementSource::open), since
-// the whole would fail past it.
+// beyond what its context repairs; and the text that every part's read
+// built beyond its input, added up, stays within the budget the whole
+// document's read has (xml::ElementSource::open), since the whole would
+// fail past it. The rest's share and each part's own (its charge less
+// its context's) are counted high rather than low, so the parts may refuse
+// a document whose whole read stays just within it, never the other way
+// round.
 #include "feed/parser/document_parts.h"
 
 #include <algorithm>
