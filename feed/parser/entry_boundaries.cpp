@@ -164,6 +164,12 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
   // entries apart: below an entry (depth 3 in Atom and RSS 1.0, 4 in RSS)
   // a name is all that is kept.
   if (depth > (root_ == Root::Rss ? 3u : 2u)) {
+    // A recovering read takes attributes without quotes as HTML does, in
+    // which a '/' before the '>' may end a value instead of the element:
+    // such a tag stops the scan too, as it does near the root.
+    if (recovering_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
+      return stop(begin, out);
+    }
     if (!empty) ++depth_;
     return;
   }
