@@ -14,38 +14,14 @@
 
 #include "feed/parser/driver.h"
 #include "feed/parser/feed_stream.h"
-#include "fuzz/random_ids.h"
+#include "fuzz/same_feed.h"
 #include "platform/encoding/document.h"
-#include "src/models/encoder.h"
 
 namespace {
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "feed_stream_fuzzer: %s\n", what);
   std::abort();
-}
-
-class CollectingSink final : public feed::model::EntrySink {
- public:
-  void take(feed::model::Entry&& entry) override {
-    entries.push_back(std::move(entry));
-  }
-  std::vector<feed::model::Entry> entries;
-};
-
-bool sameFeed(const feed::model::Feed& a, const feed::model::Feed& b) {
-  const binding::models::EncodedFeed x = binding::models::encodeFeed(a);
-  const binding::models::EncodedFeed y = binding::models::encodeFeed(b);
-  if (x.numbers.toVector() != y.numbers.toVector()) return false;
-  if (x.segments.size() != y.segments.size()) return false;
-  for (size_t i = 0; i < x.segments.size(); ++i) {
-    if (!fuzzing::sameButRandomIds(x.segments[i].narrow,
-                                   y.segments[i].narrow) ||
-        x.segments[i].wide != y.segments[i].wide) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool sameWarnings(const std::vector<feed::parser::Warning>& a,
@@ -88,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   how.bytes = !text;
   how.parse.recover = recover;
   feed::parser::FeedStream stream(how);
-  CollectingSink sink;
+  fuzzing::CollectingSink sink;
   std::optional<feed::parser::FeedError> error;
   // Pieces of 1 to 2^k bytes, k chosen by the seed.
   const uint32_t widest = 1u << (seed % 12);
@@ -130,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (error) fail("the stream failed on a document that reads whole");
   feed->entries = std::move(sink.entries);
-  if (!sameFeed(*feed, whole.value())) {
+  if (!fuzzing::sameFeed(*feed, whole.value())) {
     // The entries of RSS have the channel date given before the first item.
     if (!feed::model::entriesTakeFeedUpdated(feed->feedType)) {
       fail("another feed or other entries");
@@ -138,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (feed::model::Entry& entry : feed->entries) {
       entry.updated = whole.value().updated;
     }
-    if (!sameFeed(*feed, whole.value())) fail("another feed or other entries");
+    if (!fuzzing::sameFeed(*feed, whole.value()))
+      fail("another feed or other entries");
   }
   if (recover && !sameWarnings(warnings, wholeWarnings)) {
     fail("other warnings");

@@ -10,11 +10,16 @@
 // gives the feed's own fields and the finished feed's date, which RSS
 // entries take wherever the channel writes it.
 //
-// What a part cannot know alone is checked at its end: a recovering read
-// repairs nothing in it beyond what its context repairs; and the text that
-// every part's read built beyond its input, added up, stays within the
-// budget the whole document's read has (xml::ElementSource::open), since
-// the whole would fail past it.
+// What a part cannot know alone is checked at its end: its read meets no
+// XML error (which a reader may step over, reading what follows otherwise
+// than the whole document does); a recovering read repairs nothing in it
+// beyond what its context repairs; and the text that every part's read
+// built beyond its input, added up, stays within the budget the whole
+// document's read has (xml::ElementSource::open), since the whole would
+// fail past it. The rest's share and each part's own (its charge less
+// its context's) are counted high rather than low, so the parts may refuse
+// a document whose whole read stays just within it, never the other way
+// round.
 #include "feed/parser/document_parts.h"
 
 #include <algorithm>
@@ -123,10 +128,11 @@ struct DocumentParts::State {
   platform::Result<model::Feed, FeedError> read(
       std::string_view doc, model::EntrySink& sink,
       const platform::CancelFlag* cancel,
-      std::vector<detail::NotedRepair>& noted, uint64_t& textCharged) const {
-    return detail::parseFeedTextCharged(
+      std::vector<detail::NotedRepair>& noted,
+      detail::ReadReport& report) const {
+    return detail::parseFeedTextReported(
         doc, sourceView(), &sink, cancel, options,
-        options.recover ? &noted : nullptr, textCharged);
+        options.recover ? &noted : nullptr, report);
   }
   // Finds the entries of an XML feed and the context they are read in;
   // false when the document cannot be cut.
@@ -221,24 +227,28 @@ bool DocumentParts::State::readRest(const std::vector<Span>& entries) {
   }
   detail::HoldingSink none;
   std::vector<detail::NotedRepair> noted;
-  uint64_t restCharged = 0;
-  auto read = this->read(rest, none, nullptr, noted, restCharged);
+  detail::ReadReport report;
+  auto read = this->read(rest, none, nullptr, noted, report);
   // Entries the scanner did not cut out would come after those of the
-  // parts, in no part.
-  if (!read || !none.entries.empty() || !noted.empty()) return false;
+  // parts, in no part. After an XML error a reader stepped over, the
+  // elements that follow may read otherwise in the whole document (a
+  // field's error inside its child elements ends its parent there).
+  if (!read || !none.entries.empty() || !noted.empty() || report.sawXmlError) {
+    return false;
+  }
   feed = std::move(read).value();
   dated = model::entriesTakeFeedUpdated(feed.feedType);
   const uint64_t whole = textBudget(text.size());
-  if (restCharged > whole) return false;
-  budgetForEntries = whole - restCharged;
+  if (report.textCharged > whole) return false;
+  budgetForEntries = whole - report.textCharged;
   if (json) return true;
   // The context alone charges no more than it does in a run, where the
   // element after each of its start tags is an entry or an end tag too:
   // taken off each run's charge, what is left is at least what the run's
   // entries charge in the whole document.
   const std::string alone = before + after;
-  auto context =
-      this->read(alone, none, nullptr, contextRepairs, contextCharged);
+  auto context = this->read(alone, none, nullptr, contextRepairs, report);
+  contextCharged = report.textCharged;
   return context || !options.recover;
 }
 
@@ -288,9 +298,9 @@ bool DocumentParts::readPart(size_t index, model::EntrySink& sink,
   doc.append(s.after);
   detail::DatingSink dating(sink, s.dated, s.feed.updated);
   std::vector<detail::NotedRepair> noted;
-  uint64_t textCharged = 0;
-  auto read = s.read(doc, dating, cancel, noted, textCharged);
-  if (!read) return false;
+  detail::ReadReport report;
+  auto read = s.read(doc, dating, cancel, noted, report);
+  if (!read || report.sawXmlError) return false;
   // The repairs of the context are the rest's, which has none; any other
   // is the run's own.
   for (const detail::NotedRepair& repair : noted) {
@@ -302,7 +312,8 @@ bool DocumentParts::readPart(size_t index, model::EntrySink& sink,
     }
     if (count > 0) return false;
   }
-  const uint64_t own = textCharged - std::min(textCharged, s.contextCharged);
+  const uint64_t own =
+      report.textCharged - std::min(report.textCharged, s.contextCharged);
   if (!s.counted[index].exchange(true)) s.charged.fetch_add(own);
   return s.charged.load() <= s.budgetForEntries;
 }

@@ -93,6 +93,8 @@ struct Whole {
   std::optional<model::Feed> feed;
   std::string error;
   std::vector<Warning> warnings;
+  // Whether the read met an XML error that a reader stepped over.
+  bool sawXmlError = false;
 };
 
 Whole whole(std::string_view text, ParseOptions options) {
@@ -104,6 +106,11 @@ Whole whole(std::string_view text, ParseOptions options) {
   } else {
     result.error = parsed.error().message();
   }
+  detail::ReadReport report;
+  std::vector<detail::NotedRepair> noted;
+  (void)detail::parseFeedTextReported(text, kSource, nullptr, nullptr, options,
+                                      &noted, report);
+  result.sawXmlError = report.sawXmlError;
   return result;
 }
 
@@ -122,15 +129,16 @@ void maskRandomIds(model::Feed& expected, model::Feed& actual,
 }
 
 // Reads `text` in parts and checks it against the whole parse: the same
-// feed and entries, or a part that said false where the whole parse fails
-// or repairs something. Gives how it was read.
+// feed and entries, or a part that said false where the whole parse fails,
+// repairs something or steps over an XML error. Gives how it was read.
 Read checkParts(std::string_view text, const ParseOptions& options,
                 const PartSizes& sizes, const std::string& what) {
   Outcome outcome = inParts(text, options, sizes);
   if (outcome.read == Read::Uncut) return Read::Uncut;
   Whole expected = whole(text, options);
   if (outcome.read == Read::Refused) {
-    EXPECT_TRUE(!expected.feed || !expected.warnings.empty())
+    EXPECT_TRUE(!expected.feed || !expected.warnings.empty() ||
+                expected.sawXmlError)
         << what << ": a part said false, but the whole document reads";
     return Read::Refused;
   }
@@ -211,6 +219,20 @@ constexpr CraftedCase kCrafted[] = {
      Read::Parts},
     {"an error in a later entry", kRss, kItem, "<item>&#xD800;</item>", kRssEnd,
      false, Read::Refused},
+    // The reader steps over attributes run together; the scanner cannot
+    // tell where such a tag ends and cuts nothing from it on.
+    {"attributes run together in an entry", kRss,
+     "<item><category domain=\"a\"b=\"c\">X</category></item>\n", "", kRssEnd,
+     false, Read::Uncut},
+    // A field's error inside its child elements ends the channel there in
+    // the whole document: its entries are not read.
+    {"an error in a field's child before the entries",
+     "<rss version=\"2.0\"><channel><copyright>C <b>&x</b> L</copyright>",
+     kItem, "", kRssEnd, false, Read::Uncut},
+    // The reader drops a field with an error and reads on, but a part
+    // cannot tell whether the whole document reads on the same way.
+    {"an error in a field of an entry", kRss, kItem,
+     "<item><title>a & b</title></item>", kRssEnd, false, Read::Refused},
     {"an error after the entries", kRss, kItem, "", "&#xD800;</channel></rss>",
      false, Read::Uncut},
     {"a single entry", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>f</id>",
@@ -342,6 +364,8 @@ TEST(DocumentParts, PartsKeepToTheWholeDocumentsTextBudget) {
 TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
   size_t documents = 0;
   size_t cut = 0;
+  // Of those, cut into parts of 4 KiB at least.
+  size_t cutLarger = 0;
   size_t refused = 0;
   // Documents that read strictly with two entries or more.
   size_t withEntries = 0;
@@ -364,6 +388,9 @@ TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
                        path + (recover ? " recovering" : "") + " in parts of " +
                            std::to_string(sizes.partBytes));
         if (read != Read::Uncut) wasCut = true;
+        if (read != Read::Uncut && !recover && sizes.partBytes > 1) {
+          ++cutLarger;
+        }
         if (read == Read::Refused) ++refused;
       }
     }
@@ -374,8 +401,8 @@ TEST(DocumentParts, SharedCorpusReadsAsWholeDocuments) {
   }
   std::cout << "corpus documents: " << documents
             << "; read strictly with two entries or more: " << withEntries
-            << "; cut: " << cut << "; reads refused by a part: " << refused
-            << "\n";
+            << "; cut: " << cut << " (into parts of 4 KiB: " << cutLarger
+            << "); reads refused by a part: " << refused << "\n";
   EXPECT_GT(documents, 0u);
   // Most documents with entries are cut at every entry; the others are
   // small ones whose entries are shorter than the context.

@@ -123,17 +123,27 @@ platform::Result<model::Feed, FeedError> parseFeedTextNoted(
     model::EntrySink* sink, const platform::CancelFlag* cancel,
     const ParseOptions& options, std::vector<NotedRepair>& noted);
 
-// As parseFeedText, for a reader that parses a document in parts and must
-// know whether the whole document would stay within the text budget of
-// its XML read (xml::ElementSource::open): `charged` receives the bytes
-// the read charged against its budget (0 for JSON). When recovering and
+// What a read of one part of a document tells the reader that merges the
+// parts, beyond its result.
+struct ReadReport {
+  // The bytes of text its XML read charged against its budget
+  // (xml::ElementSource::open), 0 for JSON: the parts of a document must
+  // stay together within the whole document's budget.
+  uint64_t textCharged = 0;
+  // Whether its XML read met an error, even one a format reader stepped
+  // over by dropping a field, after which the document may read otherwise
+  // than each of its parts alone.
+  bool sawXmlError = false;
+};
+
+// As parseFeedText, telling what `report` holds. When recovering and
 // `noted` is given, the repairs go there as parseFeedTextNoted gives them,
 // not to options.warnings.
-platform::Result<model::Feed, FeedError> parseFeedTextCharged(
+platform::Result<model::Feed, FeedError> parseFeedTextReported(
     std::string_view text, std::optional<std::string_view> source,
     model::EntrySink* sink, const platform::CancelFlag* cancel,
     const ParseOptions& options, std::vector<NotedRepair>* noted,
-    uint64_t& charged);
+    ReadReport& report);
 
 }  // namespace detail
 

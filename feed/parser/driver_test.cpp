@@ -205,10 +205,11 @@ TEST(ParseFeed, TextKnownFreeOfForbiddenCharactersIsNotSearched) {
   }
 }
 
-// What a read charges against its text budget: the base URL once for each
-// element that could resolve a link against it, nothing for JSON; and
-// when recovering the repairs go to the list given.
-TEST(ParseFeed, ChargedTextIsTold) {
+// What a read tells besides its result: the text charged against its
+// budget (the base URL once for each element that could resolve a link
+// against it, nothing for JSON), and whether its XML read met an error a
+// reader stepped over; when recovering the repairs go to the list given.
+TEST(ParseFeed, ReadsReportChargesAndErrors) {
   constexpr std::string_view kBase = "http://example.org/base/";
   auto atom = [&](int elements, std::string_view title) {
     std::string doc =
@@ -218,28 +219,39 @@ TEST(ParseFeed, ChargedTextIsTold) {
     for (int i = 0; i < elements; ++i) doc += "<x a=\"\"/>";
     return doc + "</entry></feed>";
   };
+  auto read = [](std::string_view doc, const ParseOptions& options,
+                 std::vector<detail::NotedRepair>* noted) {
+    detail::ReadReport report;
+    report.textCharged = 1;
+    report.sawXmlError = true;
+    auto parsed = detail::parseFeedTextReported(
+        doc, std::nullopt, nullptr, nullptr, options, noted, report);
+    EXPECT_TRUE(parsed) << doc;
+    return report;
+  };
   ParseOptions options;
-  uint64_t none = 0;
-  uint64_t three = 0;
-  ASSERT_TRUE(detail::parseFeedTextCharged(atom(0, "T"), std::nullopt, nullptr,
-                                           nullptr, options, nullptr, none));
-  ASSERT_TRUE(detail::parseFeedTextCharged(atom(3, "T"), std::nullopt, nullptr,
-                                           nullptr, options, nullptr, three));
-  EXPECT_GT(none, 0u);
-  EXPECT_EQ(three - none, 3 * kBase.size());
-  uint64_t json = 1;
-  ASSERT_TRUE(detail::parseFeedTextCharged(
+  const detail::ReadReport none = read(atom(0, "T"), options, nullptr);
+  const detail::ReadReport three = read(atom(3, "T"), options, nullptr);
+  EXPECT_GT(none.textCharged, 0u);
+  EXPECT_EQ(three.textCharged - none.textCharged, 3 * kBase.size());
+  EXPECT_FALSE(three.sawXmlError);
+  // The title with a bare '&' is dropped, and the read goes on.
+  EXPECT_TRUE(read("<rss version=\"2.0\"><channel><title>a & b</title>"
+                   "</channel></rss>",
+                   options, nullptr)
+                  .sawXmlError);
+  const detail::ReadReport json = read(
       "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"T\","
       "\"items\":[]}",
-      std::nullopt, nullptr, nullptr, options, nullptr, json));
-  EXPECT_EQ(json, 0u);
+      options, nullptr);
+  EXPECT_EQ(json.textCharged, 0u);
+  EXPECT_FALSE(json.sawXmlError);
   options.recover = true;
   std::vector<detail::NotedRepair> noted;
-  uint64_t recovered = 0;
-  ASSERT_TRUE(detail::parseFeedTextCharged(atom(3, "a&nbsp;b"), std::nullopt,
-                                           nullptr, nullptr, options, &noted,
-                                           recovered));
-  EXPECT_EQ(recovered, three);
+  const detail::ReadReport recovered =
+      read(atom(3, "a&nbsp;b"), options, &noted);
+  EXPECT_EQ(recovered.textCharged, three.textCharged);
+  EXPECT_FALSE(recovered.sawXmlError);
   ASSERT_EQ(noted.size(), 1u);
   EXPECT_EQ(noted[0].code, "undefined-entity");
 }

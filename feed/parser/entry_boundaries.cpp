@@ -3,6 +3,7 @@
 #include "feed/parser/entry_boundaries.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace feed::parser {
@@ -12,13 +13,28 @@ bool isXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Which bytes a loop stops at, as a table by byte value.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byteSet(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr ByteSet kNameEnds = byteSet(" \t\n\r/>");
+// In a start tag outside values.
+constexpr ByteSet kTagStops = byteSet("\"'>");
+
+bool in(const ByteSet& set, char c) {
+  return set[static_cast<unsigned char>(c)];
+}
+
+// What may follow an attribute value in a start tag.
+bool followsValue(char c) { return isXmlSpace(c) || c == '/' || c == '>'; }
+
 // The tag name after `skip` bytes of `tag` ("<" or "</").
 std::string_view tagName(std::string_view tag, size_t skip) {
   size_t end = skip;
-  while (end < tag.size() && !isXmlSpace(tag[end]) && tag[end] != '/' &&
-         tag[end] != '>') {
-    ++end;
-  }
+  while (end < tag.size() && !in(kNameEnds, tag[end])) ++end;
   return tag.substr(skip, end - skip);
 }
 
@@ -143,9 +159,14 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
     nameStarts_.push_back(names_.size());
     names_.append(name);
   }
-  if (depth > 3) {
-    // A recovering read takes attributes without quotes, in which a quote
-    // does not open a value as the scan above took it.
+  if (tagMalformed_) return stop(begin, out);
+  // Only the namespaces of the entries and the elements around them tell
+  // entries apart: below an entry (depth 3 in Atom and RSS 1.0, 4 in RSS)
+  // a name is all that is kept.
+  if (depth > (root_ == Root::Rss ? 3u : 2u)) {
+    // A recovering read takes attributes without quotes as HTML does, in
+    // which a '/' before the '>' may end a value instead of the element:
+    // such a tag stops the scan too, as it does near the root.
     if (recovering_ && !readNamespaces(tag, 1 + name.size(), nullptr)) {
       return stop(begin, out);
     }
@@ -276,6 +297,7 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
           }
           markup_ = Markup::StartTag;
           quote_ = 0;
+          valueClosed_ = tagMalformed_ = false;
           pos_ = tokenStart_ + 1;
         } else {
           struct Opening {
@@ -336,28 +358,86 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         finish(base + found + close.size());
         break;
       }
-      case Markup::StartTag:
-      case Markup::EndTag: {
-        // Tags are short: a loop over their bytes beats searching for the
-        // '>' and the quotes separately.
+      case Markup::StartTag: {
+        // Outside values only quotes and the '>' matter: a table loop;
+        // values may be long (URLs): memchr for their closing quote. On
+        // the way it checks that each quote opens a value after an '='
+        // (white space aside) and that white space, '/' or '>' follows each
+        // value: the XML reader steps over some other uses of quotes its
+        // own way, and may end the tag elsewhere (startTag stops the scan
+        // at such a tag).
+        // The closing quote at or after `from`, or `end`.
+        auto closing = [&](uint64_t from, char quote) {
+          const char* data = window.data() + (from - base);
+          const void* found = std::memchr(data, quote, end - from);
+          return found == nullptr
+                     ? end
+                     : from + static_cast<uint64_t>(
+                                  static_cast<const char*>(found) - data);
+        };
         uint64_t i = pos_;
-        char quote = quote_;
-        for (; i < end; ++i) {
-          const char c = at(i);
-          if (quote != 0) {
-            if (c == quote) quote = 0;
-          } else if (c == '"' || c == '\'') {
-            quote = c;
-          } else if (c == '>') {
-            break;
+        bool malformed = tagMalformed_;
+        // Ends the value whose closing quote is at `close`: false when the
+        // window ends right after it, so the next byte is checked later.
+        auto closeValue = [&](uint64_t close) {
+          i = close + 1;
+          if (i == end) {
+            valueClosed_ = true;
+            return false;
+          }
+          if (!followsValue(at(i))) malformed = true;
+          return true;
+        };
+        bool more = true;
+        if (valueClosed_) {
+          valueClosed_ = false;
+          if (!followsValue(at(i))) malformed = true;
+        } else if (quote_ != 0) {
+          const uint64_t close = closing(i, quote_);
+          if (close == end) {
+            i = end;
+            more = false;
+          } else {
+            quote_ = 0;
+            more = closeValue(close);
           }
         }
-        quote_ = quote;
-        if (i == end) {
+        for (; more && i < end; ++i) {
+          const char c = at(i);
+          if (!in(kTagStops, c)) continue;
+          if (c == '>') break;
+          uint64_t before = i;
+          while (before > tokenStart_ && isXmlSpace(at(before - 1))) --before;
+          if (at(before - 1) != '=') malformed = true;
+          const uint64_t close = closing(i + 1, c);
+          if (close == end) {
+            quote_ = c;
+            i = end;
+            break;
+          }
+          if (!closeValue(close)) break;
+          // `i` is at the byte after the value, which may be the '>'.
+          --i;
+        }
+        tagMalformed_ = malformed;
+        if (!more || i >= end) {
           pos_ = end;
           break;
         }
         finish(i + 1);
+        break;
+      }
+      case Markup::EndTag: {
+        // An end tag holds a name and white space only (endTag stops at
+        // anything else), so its first '>' ends it.
+        const char* from = window.data() + (pos_ - base);
+        const void* gt = std::memchr(from, '>', end - pos_);
+        if (gt == nullptr) {
+          pos_ = end;
+          break;
+        }
+        finish(pos_ +
+               static_cast<uint64_t>(static_cast<const char*>(gt) - from) + 1);
         break;
       }
       case Markup::Doctype: {

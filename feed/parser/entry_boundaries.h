@@ -105,6 +105,11 @@ class EntryBoundaries {
   uint64_t tokenStart_ = 0;
   uint64_t pos_ = 0;
   char quote_ = 0;
+  // In the start tag being scanned: whether the window ended right after a
+  // value, and whether its quotes are used otherwise than in name="value"
+  // attributes.
+  bool valueClosed_ = false;
+  bool tagMalformed_ = false;
   bool inSubset_ = false;
   bool inSubsetComment_ = false;
   uint64_t subsetCommentBody_ = 0;
@@ -114,8 +119,9 @@ class EntryBoundaries {
   Root root_ = Root::Unknown;
   bool channelSeen_ = false;
   bool inChannel_ = false;
-  // The elements open at depths 1 to 3 (root, container, entry); deeper
-  // ones have only their names, in `names_` from each of `nameStarts_`.
+  // The elements open at depths 1 to 3 (root, container, entry; in Atom
+  // and RSS 1.0 the root and the entry); deeper ones have only their
+  // names, in `names_` from each of `nameStarts_`.
   std::vector<Open> open_;
   std::string names_;
   std::vector<size_t> nameStarts_;

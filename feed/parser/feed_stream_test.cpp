@@ -178,6 +178,15 @@ struct SmallFeed {
 };
 
 constexpr SmallFeed kSmallFeeds[] = {
+    // Attribute values with white space around the '=', a value that
+    // ends where the tag does, and a tag whose quotes the reader pairs its
+    // own way (the scan stops there).
+    {"rss2 attributes",
+     "<rss version=\"2.0\"><channel><title>T</title><item><title>a</title>"
+     "<enclosure url = \"http://x.org/a.mp3\" length='1'\ttype=\"audio/mpeg\"/>"
+     "</item><item><category domain=\"a\"b=\"c\">X</category></item>"
+     "<item><source url=\"http://y.org/\">Y</source></item></channel></rss>",
+     true},
     {"rss2",
      "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>T</title>"
      "<pubDate>Mon, 02 Jan 2006 15:04:05 GMT</pubDate>\n"

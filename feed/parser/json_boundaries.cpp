@@ -1,7 +1,37 @@
 #include "feed/parser/json_boundaries.h"
 
+#include <array>
+#include <cstring>
+
 namespace feed::parser {
 namespace {
+
+// Which bytes a search stops at, as a table by byte value.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byteSet(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+// What matters in an element outside strings.
+constexpr ByteSet kItemBytes = byteSet("\"{}[]");
+
+size_t findIn(std::string_view window, size_t from, const ByteSet& set) {
+  for (size_t i = from; i < window.size(); ++i) {
+    if (set[static_cast<unsigned char>(window[i])]) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The offset of the first `c` at or after `from` in `window`, or its size.
+size_t findByte(std::string_view window, size_t from, char c) {
+  const void* found =
+      std::memchr(window.data() + from, c, window.size() - from);
+  return found == nullptr
+             ? window.size()
+             : static_cast<size_t>(static_cast<const char*>(found) -
+                                   window.data());
+}
 
 bool isJsonSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -25,6 +55,13 @@ void JsonBoundaries::stop(uint64_t at, std::vector<JsonBoundary>& out) {
 void JsonBoundaries::scan(std::string_view window, uint64_t base,
                           std::vector<JsonBoundary>& out) {
   const uint64_t end = base + window.size();
+  // In strings: where the next quote is in the window (its size when
+  // there is none), and the next backslash before it (else the quote's
+  // place). A search starts only past the last one found, so every byte
+  // is searched at most once for each.
+  size_t quoteAt = 0;
+  size_t backslashAt = 0;
+  bool searched = false;
   while (pos_ < end && state_ != State::Done) {
     const size_t i = static_cast<size_t>(pos_ - base);
     const char c = window[i];
@@ -115,7 +152,7 @@ void JsonBoundaries::scan(std::string_view window, uint64_t base,
         break;
       case State::Item: {
         // Only quotes and brackets matter in an element.
-        const size_t next = window.find_first_of("\"{}[]", i);
+        const size_t next = findIn(window, i, kItemBytes);
         if (next == std::string_view::npos) {
           pos_ = end;
           continue;
@@ -143,17 +180,24 @@ void JsonBoundaries::scan(std::string_view window, uint64_t base,
           escaped_ = false;
           break;
         }
-        const size_t next = window.find_first_of("\"\\", i);
-        if (next == std::string_view::npos) {
+        if (!searched || quoteAt < i) {
+          quoteAt = findByte(window, i, '"');
+          searched = true;
+          backslashAt = findByte(window.substr(0, quoteAt), i, '\\');
+        } else if (backslashAt < i) {
+          backslashAt = findByte(window.substr(0, quoteAt), i, '\\');
+        }
+        if (backslashAt < quoteAt) {
+          pos_ = base + backslashAt;
+          escaped_ = true;
+          break;
+        }
+        if (quoteAt == window.size()) {
           pos_ = end;
           continue;
         }
-        pos_ = base + next;
-        if (window[next] == '\\') {
-          escaped_ = true;
-        } else {
-          state_ = State::Item;
-        }
+        pos_ = base + quoteAt;
+        state_ = State::Item;
         break;
       }
       case State::Done:

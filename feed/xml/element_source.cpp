@@ -320,6 +320,8 @@ struct ElementSource::State {
   std::vector<uint64_t> openMarks;
   uint64_t inputBytes;
   uint64_t budgetLeft;
+  // Whether the tokenizer or the text decoding met an error.
+  bool sawError = false;
   XmlNs defaultNs = XmlNs::Other;
   // A string document that is well-formed UTF-8 as a whole (always so for a
   // JavaScript string) is checked once here, not again token by token.
@@ -437,6 +439,7 @@ void ElementSource::State::fillWith(Event& event) {
     auto next = reader.next();
     if (!next) {
       event.kind = EventKind::Error;
+      sawError = true;
       event.error =
           XmlError::parser(next.error().message(), next.error().offset());
       event.fatal = true;
@@ -469,6 +472,7 @@ void ElementSource::State::fillWith(Event& event) {
         auto decoded = checkedUtf8(token.content);
         if (!decoded) {
           event.kind = EventKind::Error;
+          sawError = true;
           event.error =
               XmlError::parser(px::PullError::malformedInput().message(),
                                offsetOf(token.content));
@@ -481,6 +485,7 @@ void ElementSource::State::fillWith(Event& event) {
           auto unescaped = px::unescape(*decoded, event.textBuffer);
           if (!unescaped) {
             event.kind = EventKind::Error;
+            sawError = true;
             event.error = XmlError::parser(
                 unescaped.error().message(),
                 offsetOf(token.content) + unescaped.error().offset());
@@ -933,6 +938,8 @@ const platform::xml::RepairLog& ElementSource::repairs() const {
 const ReaderRepairLog& ElementSource::readerRepairs() const {
   return state_->readerRepairs;
 }
+
+bool ElementSource::sawError() const { return state_->sawError; }
 
 uint64_t ElementSource::textCharged() const {
   const uint64_t budget =

@@ -279,6 +279,10 @@ class ElementSource {
   // The bytes of text charged against the budget so far (see open), the
   // whole budget once a charge has failed.
   uint64_t textCharged() const;
+  // Whether reading met an XML error so far, even one a reader stepped
+  // over by dropping a field: the elements read after it may not be those
+  // the document holds where it is well-formed.
+  bool sawError() const;
 
   // Sets the filter every element hands to the readers of HTML fields;
   // `filter` must outlive the source. None by default.
