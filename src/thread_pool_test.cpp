@@ -92,6 +92,27 @@ TEST(PartReader, HandsOutEveryPartInOrder) {
   }
 }
 
+// The pool's threads read at most `window` parts past those the caller
+// has taken, however slowly it takes them.
+TEST(PartReader, ReadsNoFurtherAheadThanTheWindow) {
+  ThreadPool pool(4);
+  std::atomic<size_t> furthest{0};
+  PartReader reader(
+      pool, 40, 4, 3,
+      [&](size_t index, models::EncodedFeed& out, const platform::CancelFlag*) {
+        size_t seen = furthest.load();
+        while (index > seen && !furthest.compare_exchange_weak(seen, index)) {
+        }
+        out = markedPart(index);
+        return true;
+      });
+  for (size_t i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    EXPECT_LT(furthest.load(), i + 3) << i;
+    ASSERT_TRUE(reader.take(i).has_value());
+  }
+}
+
 // With every pool thread held by another caller's task, the caller reads
 // every part itself and finishes; the tasks it queued return at once when
 // they start late.
