@@ -293,7 +293,7 @@ FeedResult readXml(std::string_view input,
                    bool recover, bool noForbidden, common::EntryOutput& out,
                    std::vector<Noted>& noted,
                    const platform::CancelFlag* cancel,
-                   sanitize::HtmlRewrite html) {
+                   sanitize::HtmlRewrite html, uint64_t* charged) {
   auto opened = xml::ElementSource::open(input, source, isUtf8, cancel, recover,
                                          noForbidden);
   if (!opened) return platform::Err(FeedError::xml(std::move(opened).error()));
@@ -301,6 +301,7 @@ FeedResult readXml(std::string_view input,
   HtmlRewriteFilter filter(html);
   if (rewritesHtml(html)) elements->setHtmlFilter(&filter);
   FeedResult result = readXmlRoot(*elements, recover, out);
+  if (charged != nullptr) *charged = elements->textCharged();
   if (recover) {
     collect(elements->repairs(), noted);
     collect(elements->readerRepairs(), noted);
@@ -320,7 +321,8 @@ FeedResult parseDocument(std::string_view input,
                          bool noForbidden, model::EntrySink* sink,
                          const platform::CancelFlag* cancel,
                          const ParseOptions& options,
-                         NotedOut notedOut = nullptr) {
+                         NotedOut notedOut = nullptr,
+                         uint64_t* charged = nullptr) {
   const Sniffed sniffed = sniff(input);
   const sanitize::HtmlRewrite html = options.html;
   JsonHtml json{html, std::nullopt};
@@ -354,7 +356,7 @@ FeedResult parseDocument(std::string_view input,
       break;
     case Sniffed::Xml:
       result = readXml(input, source, isUtf8, options.recover, noForbidden, out,
-                       noted, cancel, html);
+                       noted, cancel, html, charged);
       break;
   }
   // The readers stop by failing, each in its own words (or, before the
@@ -391,6 +393,21 @@ FeedResult parseFeedTextNoted(std::string_view text,
                               std::vector<NotedRepair>& noted) {
   return parseDocument(text, source, true, false, sink, cancel, options,
                        &noted);
+}
+
+FeedResult parseFeedTextCharged(std::string_view text,
+                                std::optional<std::string_view> source,
+                                model::EntrySink* sink,
+                                const platform::CancelFlag* cancel,
+                                const ParseOptions& options,
+                                std::vector<NotedRepair>* noted,
+                                uint64_t& charged) {
+  charged = 0;
+  ParseOptions quiet = options;
+  if (noted != nullptr) quiet.warnings = nullptr;
+  return parseDocument(text, source, true, options.textHasNoForbiddenCharacters,
+                       sink, cancel, quiet, options.recover ? noted : nullptr,
+                       &charged);
 }
 
 }  // namespace detail

@@ -123,6 +123,18 @@ platform::Result<model::Feed, FeedError> parseFeedTextNoted(
     model::EntrySink* sink, const platform::CancelFlag* cancel,
     const ParseOptions& options, std::vector<NotedRepair>& noted);
 
+// As parseFeedText, for a reader that parses a document in parts and must
+// know whether the whole document would stay within the text budget of
+// its XML read (xml::ElementSource::open): `charged` receives the bytes
+// the read charged against its budget (0 for JSON). When recovering and
+// `noted` is given, the repairs go there as parseFeedTextNoted gives them,
+// not to options.warnings.
+platform::Result<model::Feed, FeedError> parseFeedTextCharged(
+    std::string_view text, std::optional<std::string_view> source,
+    model::EntrySink* sink, const platform::CancelFlag* cancel,
+    const ParseOptions& options, std::vector<NotedRepair>* noted,
+    uint64_t& charged);
+
 }  // namespace detail
 
 }  // namespace feed::parser

@@ -205,5 +205,44 @@ TEST(ParseFeed, TextKnownFreeOfForbiddenCharactersIsNotSearched) {
   }
 }
 
+// What a read charges against its text budget: the base URL once for each
+// element that could resolve a link against it, nothing for JSON; and
+// when recovering the repairs go to the list given.
+TEST(ParseFeed, ChargedTextIsTold) {
+  constexpr std::string_view kBase = "http://example.org/base/";
+  auto atom = [&](int elements, std::string_view title) {
+    std::string doc =
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"" +
+        std::string(kBase) + "\"><id>f</id><title>" + std::string(title) +
+        "</title><entry><id>1</id>";
+    for (int i = 0; i < elements; ++i) doc += "<x a=\"\"/>";
+    return doc + "</entry></feed>";
+  };
+  ParseOptions options;
+  uint64_t none = 0;
+  uint64_t three = 0;
+  ASSERT_TRUE(detail::parseFeedTextCharged(atom(0, "T"), std::nullopt, nullptr,
+                                           nullptr, options, nullptr, none));
+  ASSERT_TRUE(detail::parseFeedTextCharged(atom(3, "T"), std::nullopt, nullptr,
+                                           nullptr, options, nullptr, three));
+  EXPECT_GT(none, 0u);
+  EXPECT_EQ(three - none, 3 * kBase.size());
+  uint64_t json = 1;
+  ASSERT_TRUE(detail::parseFeedTextCharged(
+      "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"T\","
+      "\"items\":[]}",
+      std::nullopt, nullptr, nullptr, options, nullptr, json));
+  EXPECT_EQ(json, 0u);
+  options.recover = true;
+  std::vector<detail::NotedRepair> noted;
+  uint64_t recovered = 0;
+  ASSERT_TRUE(detail::parseFeedTextCharged(atom(3, "a&nbsp;b"), std::nullopt,
+                                           nullptr, nullptr, options, &noted,
+                                           recovered));
+  EXPECT_EQ(recovered, three);
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].code, "undefined-entity");
+}
+
 }  // namespace
 }  // namespace feed::parser

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "feed/parser/entry_boundaries.h"
+#include "feed/parser/entry_runs.h"
 #include "feed/parser/json_boundaries.h"
 #include "platform/encoding/document.h"
 #include "platform/unicode/unicode.h"
@@ -38,6 +39,11 @@
 namespace feed::parser {
 namespace {
 
+using detail::DatingSink;
+using detail::HoldingSink;
+using detail::isXmlSpaceOnly;
+using detail::kJsonItemsHead;
+using detail::kJsonItemsTail;
 using platform::unicode::TextPosition;
 
 // Format detection looks at this many leading bytes, as the driver does.
@@ -136,48 +142,7 @@ Place placeIn(std::string_view text, const std::vector<Segment>& segments,
   return place;
 }
 
-bool isXmlSpaceOnly(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-  });
-}
-
-// Gives each entry the date the feed's entries take, on its way.
-class DatingSink final : public model::EntrySink {
- public:
-  DatingSink(model::EntrySink& next, bool dated,
-             const std::optional<model::Timestamp>& updated)
-      : next_(next), dated_(dated), updated_(updated) {}
-  void take(model::Entry&& entry) override {
-    if (dated_) entry.updated = updated_;
-    next_.take(std::move(entry));
-  }
-
- private:
-  model::EntrySink& next_;
-  bool dated_;
-  const std::optional<model::Timestamp>& updated_;
-};
-
-// Holds the entries of one parse until it is known how it ended.
-class HoldingSink final : public model::EntrySink {
- public:
-  void take(model::Entry&& entry) override {
-    entries.push_back(std::move(entry));
-  }
-  std::vector<model::Entry> entries;
-};
-
 enum class Sniffed { Unknown, Xml, Json, Other };
-
-// Runs of JSON Feed items are read as the items of this feed (the members
-// it must have, and no other): the items read alone give what they give in
-// their document, whatever its version, as the reader converts each item as it
-// reads it.
-constexpr std::string_view kJsonItemsHead =
-    "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"\","
-    "\"items\":[";
-constexpr std::string_view kJsonItemsTail = "]}";
 
 // The JSON reader's message ends with its place, " at line L column C",
 // lines counted from 1 by line feeds and the column in bytes (0 right after
@@ -372,7 +337,7 @@ void FeedStream::State::keep(uint64_t from, uint64_t to) {
     // whose errors count their places from its start: an empty comment
     // keeps them apart, as the entries did.
     if (!kept.empty() && text(from, to).front() != '<') {
-      kept.append("<!---->");
+      kept.append(detail::kKeptApart);
     }
     keptSegments.push_back({kept.size(), placeOf(from)});
   }

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -682,23 +680,13 @@ TEST(FeedStream, LargeContextAndDeepNesting) {
 // Every document of the shared corpus, as bytes and as text, in pieces of
 // several sizes.
 TEST(FeedStream, SharedCorpusReadsAsWholeDocuments) {
-  const std::filesystem::path root =
-      std::filesystem::path(FEED_SHARED_DIR) / "corpus";
-  std::ifstream index(root / "index.tsv");
-  if (!index) FEED_SKIP_WITHOUT_CORPUS("no shared corpus at " << root);
   size_t documents = 0;
   size_t laterDates = 0;
   // Documents with entries, and those whose entries went out before the
   // end, read strictly as bytes in pieces of 4096 bytes.
   size_t withEntries = 0;
   size_t early = 0;
-  std::string line;
-  while (std::getline(index, line)) {
-    const std::string path = line.substr(0, line.find('\t'));
-    std::ifstream in(root / path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::string bytes((std::istreambuf_iterator<char>(in)),
-                            std::istreambuf_iterator<char>());
+  auto readDocument = [&](const std::string& path, const std::string& bytes) {
     std::string storage;
     const std::string text(
         platform::encoding::decodeDocument(bytes, std::nullopt, storage));
@@ -749,6 +737,9 @@ TEST(FeedStream, SharedCorpusReadsAsWholeDocuments) {
             << piece;
       }
     }
+  };
+  if (!feed::testing::forEachCorpusDocument(readDocument)) {
+    FEED_SKIP_WITHOUT_CORPUS("no shared corpus");
   }
   std::cout << "corpus documents: " << documents
             << "; with a channel date after the first item: " << laterDates

@@ -927,4 +927,10 @@ const ReaderRepairLog& ElementSource::readerRepairs() const {
   return state_->readerRepairs;
 }
 
+uint64_t ElementSource::textCharged() const {
+  const uint64_t budget =
+      kTextBudgetPerInputByte * state_->inputBytes + kTextBudgetBytes;
+  return budget - state_->budgetLeft;
+}
+
 }  // namespace feed::xml

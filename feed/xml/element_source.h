@@ -276,6 +276,10 @@ class ElementSource {
   const platform::xml::RepairLog& repairs() const;
   const ReaderRepairLog& readerRepairs() const;
 
+  // The bytes of text charged against the budget so far (see open), the
+  // whole budget once a charge has failed.
+  uint64_t textCharged() const;
+
   // Sets the filter every element hands to the readers of HTML fields;
   // `filter` must outlive the source. None by default.
   void setHtmlFilter(const HtmlFilter* filter);
