@@ -91,6 +91,30 @@ Result<std::optional<napi_value>> buildParts(
   return std::optional<napi_value>(*feed);
 }
 
+// Whether `text` is a JSON document: its first byte after white space
+// (and a byte-order mark, which fails a JSON read anyway) opens an object
+// or an array. A JSON Feed is cut only by one strict read of the whole
+// document, which costs more than reading its items in parts then saves
+// (2,000 items, 3.9 MB: 14 to 19 ms in parts, 13 ms on one thread), so
+// it is read whole unless the tests force parts.
+bool isJson(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos &&
+         (text[first] == '{' || text[first] == '[');
+}
+
+// The size of the parts: a document of a few parts of 128 KiB reads
+// faster than one of more, smaller parts (each is read in its context,
+// and handed over), and one of parts above 256 KiB waits longer for its
+// first parts.
+feed::parser::PartSizes partSizesFor(size_t bytes) {
+  feed::parser::PartSizes sizes;
+  sizes.partBytes =
+      std::clamp(bytes / 12, size_t{128} << 10, size_t{256} << 10);
+  return sizes;
+}
+
 }  // namespace
 
 bool mayReadInParts(const ParseOptions& options, size_t bytes) {
@@ -103,12 +127,13 @@ Result<std::optional<napi_value>> parseInParts(
     const ParseOptions& options, const feed::parser::ParseOptions& core) {
   if (!mayReadInParts(options, text.size())) return std::optional<napi_value>();
   const std::optional<size_t> forced = forcedPartBytes();
+  if (!forced && isJson(text)) return std::optional<napi_value>();
   // The pool starts here, on the first document large enough.
   const size_t most = ThreadPool::shared().size() + 1;
   const size_t threads =
       options.threads ? std::min<size_t>(*options.threads, most) : most;
   if (threads < 2) return std::optional<napi_value>();
-  feed::parser::PartSizes sizes;
+  feed::parser::PartSizes sizes = partSizesFor(text.size());
   if (forced) {
     sizes.partBytes = *forced;
     sizes.firstPartBytes = *forced;

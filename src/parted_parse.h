@@ -18,20 +18,23 @@
 namespace binding {
 
 // Documents smaller than this are read whole on the calling thread: below
-// it, handing parts to other threads costs more than it saves.
-inline constexpr size_t kPartedReadBytes = size_t{1} << 20;
+// it, handing parts to other threads saves a tenth of the wall time or
+// less, for a third more CPU time (generated RSS 2.0 and Atom feeds of
+// 0.3 to 1 MB, bench/threads.mjs).
+inline constexpr size_t kPartedReadBytes = size_t{512} << 10;
 
 // Whether a document of `bytes` bytes may be read in parts with
 // `options`: not with one thread asked for, nor when it is small.
+// (Whether it is then cut is for parseInParts to find out.)
 bool mayReadInParts(const ParseOptions& options, size_t bytes);
 
 // The feed object of `text` (UTF-8, as parseFeedText reads it with
 // `source` and `core`), read in parts with up to options.threads threads
 // (default: the pool's and the caller's); nothing when the document is to
-// be read whole instead: one thread asked for, a document too small or
-// that cannot be cut, or a part that did not read as in the whole document
-// (whose read then gives the failure or the repairs). Fails only when the
-// JavaScript engine refuses a value. A recovering read's warnings are
+// be read whole instead: one thread asked for, a document too small, a
+// JSON Feed, one that cannot be cut, or a part that did not read as in the
+// whole document (whose read then gives the failure or the repairs). Fails only
+// when the JavaScript engine refuses a value. A recovering read's warnings are
 // defined, empty: a document is read in parts only when nothing in it
 // needs a repair.
 Result<std::optional<napi_value>> parseInParts(
