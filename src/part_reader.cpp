@@ -101,12 +101,16 @@ std::optional<models::EncodedFeed> PartReader::take(size_t index) {
       shared.changed.notify_all();
       return encoded;
     }
-    if (part.state == Shared::State::Waiting && shared.next == index) {
-      // Nobody has started it: the caller reads it rather than wait.
-      ++shared.next;
+    // Rather than wait for the part, the caller reads the next part that
+    // nobody has started (this one, or one ahead within the window): the
+    // pool may be busy with other callers, and with few threads the
+    // caller's own reading is a large share of the whole.
+    if (shared.next < shared.parts.size() &&
+        shared.next < shared.taken + shared.window) {
+      const size_t next = shared.next++;
+      shared.parts[next].state = Shared::State::Reading;
       ++shared.running;
-      part.state = Shared::State::Reading;
-      shared.readPart(index, lock);
+      shared.readPart(next, lock);
       continue;
     }
     shared.changed.wait(lock);

@@ -18,12 +18,12 @@ namespace binding {
 // Reads parts 0 to parts - 1 with `read`, which encodes part i into the
 // encoding it is given and says whether the part read as it does in the
 // whole document; it must stop early (false) once the flag it is given is
-// set. The pool's threads take parts by index from one counter, and the
-// calling thread, which takes the parts in order, reads any part that no
-// thread has started itself: so the reading never waits for the pool to be
-// free (other callers may be keeping it busy). At most `window` parts are
-// read ahead of the one the calling thread is at, which bounds the memory
-// of the encodings waiting to be built.
+// set. The pool's threads take parts by index from one counter, and so
+// does the calling thread, which takes the parts in order, whenever the
+// part it wants is not read yet: so the reading never waits for the pool
+// to be free (other callers may be keeping it busy). At most `window`
+// parts are read ahead of the one the calling thread is at, which bounds
+// the memory of the encodings waiting to be built.
 //
 // Not thread-safe itself: one thread, the caller, makes it, takes the
 // parts and destroys it. Touches no JavaScript value.
@@ -43,7 +43,8 @@ class PartReader {
   PartReader& operator=(const PartReader&) = delete;
 
   // The encoding of part `index`, which is the next in order (0 first),
-  // read by a pool thread or by the caller; nothing once any part has
+  // read by a pool thread or by the caller (which, while it is not read,
+  // reads the next part nobody has started); nothing once any part has
   // failed, after which no part is started.
   std::optional<models::EncodedFeed> take(size_t index);
 
