@@ -53,7 +53,12 @@ export function timeCalls(calls, budgetMs) {
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -3; r < rounds; r++) {
-    calls.forEach((call, i) => {
+    // Each round starts with the next contender: the one that follows a
+    // contender leaving much garbage pays for its collection, and that
+    // must not always be the same one.
+    for (let j = 0; j < calls.length; j++) {
+      const i = (j + r + 3) % calls.length;
+      const call = calls[i];
       const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) call();
@@ -63,7 +68,7 @@ export function timeCalls(calls, budgetMs) {
         samples[i].push(ms);
         cpuSamples[i].push(cpuMs);
       }
-    });
+    }
   }
   return { medians: samples.map(medianOf), cpuMedians: cpuSamples.map(medianOf), rounds };
 }

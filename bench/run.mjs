@@ -85,7 +85,9 @@ async function timeInterleavedAsync(calls) {
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -2; r < rounds; r++) {
-    for (let i = 0; i < calls.length; i++) {
+    // Each round starts with the next contender, as in timeCalls.
+    for (let j = 0; j < calls.length; j++) {
+      const i = (j + r + 2) % calls.length;
       const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) await runOnce(calls[i]);
