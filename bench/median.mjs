@@ -42,6 +42,9 @@ export const cpuMsSince = (since) => {
 // the call often enough to be well above the timers' resolution. Both
 // figures are medians over the batches.
 export function timeCalls(calls, budgetMs) {
+  // A first call of each, so that the one timed first is not the only one
+  // timed cold (its batch would be made too short).
+  for (const call of calls) call();
   const once = calls.map((call) => {
     const start = process.hrtime.bigint();
     call();

@@ -73,6 +73,8 @@ async function timeInterleavedAsync(calls) {
     const r = call();
     if (typeof r?.then === 'function') await r;
   };
+  // A first call of each, as in timeCalls.
+  for (const call of calls) await runOnce(call);
   const once = [];
   for (const call of calls) {
     const start = process.hrtime.bigint();
