@@ -22,6 +22,19 @@ export function median(fn, rounds, warmups = 20) {
   return medians([fn], rounds, warmups)[0];
 }
 
+// The order in which round `round` runs `count` contenders: a shuffle,
+// the same on every run.
+export function roundOrder(count, round) {
+  const order = Array.from({ length: count }, (_, i) => i);
+  let seed = (round + 17) * 2654435761 >>> 0;
+  for (let i = count - 1; i > 0; i--) {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    const j = seed % (i + 1);
+    [order[i], order[j]] = [order[j], order[i]];
+  }
+  return order;
+}
+
 // The median of the numbers `xs`.
 export const medianOf = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -56,11 +69,10 @@ export function timeCalls(calls, budgetMs) {
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -3; r < rounds; r++) {
-    // Each round starts with the next contender: the one that follows a
-    // contender leaving much garbage pays for its collection, and that
-    // must not always be the same one.
-    for (let j = 0; j < calls.length; j++) {
-      const i = (j + r + 3) % calls.length;
+    // Each round in its own order: the contender that follows one leaving
+    // much garbage pays for its collection, and that must not always be
+    // the same one (turning the order round would keep every neighbour).
+    for (const i of roundOrder(calls.length, r)) {
       const call = calls[i];
       const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();

@@ -26,7 +26,7 @@ import { join } from 'node:path';
 
 import { BENCH_DIR, contendersOf, loadParse, loadWasmParse, ROOT, SOURCE } from './contenders.mjs';
 import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
-import { cpuMsSince, medianOf, timeCalls } from './median.mjs';
+import { cpuMsSince, medianOf, roundOrder, timeCalls } from './median.mjs';
 import { loadPeers, PEER_PACKAGES } from './peers.mjs';
 
 const args = new Set(process.argv.slice(2));
@@ -87,9 +87,8 @@ async function timeInterleavedAsync(calls) {
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -2; r < rounds; r++) {
-    // Each round starts with the next contender, as in timeCalls.
-    for (let j = 0; j < calls.length; j++) {
-      const i = (j + r + 2) % calls.length;
+    // Each round in its own order, as in timeCalls.
+    for (const i of roundOrder(calls.length, r)) {
       const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) await runOnce(calls[i]);
