@@ -9,8 +9,9 @@
 //
 // The binary is built with -DFEED_BUILD_BENCH=ON (target mode_cost). Prints
 // one row per document: instructions per parse, default -> recover, and
-// the recovering mode's extra share, for bytes, for text and for the
-// conversion of a string.
+// the recovering mode's extra share, for bytes, for text, for the
+// conversion of a string, and for text with its conversion (what a parse
+// of a string costs the core and the binding's conversion together).
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -41,19 +42,24 @@ const millions = (n) => `${(n / 1e6).toFixed(3)}M`;
 const share = (base, other) => `${other >= base ? '+' : ''}${((other / base - 1) * 100).toFixed(2)}%`;
 try {
   console.log('| document | bytes: default -> recover | extra | text: default -> recover | extra '
-    + '| transcoding: default -> recover | extra |');
-  console.log('| --- | --- | --- | --- | --- | --- | --- |');
+    + '| transcoding: default -> recover | extra '
+    + '| text with conversion: default -> recover | extra |');
+  console.log('| --- | --- | --- | --- | --- | --- | --- | --- | --- |');
   for (const file of files) {
     const cells = [basename(file)];
+    let text;
     for (const suffix of ['', '-text']) {
       const base = count(file, `default${suffix}`);
       const recover = count(file, `recover${suffix}`);
+      text = [base, recover];
       cells.push(`${millions(base)} -> ${millions(recover)}`, share(base, recover));
     }
     const collect = 'platform::unicode::utf16ToUtf8*';
     const plain = count(file, 'transcode-default', collect);
     const checking = count(file, 'transcode-recover', collect);
     cells.push(`${millions(plain)} -> ${millions(checking)}`, share(plain, checking));
+    const [base, recover] = [text[0] + plain, text[1] + checking];
+    cells.push(`${millions(base)} -> ${millions(recover)}`, share(base, recover));
     console.log(`| ${cells.join(' | ')} |`);
   }
 } finally {

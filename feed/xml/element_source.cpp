@@ -140,7 +140,8 @@ struct ElementSource::State {
         const platform::CancelFlag* cancel, bool recovering, bool noForbidden)
       : document(input),
         recover(recovering),
-        fillEvent(recovering ? &State::fillIn<true> : &State::fillIn<false>),
+        fillEvent(recovering ? &State::fillIn<true, true>
+                             : &State::fillIn<false>),
         inputBytes(input.size()),
         budgetLeft(ElementSource::kTextBudgetPerInputByte * document.size() +
                    ElementSource::kTextBudgetBytes),
@@ -158,6 +159,7 @@ struct ElementSource::State {
         forbidden = px::findForbiddenCharacters(input, isUtf8, kForbiddenKept);
         inputIsUtf8 = forbidden.utf8;
       }
+      nothingToReplace = inputIsUtf8 && forbidden.offsets.empty();
     } else if (!isUtf8) {
       inputIsUtf8 = px::isValidUtf8(input);
     }
@@ -196,45 +198,50 @@ struct ElementSource::State {
   // The mode's instantiation, through a plain function pointer chosen once:
   // one load more than the direct call of a single mode, where a branch
   // costs two instructions an event and a member pointer more.
+  // A recovering read starts with the instantiation that skips the text
+  // ahead of the root and hands over to the other one at the root's start
+  // tag, so that no text after it checks whether the root has started.
   void fill(Event& event) { fillEvent(*this, event); }
-  template <bool Recover>
+  template <bool Recover, bool BeforeRoot>
   void fillWith(Event& event);
-  template <bool Recover>
+  template <bool Recover, bool BeforeRoot = false>
   static void fillIn(State& state, Event& event) {
-    state.fillWith<Recover>(event);
+    state.fillWith<Recover, BeforeRoot>(event);
   }
   // Inlined into each fillWith, as it was into the one fill before there
   // were two.
   [[gnu::always_inline]] inline void fillStart(
       Event& event, const px::Token& token,
       std::span<const px::RawAttribute> attributes);
-  // Recovering: decodes a text or CDATA token into `event`; false for text
-  // ahead of the root, which is skipped.
-  [[gnu::always_inline]] inline bool fillRecoveredText(Event& event,
-                                                       const px::Token& token);
+  // Recovering: notes text ahead of the root that is not white space.
+  void skipTextBeforeRoot(const px::Token& token);
   // Recovering: `raw` (a view of the input) with the characters XML forbids
   // replaced and, with `references`, its references decoded the forgiving
-  // way; a view of `raw` or of one of the two buffers.
+  // way; a view of `raw` or of one of the two buffers. Text that needs no
+  // repair costs what the strict reading's does; any other is repaired out
+  // of line.
   [[gnu::always_inline]] inline std::string_view decodeRecovering(
       std::string_view raw, bool references, bool inAttribute,
-      std::string& decodeBuffer, std::string& repairBuffer);
+      std::string& decodeBuffer, std::string& repairBuffer) {
+    if (nothingToReplace) {
+      if (!references) return raw;
+      auto unescaped = px::unescapeLegal(raw, decodeBuffer);
+      if (unescaped) return *unescaped;
+    }
+    return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
+  }
   // decodeAttribute's recovering reading, out of line so that the strict
   // one does not pay for the inlined decodeRecovering.
   [[gnu::noinline]] bool decodeRecoveredAttribute(const px::RawAttribute& raw);
-  // decodeRecovering for text that needs a repair, or whose references the
-  // strict decoder refused; kept out of line, so that the common text does
-  // not pay for its calls.
+  // decodeRecovering for text that may need a repair, kept out of line, so
+  // that the common text does not pay for its calls: the characters XML
+  // forbids replaced, then the references decoded strictly, or the
+  // forgiving way when the strict decoder refuses them.
   [[gnu::noinline]] std::string_view repairText(std::string_view raw,
                                                 bool references,
                                                 bool inAttribute,
                                                 std::string& decodeBuffer,
                                                 std::string& repairBuffer);
-  // `decoded`, the references of `raw` decoded, with the characters XML
-  // forbids that a character reference stood for replaced: out of line as
-  // repairText, without decoding the text a second time.
-  [[gnu::noinline]] std::string_view replaceReferenced(
-      std::string_view raw, std::string_view decoded,
-      std::string& repairBuffer);
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -278,12 +285,14 @@ struct ElementSource::State {
   std::optional<px::Tokenizer> strictTokenizer;
   std::optional<px::RecoveringTokenizer> recoveringTokenizer;
   void (*fillEvent)(State&, Event&);
-  bool rootStarted = false;  // recovering: a start tag was read
   // Recovering, for an input that is UTF-8: the characters XML forbids in
   // it, found in one scan, so that a text without any is not scanned for
   // them again. Past this many, the texts after the last one kept are.
   static constexpr size_t kForbiddenKept = size_t{1} << 16;
   px::ForbiddenCharacters forbidden;
+  // Recovering: the input is UTF-8 and holds no character XML forbids, so
+  // that only a reference can make a text need a repair.
+  bool nothingToReplace = false;
   // Whether `raw`, a view of the input, may need its characters replaced.
   bool needsReplacing(std::string_view raw) const {
     if (!inputIsUtf8) return true;
@@ -369,30 +378,6 @@ bool ElementSource::State::decodeRecoveredAttribute(
   return true;
 }
 
-std::string_view ElementSource::State::decodeRecovering(
-    std::string_view raw, bool references, bool inAttribute,
-    std::string& decodeBuffer, std::string& repairBuffer) {
-  // Well-formed text, the common case, costs what the strict reading's
-  // does; anything else is repaired out of line.
-  if (needsReplacing(raw)) {
-    return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
-  }
-  if (!references) return raw;
-  bool characterReference = false;
-  auto unescaped = px::unescape(raw, decodeBuffer, characterReference);
-  if (unescaped) {
-    if (!characterReference) return *unescaped;
-    return replaceReferenced(raw, *unescaped, repairBuffer);
-  }
-  return repairText(raw, references, inAttribute, decodeBuffer, repairBuffer);
-}
-
-std::string_view ElementSource::State::replaceReferenced(
-    std::string_view raw, std::string_view decoded, std::string& repairBuffer) {
-  return px::replaceInvalidCharacters(decoded, repairBuffer, true, repairs,
-                                      offsetOf(raw));
-}
-
 std::string_view ElementSource::State::repairText(std::string_view raw,
                                                   bool references,
                                                   bool inAttribute,
@@ -405,8 +390,8 @@ std::string_view ElementSource::State::repairText(std::string_view raw,
                                          repairs, at, &replaced)
           : raw;
   if (!references) return text;
-  bool characterReference = false;
-  auto unescaped = px::unescape(text, decodeBuffer, characterReference);
+  bool forbiddenReference = false;
+  auto unescaped = px::unescape(text, decodeBuffer, forbiddenReference);
   if (!unescaped) {
     // The forgiving decoder makes a reference to a forbidden character
     // U+FFFD itself. Its repairs are noted at their places in the
@@ -417,34 +402,24 @@ std::string_view ElementSource::State::repairText(std::string_view raw,
   }
   // The strict decoder writes what a character reference stands for, which
   // may be a character XML forbids (&#1;); named references never are.
-  if (!characterReference) return *unescaped;
+  // Such a character is replaced where the decoded text holds it.
+  if (!forbiddenReference) return *unescaped;
   return px::replaceInvalidCharacters(*unescaped, repairBuffer, true, repairs,
                                       at);
 }
 
-bool ElementSource::State::fillRecoveredText(Event& event,
-                                             const px::Token& token) {
-  const size_t at = offsetOf(token.content);
-  if (!rootStarted) {
-    // Whatever comes before the root (a misplaced byte-order mark, a
-    // server's warning) is not part of the feed.
-    for (char c : token.content) {
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-        repairs.note(px::Repair::TextBeforeRoot, at);
-        break;
-      }
+void ElementSource::State::skipTextBeforeRoot(const px::Token& token) {
+  // Whatever comes before the root (a misplaced byte-order mark, a
+  // server's warning) is not part of the feed.
+  for (char c : token.content) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      repairs.note(px::Repair::TextBeforeRoot, offsetOf(token.content));
+      return;
     }
-    return false;
   }
-  event.kind = EventKind::Text;
-  event.cdata = token.kind == px::TokenKind::CData;
-  event.text =
-      decodeRecovering(token.content, token.kind == px::TokenKind::Text, false,
-                       event.textBuffer, event.repairBuffer);
-  return true;
 }
 
-template <bool Recover>
+template <bool Recover, bool BeforeRoot>
 void ElementSource::State::fillWith(Event& event) {
   auto& reader = [this]() -> px::BasicTokenizer<Recover>& {
     if constexpr (Recover) {
@@ -465,7 +440,7 @@ void ElementSource::State::fillWith(Event& event) {
     switch (token.kind) {
       case px::TokenKind::StartTag:
         fillStart(event, token, reader.attributes());
-        if constexpr (Recover) rootStarted = true;
+        if constexpr (BeforeRoot) fillEvent = &State::fillIn<true>;
         return;
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
@@ -474,8 +449,15 @@ void ElementSource::State::fillWith(Event& event) {
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
         if (token.content.empty()) continue;
+        if constexpr (BeforeRoot) {
+          skipTextBeforeRoot(token);
+          continue;
+        }
         if constexpr (Recover) {
-          if (!fillRecoveredText(event, token)) continue;
+          event.kind = EventKind::Text;
+          event.cdata = token.kind == px::TokenKind::CData;
+          event.text = decodeRecovering(token.content, !event.cdata, false,
+                                        event.textBuffer, event.repairBuffer);
           return;
         }
         auto decoded = checkedUtf8(token.content);

@@ -3,12 +3,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "platform/numbers/numbers.h"
 #include "platform/unicode/message_text.h"
@@ -24,22 +32,11 @@ constexpr int kEof = -1;
 // fixed frame stack.
 constexpr size_t kMaxDepth = 128;
 
-// Byte classes inside a string: bytes that end a run of plain text are the
-// quote, the backslash and the C0 controls (RFC 8259 section 7); bytes from
-// 0x80 start a UTF-8 sequence that is checked when the string is stored.
-enum StringClass : uint8_t { kPlain = 0, kStop = 1, kNonAscii = 2 };
-
-constexpr std::array<uint8_t, 256> kStringClass = [] {
-  std::array<uint8_t, 256> table{};
-  for (size_t b = 0; b < 256; ++b) {
-    if (b < 0x20 || b == '"' || b == '\\') {
-      table[b] = kStop;
-    } else if (b >= 0x80) {
-      table[b] = kNonAscii;
-    } else {
-      table[b] = kPlain;
-    }
-  }
+// The bytes that end a run of plain text inside a string: the quote, the
+// backslash and the C0 controls (RFC 8259 section 7).
+constexpr std::array<bool, 256> kStringStop = [] {
+  std::array<bool, 256> table{};
+  for (size_t b = 0; b < 256; ++b) table[b] = b < 0x20 || b == '"' || b == '\\';
   return table;
 }();
 
@@ -66,21 +63,133 @@ int hexValue(int c) {
   return -1;
 }
 
-// Steps `pos` over the run of bytes from 0x80 up that starts there, a byte
-// that does not start a well-formed sequence (RFC 3629 section 4) alone;
-// false when there was such a byte. Kept out of line: inlined, it slows the
-// loop over plain text in parseString by about 8% (callgrind, generated
-// JSON Feed), and it runs once per run of characters beyond ASCII.
-[[gnu::noinline]] bool skipUtf8Run(std::string_view text, size_t& pos) {
-  bool wellFormed = true;
-  size_t i = pos;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) {
-    if (platform::unicode::decodeUtf8(text, i) == platform::unicode::kInvalid) {
-      wellFormed = false;
+// Sixteen bytes tested at once, with SSE2 (every x86-64 processor) or
+// WebAssembly SIMD: a test gives a block whose bytes are all ones where it
+// holds, and maskOf gives one bit per byte, byte 0 lowest. Elsewhere the
+// scans below go a byte a step.
+#if defined(__SSE2__)
+#define FEED_JSON_BLOCKS 1
+using Block = __m128i;
+Block loadBlock(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+Block bytesEqual(Block b, uint8_t c) {
+  return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(c)));
+}
+// Unsigned: a byte is at most `max` when the minimum with `max` leaves it.
+Block bytesAtMost(Block b, uint8_t max) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(static_cast<char>(max))),
+                        b);
+}
+Block either(Block a, Block b) { return _mm_or_si128(a, b); }
+unsigned maskOf(Block b) { return static_cast<unsigned>(_mm_movemask_epi8(b)); }
+void storeBlock(char* p, Block b) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b);
+}
+#elif defined(__wasm_simd128__)
+#define FEED_JSON_BLOCKS 1
+using Block = v128_t;
+Block loadBlock(const uint8_t* p) { return wasm_v128_load(p); }
+Block bytesEqual(Block b, uint8_t c) {
+  return wasm_i8x16_eq(b, wasm_i8x16_splat(static_cast<int8_t>(c)));
+}
+Block bytesAtMost(Block b, uint8_t max) {
+  return wasm_i8x16_eq(wasm_u8x16_min(b, wasm_u8x16_splat(max)), b);
+}
+Block either(Block a, Block b) { return wasm_v128_or(a, b); }
+unsigned maskOf(Block b) {
+  return static_cast<unsigned>(wasm_i8x16_bitmask(b));
+}
+void storeBlock(char* p, Block b) { wasm_v128_store(p, b); }
+#endif
+
+// The first byte at or after `from` that ends a run of string text (a
+// quote, a backslash or a C0 control, RFC 8259 section 7), or `size`. Bytes
+// from 0x80 up do not end it: `nonAscii` is set when the run passed holds
+// one, and the run is checked as UTF-8 as a whole where it ends. A block a
+// step: string texts are most of a JSON Feed, and the loop over bytes was
+// 40% of reading one (perf, generated feed of 100 items).
+size_t findStringStop(const uint8_t* data, size_t from, size_t size,
+                      bool& nonAscii) {
+  size_t i = from;
+  unsigned high = 0;
+#if defined(FEED_JSON_BLOCKS)
+  for (; i + 16 <= size; i += 16) {
+    const Block block = loadBlock(data + i);
+    const unsigned stops =
+        maskOf(either(either(bytesEqual(block, '"'), bytesEqual(block, '\\')),
+                      bytesAtMost(block, 0x1F)));
+    // maskOf a block of input bytes is the mask of those from 0x80 up.
+    if (stops != 0) {
+      // Only the bytes before the stop belong to the run.
+      high |= maskOf(block) & (stops ^ (stops - 1));
+      nonAscii = nonAscii || high != 0;
+      return i + static_cast<size_t>(std::countr_zero(stops));
     }
+    high |= maskOf(block);
   }
-  pos = i;
-  return wellFormed;
+#endif
+  for (; i < size && !kStringStop[data[i]]; ++i) {
+    high |= data[i] & 0x80u;
+  }
+  nonAscii = nonAscii || high != 0;
+  return i;
+}
+
+// The first byte at or after `from` for which `inBlock` sets the bit
+// (a block a step) or `byte` holds (for the last bytes), or `size`.
+template <typename BlockTest, typename ByteTest>
+size_t findFirst(const uint8_t* data, size_t from, size_t size,
+                 [[maybe_unused]] BlockTest inBlock, ByteTest byte) {
+  size_t i = from;
+#if defined(FEED_JSON_BLOCKS)
+  for (; i + 16 <= size; i += 16) {
+    const unsigned hits = inBlock(loadBlock(data + i));
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+#endif
+  while (i < size && !byte(data[i])) ++i;
+  return i;
+}
+
+// The first byte at or after `from` that is not JSON white space (RFC 8259
+// section 2), or `size`. A pretty-printed document puts a line break and
+// an indentation before most members and values, which one block passes.
+size_t skipWhiteSpaceRun(const uint8_t* data, size_t from, size_t size) {
+  return findFirst(
+      data, from, size,
+      [](auto block) {
+        return ~maskOf(either(
+                   either(bytesEqual(block, ' '), bytesEqual(block, '\n')),
+                   either(bytesEqual(block, '\t'), bytesEqual(block, '\r')))) &
+               0xFFFFu;
+      },
+      [](uint8_t b) { return !isWhiteSpace(b); });
+}
+
+// The first byte at or after `from` that is a quote, a backslash, a C0
+// control or from 0x80 up, or `size`: where a member's name ends when it
+// is plain ASCII.
+size_t findNameEnd(const uint8_t* data, size_t from, size_t size) {
+  return findFirst(
+      data, from, size,
+      [](auto block) {
+        return maskOf(either(
+                   either(bytesEqual(block, '"'), bytesEqual(block, '\\')),
+                   bytesAtMost(block, 0x1F))) |
+               maskOf(block);
+      },
+      [](uint8_t b) { return b >= 0x80 || kStringStop[b]; });
+}
+
+// Whether `text`, the bytes of a string between two escapes, is well-formed
+// UTF-8 (RFC 3629 section 4). An escape never completes a sequence begun in
+// raw bytes, and no sequence holds an ASCII byte, so each such run is checked
+// on its own.
+bool wellFormedRun(const uint8_t* data, size_t begin, size_t end) {
+  const std::string_view run(reinterpret_cast<const char*>(data + begin),
+                             end - begin);
+  return platform::unicode::validUtf8Length(run) == run.size();
 }
 
 // The number of bytes at the end of `text` that begin a UTF-8 sequence
@@ -217,6 +326,61 @@ std::string formatFloat(double value) {
   return out;
 }
 
+// The text of a string with escapes, as unescaped so far. It grows by
+// doubling and never shrinks, so a parse allocates it a few times at most
+// (to twice its longest such string). Written through `room`, which leaves
+// space for what comes next: escaped texts such as HTML alternate short
+// runs with escapes (\" and \/ every few bytes), where std::string's
+// append and push_back, each a call with its own checks, were a third of
+// reading one (callgrind, real feed).
+class Scratch {
+ public:
+  void clear() { size_ = 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  // Where the next `bytes` bytes go; add() then counts those written.
+  char* room(size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return data_.get() + size_;
+  }
+  void add(size_t bytes) { size_ += bytes; }
+
+  void push(char c) {
+    *room(1) = c;
+    ++size_;
+  }
+
+  // The `length` bytes at `from`, a run of `input` (which ends at `end`):
+  // a short run is copied as one block when the input has the bytes.
+  void append(const uint8_t* from, size_t length,
+              [[maybe_unused]] const uint8_t* end) {
+    char* to = room(length + 16);
+#if defined(FEED_JSON_BLOCKS)
+    if (length <= 16 && end - from >= 16) {
+      storeBlock(to, loadBlock(from));
+      size_ += length;
+      return;
+    }
+#endif
+    std::memcpy(to, from, length);
+    size_ += length;
+  }
+
+ private:
+  void grow(size_t bytes) {
+    const size_t capacity = std::max(size_ + bytes, capacity_ * 2);
+    // Left uninitialised: only the bytes written are read.
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // A JSON number as read: an integer kept exactly while it fits, otherwise a
 // double.
 struct Number {
@@ -250,6 +414,7 @@ std::string expectation(const Type& type) {
       return "f64";
     case Kind::String:
     case Kind::StringOrNumber:
+    case Kind::Converted:
       return "a string";
     case Kind::Sequence:
       return "a sequence";
@@ -294,6 +459,8 @@ class Reader {
       case Kind::StringOrNumber:
         return readStringOrNumber(type,
                                   static_cast<StringOrNumber*>(dest)->text);
+      case Kind::Converted:
+        return readConverted(type, dest);
       case Kind::Sequence:
         return readSequence(type, dest);
       case Kind::Record:
@@ -333,7 +500,13 @@ class Reader {
     return kEof;
   }
   int skipWhiteSpace() {
-    while (pos_ < size_ && isWhiteSpace(data_[pos_])) ++pos_;
+    // Most values and separators follow no white space, or one space.
+    if (pos_ < size_ && isWhiteSpace(data_[pos_])) {
+      ++pos_;
+      if (pos_ < size_ && isWhiteSpace(data_[pos_])) {
+        pos_ = skipWhiteSpaceRun(data_, pos_, size_);
+      }
+    }
     return peek();
   }
 
@@ -414,34 +587,44 @@ class Reader {
   // `scratch_`. The UTF-8 check is reported at the closing quote, after any
   // other fault inside the string.
   bool parseString(std::string_view& out) {
-    size_t start = pos_;
-    size_t runStart = pos_;
+    const size_t start = pos_;
+    size_t runStart = pos_;  // the raw bytes since the last escape
     bool unescaped = false;
     bool malformed = false;
-    size_t cutBytes = 0;  // lenient: a UTF-8 sequence cut by the end
+    bool nonAscii = false;  // the current run holds a byte from 0x80 up
+    // Checks the run of raw bytes up to `end` as UTF-8.
+    auto checkRun = [&](size_t end) {
+      if (nonAscii && !wellFormedRun(data_, runStart, end)) malformed = true;
+      nonAscii = false;
+    };
     // The text read so far, up to `end`.
     auto textUpTo = [&](size_t end) {
       if (unescaped) {
-        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
-                        end - runStart);
-        out = scratch_;
+        scratch_.append(data_ + runStart, end - runStart, data_ + size_);
+        out = scratch_.view();
       } else {
         out = std::string_view(reinterpret_cast<const char*>(data_ + start),
                                end - start);
       }
     };
     while (true) {
-      while (pos_ < size_ && kStringClass[data_[pos_]] == kPlain) ++pos_;
+      pos_ = findStringStop(data_, pos_, size_, nonAscii);
       if (pos_ >= size_) {
         // Lenient: the end of the input closes the string, without the
         // bytes of a character it cut.
+        const size_t cutBytes =
+            lenient_ != nullptr && nonAscii
+                ? cutSequenceLength(input().substr(runStart))
+                : 0;
+        checkRun(pos_ - cutBytes);
         endOfInput("EOF while parsing a string");
         if (lenient_ == nullptr || malformed) return false;
         textUpTo(pos_ - cutBytes);
         return true;
       }
-      uint8_t c = data_[pos_];
+      const uint8_t c = data_[pos_];
       if (c == '"') {
+        checkRun(pos_);
         if (malformed) {
           ++pos_;
           return fail("invalid unicode code point");
@@ -451,41 +634,26 @@ class Reader {
         return true;
       }
       if (c == '\\') {
+        checkRun(pos_);
         if (!unescaped) {
           scratch_.clear();
           unescaped = true;
         }
-        scratch_.append(reinterpret_cast<const char*>(data_ + runStart),
-                        pos_ - runStart);
+        scratch_.append(data_ + runStart, pos_ - runStart, data_ + size_);
         ++pos_;
         if (!parseEscape()) {
           // Lenient: an escape cut by the end is dropped.
           if (!truncated() || malformed) return false;
-          out = scratch_;
+          out = scratch_.view();
           return true;
         }
         runStart = pos_;
         continue;
       }
-      if (c < 0x20) {
-        ++pos_;
-        if (lenient_ == nullptr) return failRawControl();
-        noteRawControl();
-        continue;
-      }
-      // An escape never completes a sequence begun in raw bytes, so the
-      // string stays malformed whatever follows.
-      const size_t runAt = pos_;
-      if (!skipUtf8Run(input(), pos_)) {
-        cutBytes = lenient_ != nullptr && pos_ == size_
-                       ? cutSequenceLength(input().substr(runAt))
-                       : 0;
-        size_t whole = runAt;
-        if (cutBytes == 0 ||
-            !skipUtf8Run(input().substr(0, size_ - cutBytes), whole)) {
-          malformed = true;
-        }
-      }
+      // A raw control character: the run goes on past it when lenient.
+      ++pos_;
+      if (lenient_ == nullptr) return failRawControl();
+      noteRawControl();
     }
   }
 
@@ -510,28 +678,32 @@ class Reader {
       case '"':
       case '\\':
       case '/':
-        scratch_.push_back(static_cast<char>(c));
+        scratch_.push(static_cast<char>(c));
         return true;
       case 'b':
-        scratch_.push_back('\b');
+        scratch_.push('\b');
         return true;
       case 'f':
-        scratch_.push_back('\f');
+        scratch_.push('\f');
         return true;
       case 'n':
-        scratch_.push_back('\n');
+        scratch_.push('\n');
         return true;
       case 'r':
-        scratch_.push_back('\r');
+        scratch_.push('\r');
         return true;
       case 't':
-        scratch_.push_back('\t');
+        scratch_.push('\t');
         return true;
       case 'u':
         return parseUnicodeEscape();
       default:
         return fail("invalid escape");
     }
+  }
+
+  void appendCodePoint(char32_t cp) {
+    scratch_.add(platform::unicode::encodeUtf8(cp, scratch_.room(4)));
   }
 
   // Four hex digits; all four are read before any is judged.
@@ -562,22 +734,20 @@ class Reader {
     if (!decodeHex4(unit)) return false;
     while (unit >= 0xD800 && unit <= 0xDBFF) {
       if (size_ - pos_ < 2 || data_[pos_] != '\\' || data_[pos_ + 1] != 'u') {
-        platform::unicode::appendUtf8(scratch_, 0xFFFD);
+        appendCodePoint(0xFFFD);
         return true;
       }
       pos_ += 2;
       uint32_t trail = 0;
       if (!decodeHex4(trail)) return false;
       if (trail >= 0xDC00 && trail <= 0xDFFF) {
-        platform::unicode::appendUtf8(
-            scratch_, 0x10000 + (((unit - 0xD800) << 10) | (trail - 0xDC00)));
+        appendCodePoint(0x10000 + (((unit - 0xD800) << 10) | (trail - 0xDC00)));
         return true;
       }
-      platform::unicode::appendUtf8(scratch_, 0xFFFD);
+      appendCodePoint(0xFFFD);
       unit = trail;
     }
-    platform::unicode::appendUtf8(
-        scratch_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+    appendCodePoint(unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
     return true;
   }
 
@@ -586,7 +756,8 @@ class Reader {
   // and not the UTF-8.
   bool skipString() {
     while (true) {
-      while (pos_ < size_ && kStringClass[data_[pos_]] != kStop) ++pos_;
+      bool nonAscii = false;  // not checked: the text is not kept
+      pos_ = findStringStop(data_, pos_, size_, nonAscii);
       if (pos_ >= size_) return endOfInput("EOF while parsing a string");
       int c = next();
       if (c == '"') return true;
@@ -953,14 +1124,27 @@ class Reader {
     return true;
   }
 
-  bool readString(const Type& type, std::string& dest) {
+  // A string value: `text` views the input or `scratch_`, until the next
+  // string is read.
+  bool readStringView(const Type& type, std::string_view& text) {
     int c = skipWhiteSpace();
     if (c == kEof) return endOfInput("EOF while parsing a value");
     if (c != '"') return failInvalidType(type);
     eat();
+    return parseString(text);
+  }
+
+  bool readString(const Type& type, std::string& dest) {
     std::string_view text;
-    if (!parseString(text)) return false;
+    if (!readStringView(type, text)) return false;
     dest.assign(text);
+    return true;
+  }
+
+  bool readConverted(const Type& type, void* dest) {
+    std::string_view text;
+    if (!readStringView(type, text)) return false;
+    type.convert(text, dest);
     return true;
   }
 
@@ -1097,6 +1281,7 @@ class Reader {
       case Kind::F64:
         return number;
       case Kind::String:
+      case Kind::Converted:
         return c == '"';
       case Kind::StringOrNumber:
         return c == '"' || number;
@@ -1136,9 +1321,40 @@ class Reader {
     return fail("expected `:`");
   }
 
+  // The index of the member named `key`, or fields.size(). The search
+  // starts at `from` and wraps around: a document writes the members of
+  // each of its records in one order, mostly that of the table with some
+  // left out, so the member after the one found last is most often the
+  // next one.
+  static size_t findField(std::span<const Field> fields, std::string_view key,
+                          size_t from) {
+    const size_t count = fields.size();
+    size_t i = from;
+    for (size_t tried = 0; tried < count; ++tried) {
+      if (fields[i].name == key) return i;
+      i = i + 1 == count ? 0 : i + 1;
+    }
+    return count;
+  }
+
+  // A member's name after its consumed opening quote: names are short
+  // ASCII without escapes, read here before the general string reader
+  // takes any other.
+  bool parseKey(std::string_view& key) {
+    const size_t end = findNameEnd(data_, pos_, size_);
+    if (end < size_ && data_[end] == '"') {
+      key = std::string_view(reinterpret_cast<const char*>(data_ + pos_),
+                             end - pos_);
+      pos_ = end + 1;
+      return true;
+    }
+    return parseString(key);
+  }
+
   // A record written as an object, after its consumed '{'.
   bool readObject(const RecordInfo& info, void* dest) {
     uint64_t seen = 0;
+    size_t next = 0;  // where the search for the next member's name starts
     bool first = true;
     while (true) {
       if (cancelled()) return false;
@@ -1162,20 +1378,15 @@ class Reader {
       eat();
       std::string_view key;
       // A name cut by the end of the input names no member.
-      if (!parseString(key) || truncated()) return false;
-      const Field* field = nullptr;
-      uint64_t bit = 1;
-      for (const Field& candidate : info.fields) {
-        if (candidate.name == key) {
-          field = &candidate;
-          break;
-        }
-        bit <<= 1;
-      }
-      if (field == nullptr) {
+      if (!parseKey(key) || truncated()) return false;
+      const size_t index = findField(info.fields, key, next);
+      if (index == info.fields.size()) {
         if (!parseColon() || !skipValue()) return false;
         continue;
       }
+      next = index + 1 == info.fields.size() ? 0 : index + 1;
+      const Field* field = &info.fields[index];
+      const uint64_t bit = uint64_t{1} << index;
       if ((seen & bit) != 0) {
         // Reported where the reader stands after looking past the name.
         skipWhiteSpace();
@@ -1335,7 +1546,7 @@ class Reader {
   size_t numberStart_ = 0;  // where the number being read begins
   // Set while reading a number whose value may be out of a double's range.
   bool acceptOutOfRange_ = false;
-  std::string scratch_;
+  Scratch scratch_;
   Error error_;
   CancelCheck cancel_;
   Leniency* lenient_;

@@ -29,6 +29,8 @@ enum class Kind : uint8_t {
   Record,    // a JSON object of named members, or an array of its members
   // A JSON string as String, or a JSON number kept as its text as written.
   StringOrNumber,
+  // A JSON string as String, handed to a function instead of being stored.
+  Converted,
 };
 
 struct Field;
@@ -55,6 +57,8 @@ struct Type {
   const Type* element = nullptr;              // Sequence
   void* (*append)(void* sequence) = nullptr;  // Sequence: new last element
   const RecordInfo& (*record)() = nullptr;    // Record
+  // Converted: takes the text, valid only during the call, into `dest`.
+  void (*convert)(std::string_view text, void* dest) = nullptr;
 };
 
 // One member of a record. `slot` returns where the member's value goes; for
@@ -180,6 +184,15 @@ void* requiredSlot(void* record) {
   return &(static_cast<typename Traits::Class*>(record)->*M);
 }
 
+template <typename Member, auto F>
+void convertInto(std::string_view text, void* dest) {
+  F(text, *static_cast<Member*>(dest));
+}
+
+template <typename Member, auto F>
+inline constexpr Type kConvertedType{Kind::Converted, nullptr, nullptr, nullptr,
+                                     &convertInto<Member, F>};
+
 template <auto M>
 void* optionalSlot(void* record) {
   using Traits = MemberOf<decltype(M)>;
@@ -227,6 +240,22 @@ constexpr Field optionalNumber(std::string_view name) {
   Field field = optional<M>(name);
   field.leavesOutMisfit = true;
   return field;
+}
+
+// A member whose JSON string is not stored but handed, as read, to
+// `F(text, member)`, which keeps what it needs of it (a date parsed, a URL
+// resolved) without a copy of the text; `text` is valid only during the
+// call. `M` points to a data member of any type, which F fills. A required
+// one must be present and not null; an optional one may be missing or null,
+// both of which leave the member as it was, and F is then not called.
+// Messages expect "a string".
+template <auto M, auto F>
+constexpr Field converted(std::string_view name, bool required) {
+  using Member = typename detail::MemberOf<decltype(M)>::Member;
+  static_assert(std::is_invocable_v<decltype(F), std::string_view, Member&>,
+                "F takes the text and the member");
+  return Field{name, &detail::kConvertedType<Member, F>, required,
+               &detail::requiredSlot<M>};
 }
 
 // Why reading stopped, and where: `line` counts from 1; `column` is the

@@ -44,6 +44,20 @@ struct Sizes {
   std::optional<double> f;
 };
 
+// Members handed to a function instead of being stored.
+struct Converted {
+  size_t length = 0;
+  std::optional<std::string> text;
+};
+
+void takeLength(std::string_view text, size_t& length) {
+  length = 100 + text.size();
+}
+
+void takeText(std::string_view text, std::optional<std::string>& kept) {
+  kept = "<" + std::string(text) + ">";
+}
+
 // A record that holds itself, to reach any nesting depth through a schema.
 struct Node {
   std::optional<std::vector<Node>> children;
@@ -85,6 +99,14 @@ struct Schema<Sizes> {
   static constexpr Field kFields[] = {
       optional<&Sizes::name>("name"), optionalNumber<&Sizes::i>("i"),
       optionalNumber<&Sizes::u>("u"), optionalNumber<&Sizes::f>("f")};
+};
+
+template <>
+struct Schema<Converted> {
+  static constexpr std::string_view kName = "Converted";
+  static constexpr Field kFields[] = {
+      converted<&Converted::length, &takeLength>("n", true),
+      converted<&Converted::text, &takeText>("s", false)};
 };
 
 template <>
@@ -332,6 +354,14 @@ const MessageCase kMessageCases[] = {
      "duplicate field `name` at line 1 column 21"},
     {"author", R"({"url":"a","url")",
      "duplicate field `url` at line 1 column 16"},
+    // Names are matched in any order, escaped or not, and each is found
+    // again after the search for the one before it wrapped around.
+    {"doc", R"({"items":[{"flag":true,"tags":[],"id":"a","flag":false}]})",
+     "duplicate field `flag` at line 1 column 49"},
+    {"doc", R"({"author":{},"title":"t","items":[],"\u0061uthor":{}})",
+     "duplicate field `author` at line 1 column 50"},
+    {"author", "{\"n\xC3\xA4me\":1,\"url\":\"u\",\"\xFF\":1}",
+     "invalid unicode code point at line 1 column 24"},
     {"author", R"(["a"])",
      "invalid length 1, expected struct Author with 2 elements at line 1 "
      "column 5"},
@@ -534,9 +564,9 @@ TEST(JsonReader, ReadsStringsOrNumbersAsText) {
     EXPECT_EQ(result->text, c.text) << c.input;
   }
   const std::string digits(400, '9');
-  auto long_ = readExact<platform::json::StringOrNumber>(digits);
-  ASSERT_TRUE(long_.ok()) << long_.error().message();
-  EXPECT_EQ(long_->text, digits);
+  auto longText = readExact<platform::json::StringOrNumber>(digits);
+  ASSERT_TRUE(longText.ok()) << longText.error().message();
+  EXPECT_EQ(longText->text, digits);
 }
 
 // A surrogate escape that is not half of a pair reads as U+FFFD, and a
@@ -738,6 +768,157 @@ TEST(JsonReader, LenientReadClosesWhatTheEndCuts) {
   for (const LenientCase& c : kCutOffCases) {
     EXPECT_EQ(lenientOutcome(c.input), c.result) << c.input;
     EXPECT_NE(outcome("doc", c.input), "ok") << c.input;
+  }
+}
+
+// Strings are scanned many bytes at a time: each escape, fault and
+// character beyond ASCII reads the same wherever it falls in a string, at
+// the start, inside or at the end of a step, with bytes beyond ASCII before
+// and after it in the same step.
+TEST(JsonReader, StringsReadTheSameAtEveryOffset) {
+  struct Row {
+    std::string_view piece;
+    std::string_view value;   // the piece as read, when it reads
+    std::string_view reason;  // otherwise the failure
+    // The failure's column, counted from the opening quote as if the
+    // string had no padding; 0: at the closing quote.
+    size_t column;
+    bool skips;  // the string, skipped as an unknown member, reads
+  };
+  const Row rows[] = {
+      {"\\n", "\n", "", 0, true},
+      {"\\\"\\\\\\/", "\"\\/", "", 0, true},
+      {"\xC3\xA9", "\xC3\xA9", "", 0, true},
+      {"\xE2\x82\xAC\\u00e9\xF0\x9F\x98\x80",
+       "\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80", "", 0, true},
+      {"\x7F", "\x7F", "", 0, true},
+      {"\xC3(", "", "invalid unicode code point", 0, true},
+      {"\xFF\\n", "", "invalid unicode code point", 0, true},
+      {"\\n\xFF", "", "invalid unicode code point", 0, true},
+      {"\xED\xA0\x80", "", "invalid unicode code point", 0, true},
+      {"\xC3\xA9\x01", "",
+       "control character (\\u0000-\\u001F) found while parsing a string", 4,
+       false},
+      {"\x1F", "",
+       "control character (\\u0000-\\u001F) found while parsing a string", 2,
+       false},
+      {"\xC3\xA9\\q", "", "invalid escape", 5, false},
+  };
+  const std::string tail(17, 'z');
+  for (size_t pad = 0; pad <= 40; ++pad) {
+    const std::string before(pad, 'a');
+    for (const Row& row : rows) {
+      const std::string text = before + std::string(row.piece) + tail;
+      const std::string input = "\"" + text + "\"";
+      std::string expected = "ok";
+      if (!row.reason.empty()) {
+        const size_t column = row.column == 0 ? input.size() : row.column + pad;
+        expected = std::string(row.reason) + " at line 1 column " +
+                   std::to_string(column);
+      }
+      EXPECT_EQ(outcome("string", input), expected) << pad << " " << input;
+      auto read = readExact<std::string>(input);
+      if (read.ok()) {
+        EXPECT_EQ(*read, before + std::string(row.value) + tail) << input;
+      }
+      const std::string skipped = R"({"z":)" + input + R"(,"name":"n"})";
+      auto author = readExact<Author>(skipped);
+      EXPECT_EQ(author.ok(), row.skips) << skipped;
+      if (author.ok()) {
+        EXPECT_EQ(author->name, "n") << skipped;
+      }
+    }
+    // A long text of escapes between runs of every length up to 40 grows
+    // the unescaping buffer many times over.
+    std::string escaped = "\"";
+    std::string unescaped;
+    for (size_t i = 0; i < 200; ++i) {
+      const std::string run((i * 7 + pad) % 41,
+                            static_cast<char>('a' + i % 26));
+      escaped += run + "\\/\\u00e9";
+      unescaped += run + "/\xC3\xA9";
+    }
+    auto longText = readExact<std::string>(escaped + "\"");
+    ASSERT_TRUE(longText.ok()) << longText.error().message();
+    EXPECT_EQ(*longText, unescaped) << pad;
+    // The end of the input, when lenient, cuts the string where it stands.
+    EXPECT_EQ(lenientOutcome("{\"title\":\"" + before + "\xC3\xA9\xE2\x82"),
+              before + "\xC3\xA9 | cut at " + std::to_string(pad + 13));
+    EXPECT_EQ(lenientOutcome("{\"title\":\"" + before + "\xFF" + tail),
+              " | cut at " + std::to_string(pad + 27));
+  }
+}
+
+// White space and member names are scanned many bytes at a time too: runs
+// and names of every length read, and a fault after a run is placed on
+// its line and column.
+TEST(JsonReader, WhiteSpaceAndNamesOfAnyLength) {
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string space;
+    for (size_t i = 0; i < length; ++i) space += " \n\t\r  "[i % 6];
+    const std::string name(length, 'n');
+    const std::string document = space + "{" + space + R"("title")" + space +
+                                 ":" + space + R"("t")" + space + "," + space +
+                                 "\"" + name + "\":[" + space + "1" + space +
+                                 "]," + R"("items":[])" + space + "}" + space;
+    auto doc = readExact<Doc>(document);
+    ASSERT_TRUE(doc.ok()) << doc.error().message() << " <- " << document;
+    EXPECT_EQ(doc->title, "t");
+    // A name of plain ASCII up to a byte that ends the quick path.
+    auto author = readExact<Author>("{\"" + name + "\\u0061\":1,\"" + name +
+                                    "\xC3\xA9\":2,\"url\":\"u\"}");
+    ASSERT_TRUE(author.ok()) << author.error().message();
+    EXPECT_EQ(author->url, "u");
+
+    const std::string faulty = "{" + space + "x";
+    const size_t lineStart = faulty.rfind('\n') + 1;  // 0 when there is none
+    const size_t line =
+        1 + static_cast<size_t>(std::count(faulty.begin(), faulty.end(), '\n'));
+    EXPECT_EQ(outcome("doc", faulty),
+              "key must be a string at line " + std::to_string(line) +
+                  " column " + std::to_string(faulty.size() - lineStart));
+  }
+}
+
+// A converted member gets the text as read, unescaped; null or a missing
+// optional one leaves it as it was; any other kind of value fails as for a
+// string, or is skipped when lenient.
+TEST(JsonReader, ConvertedMembersTakeTheirText) {
+  struct Row {
+    std::string_view json;
+    std::string result;  // "length text" or the failure
+    bool lenient = false;
+  };
+  const Row rows[] = {
+      {R"({"n":"abc"})", "103 -"},
+      {R"({"s":"x\"y\u00e9","n":""})", "100 <x\"y\xC3\xA9>"},
+      {R"({"s":null,"n":"a"})", "101 -"},
+      {R"({"s":"q"})", "missing field `n` at line 1 column 9"},
+      {R"({"n":1})",
+       "invalid type: integer `1`, expected a string at line 1 column 7"},
+      {R"({"n":"a","s":[]})",
+       "invalid type: sequence, expected a string at line 1 column 14"},
+      {R"({"n":"a","n":"b"})", "duplicate field `n` at line 1 column 13"},
+      {R"({"n":"a","s":5})", "101 - | skipped 1", true},
+      {R"({"n":"ab","s":"c)", "102 <c> | cut", true},
+  };
+  for (const Row& row : rows) {
+    Converted value{};
+    platform::json::Leniency lenient;
+    auto status =
+        platform::json::readInto(row.json, kTypeOf<Converted>, &value, nullptr,
+                                 row.lenient ? &lenient : nullptr);
+    std::string result;
+    if (!status.ok()) {
+      result = status.error().message();
+    } else {
+      result = std::to_string(value.length) + " " + value.text.value_or("-");
+      if (lenient.skipped > 0) {
+        result += " | skipped " + std::to_string(lenient.skipped);
+      }
+      if (lenient.truncated) result += " | cut";
+    }
+    EXPECT_EQ(result, row.result) << row.json;
   }
 }
 

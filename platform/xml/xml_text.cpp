@@ -53,12 +53,29 @@ PullError quotedError(std::string_view what, std::string_view rest) {
   return {PullErrorKind::Escape, std::move(message)};
 }
 
+// XML 1.0 production Char, for a code point below U+110000 that is not a
+// surrogate.
+bool isXmlChar(char32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// What unescape does with a character reference to a character XML forbids
+// other than U+0000 (&#1;).
+enum class ForbiddenReference : uint8_t {
+  Write,   // writes the character
+  Say,     // writes it and says so
+  Refuse,  // fails, as XML 1.0 section 4.1 (WFC: Legal Character) says
+};
+
 // Expands the character reference whose text after "&#" is `digits`
-// (occupying bytes [start, end) of the chunk) at `out`.
+// (occupying bytes [start, end) of the chunk) at `out`; one to a character
+// XML forbids as `forbidden` says (setting `*said` for Say).
 // Inlined into each instantiation of unescapeText, as into the one
-// unescape before there were two.
+// unescape before there were several.
+template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<Unit, PullError> appendCharRef(
-    std::string_view digits, size_t start, size_t end, char*& out) {
+    std::string_view digits, size_t start, size_t end, char*& out, bool* said) {
   bool hex = !digits.empty() && digits[0] == 'x';
   if (hex) digits.remove_prefix(1);
   if (digits.empty()) {
@@ -95,6 +112,15 @@ PullError quotedError(std::string_view what, std::string_view rest) {
     return Err(
         quotedError(std::to_string(value), "' is not a valid codepoint"));
   }
+  if constexpr (forbidden != ForbiddenReference::Write) {
+    if (!isXmlChar(static_cast<char32_t>(value))) {
+      if constexpr (forbidden == ForbiddenReference::Refuse) {
+        return Err(quotedError(std::to_string(value),
+                               "' is not a character XML allows"));
+      }
+      *said = true;
+    }
+  }
   out += platform::unicode::encodeUtf8(static_cast<char32_t>(value), out);
   return Unit{};
 }
@@ -113,13 +139,6 @@ PullError quotedError(std::string_view what, std::string_view rest) {
     default:
       return 0;
   }
-}
-
-// XML 1.0 production Char, for a code point below U+110000 that is not a
-// surrogate.
-bool isXmlChar(char32_t cp) {
-  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
-  return cp != 0xFFFE && cp != 0xFFFF;
 }
 
 bool isAsciiAlphanumeric(char c) {
@@ -544,12 +563,12 @@ bool isValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// unescape, also saying (when kSaysCharacterReference) whether a character
-// reference was met: inlined into each of the two, so the strict reading's
+// unescape, doing with a character reference to a character XML forbids
+// what `forbidden` says: inlined into each form, so the strict reading's
 // loop stays as it was.
-template <bool kSaysCharacterReference>
+template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
-    std::string_view text, std::string& scratch, bool* sawCharacterReference) {
+    std::string_view text, std::string& scratch, bool* sawForbiddenReference) {
   size_t amp = findByte(text, '&', 0);
   if (amp == std::string_view::npos) return text;
   // Every reference is longer than the UTF-8 of what it stands for, so the
@@ -572,8 +591,8 @@ template <bool kSaysCharacterReference>
     if (const char c = predefinedEntity(name)) {
       *out++ = c;
     } else if (!name.empty() && name[0] == '#') {
-      if constexpr (kSaysCharacterReference) *sawCharacterReference = true;
-      auto r = appendCharRef(name.substr(1), amp + 1, semi, out);
+      auto r = appendCharRef<forbidden>(name.substr(1), amp + 1, semi, out,
+                                        sawForbiddenReference);
       if (!r) return Err(std::move(r).error().at(amp));
     } else {
       return Err(escapeError(amp + 1, semi,
@@ -593,13 +612,19 @@ template <bool kSaysCharacterReference>
 
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch) {
-  return unescapeText<false>(text, scratch, nullptr);
+  return unescapeText<ForbiddenReference::Write>(text, scratch, nullptr);
 }
 
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
-                                             bool& sawCharacterReference) {
-  return unescapeText<true>(text, scratch, &sawCharacterReference);
+                                             bool& sawForbiddenReference) {
+  return unescapeText<ForbiddenReference::Say>(text, scratch,
+                                               &sawForbiddenReference);
+}
+
+Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                  std::string& scratch) {
+  return unescapeText<ForbiddenReference::Refuse>(text, scratch, nullptr);
 }
 
 namespace detail {

@@ -28,12 +28,19 @@ bool isValidUtf8(std::string_view bytes);
 // of the '&' of the reference that failed.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch);
-// unescape, also setting `sawCharacterReference` when the text held a
-// character reference (which may stand for a character XML forbids: &#1;),
-// and leaving it as it was otherwise.
+// unescape, also setting `sawForbiddenReference` when a character reference
+// of the text stands for a character XML forbids (&#1;, which unescape
+// writes as it stands), and leaving it as it was otherwise: the predefined
+// entities never do, so the result of a text without such characters of its
+// own has none either.
 Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
-                                             bool& sawCharacterReference);
+                                             bool& sawForbiddenReference);
+// unescape, also refusing a character reference to a character XML forbids
+// (XML 1.0 section 4.1, well-formedness constraint Legal Character), which
+// unescape writes as it stands; its error names the code point.
+Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                  std::string& scratch);
 
 // The forgiving reading of character data, for documents read in recovering
 // mode. `offset` is the byte offset of `text` in the document; each repair

@@ -27,6 +27,19 @@ constexpr std::array<bool, 256> kSpace = makeSpaceTable();
 
 bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
 
+// The bytes that end a name in a tag of the usual form: white space, '=',
+// '>', '/' and the quotes.
+constexpr std::array<bool, 256> makeTagDelimiterTable() {
+  std::array<bool, 256> table = makeSpaceTable();
+  table['='] = table['>'] = table['/'] = table['"'] = table['\''] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kTagDelimiter = makeTagDelimiterTable();
+
+bool isTagDelimiter(char c) {
+  return kTagDelimiter[static_cast<unsigned char>(c)];
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view upper) {
   if (text.size() < upper.size()) return false;
   for (size_t i = 0; i < upper.size(); ++i) {
@@ -120,7 +133,10 @@ BasicTokenizer<Recover>::BasicTokenizer(std::string_view input,
     : input_(input), cancel_(cancel), log_(log) {
   // A byte-order mark (U+FEFF as UTF-8) is not part of the document.
   if (input_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-  contentStart_ = pos_;
+  contentStart_ = static_cast<uint8_t>(pos_);
+  if constexpr (Recover) {
+    if (input_.size() >= 2) tagBound_ = input_.size() - 2;
+  }
 }
 
 template <bool Recover>
@@ -193,7 +209,7 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
   if (pos_ == markupAt_) return readMarkup();
   // A tag right after a tag: the start and end tags that make most of a
   // feed are told by the byte that tells them apart anyway.
-  if (pos_ + 2 < input_.size()) {
+  if (pos_ < tagBound_) {
     const char c = input_[pos_ + 1];
     if (isNameStart(c)) return readStartTag();
     if (c == '/' && isNameStart(input_[pos_ + 2])) return readEndTag();
@@ -241,14 +257,25 @@ template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
     size_t from, size_t searchFrom) {
   size_t lt = findByte(input_, '<', searchFrom);
-  while (lt != std::string_view::npos && !startsMarkup(lt)) {
+  for (;;) {
+    // The tags that end most texts, told apart with one bound check (which
+    // npos fails too); anything else, and a '<' near the end, by
+    // startsMarkup.
+    if (lt < tagBound_) {
+      const char c = input_[lt + 1];
+      if (isNameStart(c) || (c == '/' && isNameStart(input_[lt + 2]))) break;
+    }
+    if (lt == std::string_view::npos) {
+      lt = input_.size();
+      break;
+    }
+    if (startsMarkup(lt)) break;
     log_->note(Repair::StrayLessThan, lt);
     lt = findByte(input_, '<', lt + 1);
   }
-  if (lt == std::string_view::npos) lt = input_.size();
   Token token;
   token.kind = TokenKind::Text;
-  token.content = input_.substr(from, lt - from);
+  token.content = std::string_view(input_.data() + from, lt - from);
   pos_ = lt;
   markupAt_ = lt;
   return token;
@@ -274,52 +301,53 @@ Result<Token, PullError> BasicTokenizer<Recover>::dropTruncated() {
 
 template <bool Recover>
 Result<Token, PullError> BasicTokenizer<Recover>::readStartTag() {
-  // Find the closing '>', stepping over quoted attribute values, which may
-  // hold a '>' of their own.
-  size_t i = pos_ + 1;
-  for (;;) {
-    i = findAnyOf3(input_, i, '>', '"', '\'');
-    if (i == std::string_view::npos) {
-      if constexpr (Recover) return dropTruncated();
-      return fail(PullError::unexpectedEof("tag"));
-    }
-    char c = input_[i];
-    if (c == '>') break;
-    if constexpr (Recover) {
-      // A quote that no later one closes opens no value, here or in any
-      // later tag: each is looked for once, so the scan stays linear.
-      if (quoteUnclosed_[c == '"' ? 0 : 1]) {
-        ++i;
-        continue;
-      }
-    }
-    size_t close = findByte(input_, c, i + 1);
-    if (close == std::string_view::npos) {
-      if constexpr (Recover) {
-        quoteUnclosed_[c == '"' ? 0 : 1] = true;
-        ++i;
-        continue;
-      }
-      return fail(PullError::unexpectedEof("tag"));
-    }
-    i = close + 1;
-  }
-  std::string_view body = input_.substr(pos_ + 1, i - pos_ - 1);
-  pos_ = i + 1;
   Token token;
   token.kind = TokenKind::StartTag;
-  if (!body.empty() && body.back() == '/') {
-    body.remove_suffix(1);
-    token.emptyElement = true;
+  if (!readUsualStartTag(token)) {
+    // Any other tag: its closing '>' found first, stepping over quoted
+    // attribute values, which may hold a '>' of their own, then its name
+    // and attributes read from what comes before it.
+    attributes_.clear();
+    size_t i = pos_ + 1;
+    for (;;) {
+      i = findAnyOf3(input_, i, '>', '"', '\'');
+      if (i == std::string_view::npos) {
+        if constexpr (Recover) return dropTruncated();
+        return fail(PullError::unexpectedEof("tag"));
+      }
+      char c = input_[i];
+      if (c == '>') break;
+      if constexpr (Recover) {
+        // A quote that no later one closes opens no value, here or in any
+        // later tag: each is looked for once, so the scan stays linear.
+        if (quoteUnclosed_[c == '"' ? 0 : 1]) {
+          ++i;
+          continue;
+        }
+      }
+      size_t close = findByte(input_, c, i + 1);
+      if (close == std::string_view::npos) {
+        if constexpr (Recover) {
+          quoteUnclosed_[c == '"' ? 0 : 1] = true;
+          ++i;
+          continue;
+        }
+        return fail(PullError::unexpectedEof("tag"));
+      }
+      i = close + 1;
+    }
+    std::string_view body = input_.substr(pos_ + 1, i - pos_ - 1);
+    pos_ = i + 1;
+    if (!body.empty() && body.back() == '/') {
+      body.remove_suffix(1);
+      token.emptyElement = true;
+    }
+    size_t nameEnd = 0;
+    while (nameEnd < body.size() && !isSpace(body[nameEnd])) ++nameEnd;
+    token.name = body.substr(0, nameEnd);
+    parseAttributes(body.substr(nameEnd));
   }
-  size_t nameEnd = 0;
-  while (nameEnd < body.size() && !isSpace(body[nameEnd])) ++nameEnd;
-  token.name = body.substr(0, nameEnd);
-  parseAttributes(body.substr(nameEnd));
   open_.push_back({token.name, static_cast<uint32_t>(bindings_.size())});
-  if constexpr (Recover) {
-    if (namesCounted_) ++openNames_[token.name];
-  }
   bindNamespaces();
   resolve(token.name, token);
   pendingEnd_ = token.emptyElement;
@@ -327,7 +355,62 @@ Result<Token, PullError> BasicTokenizer<Recover>::readStartTag() {
 }
 
 template <bool Recover>
-void BasicTokenizer<Recover>::parseAttributes(std::string_view text) {
+bool BasicTokenizer<Recover>::readUsualStartTag(Token& token) {
+  // The form of nearly every tag: a name, then attributes each written
+  // name="value" or name='value' (white space around the '=' allowed),
+  // then '>' or "/>". Read in one pass, each quoted value looked through
+  // once; anything else (a quote or '=' where a name goes, a name without
+  // a value, an unquoted or unclosed value, a '/' that does not end the
+  // tag, a repeated name) is left to the general reading, from the start
+  // of the tag, having changed nothing but attributes_. On success the
+  // token and attributes are the general reading's, byte for byte.
+  const char* const data = input_.data();
+  const size_t n = input_.size();
+  size_t i = pos_ + 1;
+  while (i < n && !isTagDelimiter(data[i])) ++i;
+  if (i == pos_ + 1 || i >= n) return false;
+  token.name = std::string_view(data + pos_ + 1, i - pos_ - 1);
+  std::optional<std::unordered_set<std::string_view>> names;
+  for (;;) {
+    while (i < n && isSpace(data[i])) ++i;
+    if (i >= n) return false;
+    const char c = data[i];
+    if (c == '>') {
+      pos_ = i + 1;
+      return true;
+    }
+    if (c == '/') {
+      if (i + 1 >= n || data[i + 1] != '>') return false;
+      token.emptyElement = true;
+      pos_ = i + 2;
+      return true;
+    }
+    if (isTagDelimiter(c)) return false;
+    const size_t nameStart = i;
+    while (i < n && !isTagDelimiter(data[i])) ++i;
+    const std::string_view name(data + nameStart, i - nameStart);
+    while (i < n && isSpace(data[i])) ++i;
+    if (i >= n || data[i] != '=') return false;
+    ++i;
+    while (i < n && isSpace(data[i])) ++i;
+    if (i >= n || (data[i] != '"' && data[i] != '\'')) return false;
+    const char quote = data[i];
+    if constexpr (Recover) {
+      if (quoteUnclosed_[quote == '"' ? 0 : 1]) return false;
+    }
+    const size_t close = findByte(input_, quote, i + 1);
+    if (close == std::string_view::npos) return false;
+    if (repeatsName(name, names)) return false;
+    attributes_.push_back(
+        {name, std::string_view(data + i + 1, close - i - 1), false});
+    i = close + 1;
+  }
+}
+
+template <bool Recover>
+bool BasicTokenizer<Recover>::repeatsName(
+    std::string_view name,
+    std::optional<std::unordered_set<std::string_view>>& names) const {
   // A handful of attributes is compared directly; past that the names seen
   // so far go into a hash set, so that a tag with many attributes costs time
   // linear in their number instead of quadratic. The set is built afresh for
@@ -335,22 +418,27 @@ void BasicTokenizer<Recover>::parseAttributes(std::string_view text) {
   // array to clear on every later one.
   // The set is made only for such a tag: most tags have a few attributes
   // or none, and even an empty set costs its making and clearing.
+  if (!names && attributes_.size() < kLinearAttributeScan) {
+    for (const RawAttribute& earlier : attributes_) {
+      if (!earlier.malformed && earlier.name == name) return true;
+    }
+    return false;
+  }
+  if (!names) {
+    names.emplace();
+    names->reserve(2 * kLinearAttributeScan);
+    for (const RawAttribute& earlier : attributes_) {
+      if (!earlier.malformed) names->insert(earlier.name);
+    }
+  }
+  return !names->insert(name).second;
+}
+
+template <bool Recover>
+void BasicTokenizer<Recover>::parseAttributes(std::string_view text) {
   std::optional<std::unordered_set<std::string_view>> names;
   auto isRepeated = [&](std::string_view name) {
-    if (!names && attributes_.size() < kLinearAttributeScan) {
-      for (const RawAttribute& earlier : attributes_) {
-        if (!earlier.malformed && earlier.name == name) return true;
-      }
-      return false;
-    }
-    if (!names) {
-      names.emplace();
-      names->reserve(2 * kLinearAttributeScan);
-      for (const RawAttribute& earlier : attributes_) {
-        if (!earlier.malformed) names->insert(earlier.name);
-      }
-    }
-    return !names->insert(name).second;
+    return repeatsName(name, names);
   };
   size_t i = 0;
   const size_t n = text.size();
@@ -504,9 +592,6 @@ void BasicTokenizer<Recover>::popElement() {
     if (binding.owned) ownedUris_.pop_back();
     bindings_.pop_back();
   }
-  if constexpr (Recover) {
-    if (namesCounted_) --openNames_.find(open_.back().name)->second;
-  }
   open_.pop_back();
 }
 
@@ -549,31 +634,48 @@ Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
     std::string_view name, size_t gt) {
   const size_t at = pos_;
   pos_ = gt + 1;
-  if (!open_.empty()) {
-    if (!namesCounted_) {
-      namesCounted_ = true;
-      for (const OpenElement& open : open_) ++openNames_[open.name];
+  if (isOpen(name)) {
+    // Closes the elements above the match, then the match: each element
+    // is closed once, so this costs what was opened.
+    uint32_t above = 0;
+    for (size_t k = open_.size(); open_[k - 1].name != name; --k) ++above;
+    log_->note(Repair::MisnestedEndTag, at);
+    if (above > 0) {
+      pendingEnd_ = true;
+      closing_ = above - 1;
     }
-    auto found = openNames_.find(name);
-    if (found != openNames_.end() && found->second > 0) {
-      // Closes the elements above the match, then the match: each
-      // element is closed once, so this costs what was opened.
-      uint32_t above = 0;
-      for (size_t k = open_.size(); open_[k - 1].name != name; --k) {
-        ++above;
-      }
-      log_->note(Repair::MisnestedEndTag, at);
-      if (above > 0) {
-        pendingEnd_ = true;
-        closing_ = above - 1;
-      }
-      return closeInnermost();
-    }
+    return closeInnermost();
   }
   log_->note(Repair::StrayEndTag, at);
   Token token;
   token.kind = TokenKind::Skipped;
   return token;
+}
+
+template <bool Recover>
+bool BasicTokenizer<Recover>::isOpen(std::string_view name) {
+  // An element opened after the last look starts later in the input than
+  // the innermost element then open, and every one of them lies above
+  // those still open from before: a walk down from the innermost element
+  // meets exactly them, and meets each only once in the whole read.
+  const auto isCurrent = [this](const LowestOpen& entry) {
+    return entry.index < open_.size() &&
+           offsetOf(open_[entry.index].name) == entry.offset;
+  };
+  for (size_t k = open_.size();
+       k > 0 && offsetOf(open_[k - 1].name) > lookedUpTo_; --k) {
+    const LowestOpen here{static_cast<uint32_t>(k - 1),
+                          offsetOf(open_[k - 1].name)};
+    auto [entry, added] = lowestOpen_.try_emplace(open_[k - 1].name, here);
+    // An element of the same name that was open from before stays the
+    // lowest; one that was closed since no longer counts.
+    if (!added && (!isCurrent(entry->second) || entry->second.index > k - 1)) {
+      entry->second = here;
+    }
+  }
+  if (!open_.empty()) lookedUpTo_ = offsetOf(open_.back().name);
+  auto found = lowestOpen_.find(name);
+  return found != lowestOpen_.end() && isCurrent(found->second);
 }
 
 template <bool Recover>

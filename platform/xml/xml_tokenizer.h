@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/result/cancel.h"
@@ -133,6 +134,16 @@ class BasicTokenizer {
   // of its instructions.
   [[gnu::always_inline]] Result<Token, PullError> readMarkup();
   Result<Token, PullError> readStartTag();
+  // A start tag of the usual form read in one pass into `token` and
+  // attributes_, moving past it; false, with the position unchanged, for
+  // any other.
+  bool readUsualStartTag(Token& token);
+  // Whether `name` is that of an earlier attribute of the tag that is not
+  // malformed; `names` is the set the tag's attributes are kept in past a
+  // handful.
+  bool repeatsName(
+      std::string_view name,
+      std::optional<std::unordered_set<std::string_view>>& names) const;
   Result<Token, PullError> readEndTag();
   Result<Token, PullError> readBang();
   Result<Token, PullError> readProcessingInstruction();
@@ -161,6 +172,8 @@ class BasicTokenizer {
   // Out of line, so that a well-formed end tag's reading stays small.
   [[gnu::noinline]] Result<Token, PullError> readMisnestedEndTag(
       std::string_view name, size_t gt);
+  // Whether an element named `name` is open.
+  bool isOpen(std::string_view name);
   // Drops the rest of the input, a construct cut off by its end.
   Result<Token, PullError> dropTruncated();
   size_t offsetOf(std::string_view view) const {
@@ -169,8 +182,11 @@ class BasicTokenizer {
 
   std::string_view input_;
   size_t pos_ = 0;
-  size_t contentStart_ = 0;  // after a byte-order mark
-  bool pendingEnd_ = false;  // the end half of an empty-element tag
+  // The small fields side by side, in what would be padding.
+  uint8_t contentStart_ = 0;  // after a byte-order mark
+  bool pendingEnd_ = false;   // the end half of an empty-element tag
+  // Recovering: no '"' / '\'' closes a value.
+  bool quoteUnclosed_[2] = {false, false};
   std::optional<PullError> failed_;
   CancelCheck cancel_;
   std::vector<RawAttribute> attributes_;
@@ -184,21 +200,32 @@ class BasicTokenizer {
   // The same for the default namespace, kept apart: most elements of a
   // feed have no prefix, and this spares each of them a hash lookup.
   uint32_t innermostDefault_ = kNone;
+  // Recovering: end tags still to give for a misnested one, after the
+  // pending one.
+  uint32_t closing_ = 0;
   std::deque<std::string> ownedUris_;  // declarations that held entities
   std::string scratch_;
 
   // Recovering only.
   RepairLog* log_ = nullptr;
+  // A '<' before this offset has the two bytes after it that tell a start
+  // or end tag, so that one comparison checks both (the input's size less
+  // two, or 0).
+  size_t tagBound_ = 0;
   size_t markupAt_ = SIZE_MAX;  // a '<' known to start markup
-  // End tags still to give for a misnested one, after the pending one.
-  uint32_t closing_ = 0;
-  bool quoteUnclosed_[2] = {false, false};  // no '"' / '\'' closes a value
-  // The number of open elements of each name, counted from the first end
-  // tag that does not match the innermost element on: well-formed input
-  // never pays for it, and a mismatched end tag is matched in constant
-  // time however deep the document.
-  bool namesCounted_ = false;
-  std::unordered_map<std::string_view, uint32_t> openNames_;
+  // For each name, the lowest open element of that name as of the last
+  // look (at an end tag that did not match the innermost element): its
+  // place in open_, and its name's offset, which tells it from a later
+  // element in the same place. `lookedUpTo_` is the offset of the name of
+  // the innermost element at that look. Such an end tag is matched in
+  // constant time (amortized) however deep the document, and well-formed
+  // input never pays for it, not even on opening and closing elements.
+  struct LowestOpen {
+    uint32_t index;
+    size_t offset;
+  };
+  std::unordered_map<std::string_view, LowestOpen> lowestOpen_;
+  size_t lookedUpTo_ = 0;
 };
 
 using Tokenizer = BasicTokenizer<false>;

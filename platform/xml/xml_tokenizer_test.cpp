@@ -392,6 +392,49 @@ std::string repairsOf(const RepairLog& log) {
   return out;
 }
 
+// Start tags a little off the usual form (name="value" ..., then '>' or
+// "/>"), which the one-pass reading hands to the general one: they read as
+// they always did, in both modes.
+TEST(XmlTokenizer, StartTagsOffTheUsualForm) {
+  struct Row {
+    std::string_view doc;
+    std::string_view strict;
+    std::string_view recovering;
+    std::string_view repairs;
+  };
+  const Row rows[] = {
+      {"<a\tx\n=\r'1'\ny=\"2\"\n/>", "<a x=1 y=2> </a> END",
+       "<a x=1 y=2> </a> END", ""},
+      {"<a x='1\"2' y=\"3'4\">", "<a x=1\"2 y=3'4> END",
+       "<a x=1\"2 y=3'4> </a> END", "UnclosedElement*1@19"},
+      {"<a/b x=\"1\">", "<a/b x=1> END", "<a/b x=1> </a/b> END",
+       "UnclosedElement*1@11"},
+      {"<a= x=\"1\">", "<a= x=1> END", "<a= x=1> </a=> END",
+       "UnclosedElement*1@10"},
+      {"<a\"b\">", "<a\"b\"> END", "<a\"b\"> </a\"b\"> END",
+       "UnclosedElement*1@6"},
+      {"<a x=\"1\" / >", "<a x=1 /=!> END", "<a x=1 /=> </a> END",
+       "UnclosedElement*1@12 UnquotedAttribute*1@9"},
+      {"<a x=\"1\"/ >", "<a x=1 /=!> END", "<a x=1 /=> </a> END",
+       "UnclosedElement*1@11 UnquotedAttribute*1@8"},
+      {"<a b\"c\"=\"1\">", "<a b\"c\"=1> END", "<a b\"c\"=1> </a> END",
+       "UnclosedElement*1@12"},
+      {"<a =x>", "<a =x!> END", "<a =x> </a> END",
+       "UnclosedElement*1@6 UnquotedAttribute*1@3"},
+      {"<a x=\"1\"z/>", "<a x=1 z=!> </a> END", "<a x=1 z=> </a> END",
+       "UnquotedAttribute*1@8"},
+      {"<a x=\"1\" x='2' y=\"3\"/>", "<a x=1 x=2! y=3> </a> END",
+       "<a x=1 x=2! y=3> </a> END", "RepeatedAttribute*1@9"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(trace(row.doc), row.strict) << "document: " << row.doc;
+    RepairLog log;
+    EXPECT_EQ(trace<true>(row.doc, false, &log), row.recovering)
+        << "document: " << row.doc;
+    EXPECT_EQ(repairsOf(log), row.repairs) << "document: " << row.doc;
+  }
+}
+
 TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
   struct RecoverCase {
     std::string_view doc;
@@ -417,6 +460,14 @@ TEST(XmlTokenizer, RecoveringReadsIllFormedDocuments) {
       {"</x><a/></y>", "<a> </a> END", "StrayEndTag*2@0"},
       {"<a><b><a></b>t</a></a>", "<a> <b> <a> </a> </b> T[t] </a> END",
        "MisnestedEndTag*1@9 StrayEndTag*1@18"},
+      // After one mismatch, elements opened since, closed since, or opened
+      // in the place of a closed one are told apart at the next.
+      {"<a><b></x><c></b></a>", "<a> <b> <c> </c> </b> </a> END",
+       "MisnestedEndTag*1@13 StrayEndTag*1@6"},
+      {"<a><b></x></b><c></b></a>", "<a> <b> </b> <c> </c> </a> END",
+       "MisnestedEndTag*1@21 StrayEndTag*2@6"},
+      {"<b><a><b></x></b></b></a>", "<b> <a> <b> </b> </a> </b> END",
+       "MisnestedEndTag*1@17 StrayEndTag*2@9"},
       // The end of the input closes every open element.
       {"<a><b>t", "<a> <b> T[t] </b> </a> END", "UnclosedElement*2@7"},
       {"<a><b", "<a> </a> END", "UnclosedElement*1@5 TruncatedMarkup*1@3"},
@@ -612,6 +663,54 @@ TEST(XmlUnescape, Expansions) {
       EXPECT_EQ(*result, row.expected) << row.text;
     }
   }
+}
+
+// Only a character reference to a character XML forbids is reported (or,
+// by unescapeLegal, refused): the text is then searched for what it
+// decoded to, any other is not.
+TEST(XmlUnescape, SaysOrRefusesForbiddenReference) {
+  struct Row {
+    std::string_view text;
+    std::string_view expected;
+    bool forbidden;
+  };
+  const Row rows[] = {
+      {"plain", "plain", false},
+      {"&lt;&amp;&#65;&#x42;", "<&AB", false},
+      {"&#9;&#xA;&#13;&#x20;&#xFFFD;", "\t\n\r \xEF\xBF\xBD", false},
+      {"a&#1;b",
+       "a\x01"
+       "b",
+       true},
+      {"&#x1F;", "\x1F", true},
+      {"&#xFFFE;", "\xEF\xBF\xBE", true},
+      {"&#65535;&#65;",
+       "\xEF\xBF\xBF"
+       "A",
+       true},
+  };
+  for (const Row& row : rows) {
+    std::string scratch;
+    bool forbidden = false;
+    auto result = unescape(row.text, scratch, forbidden);
+    ASSERT_TRUE(result.ok()) << row.text << ": " << result.error().message();
+    EXPECT_EQ(*result, row.expected) << row.text;
+    EXPECT_EQ(forbidden, row.forbidden) << row.text;
+    auto legal = unescapeLegal(row.text, scratch);
+    EXPECT_EQ(legal.ok(), !row.forbidden) << row.text;
+    if (legal) {
+      EXPECT_EQ(*legal, row.expected) << row.text;
+    }
+  }
+  std::string scratch;
+  auto refused = unescapeLegal("ab&#x1F;", scratch);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "'31' is not a character XML allows");
+  EXPECT_EQ(refused.error().offset(), 2u);
+  // A flag already set stays set.
+  bool forbidden = true;
+  ASSERT_TRUE(unescape("&#65;", scratch, forbidden).ok());
+  EXPECT_TRUE(forbidden);
 }
 
 TEST(XmlUnescape, Errors) {

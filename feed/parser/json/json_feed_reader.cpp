@@ -24,8 +24,31 @@ struct JsonAuthor {
   std::optional<std::string> url;
 };
 
+// A date member: whether the document gave one, and its instant when it
+// reads as one.
+struct JsonDate {
+  bool given = false;
+  std::optional<model::Timestamp> instant;
+};
+
+void readDate(std::string_view text, JsonDate& date) {
+  date.given = true;
+  date.instant = util::parseRfc3339Timestamp(text);
+}
+
+void readLink(std::string_view href, std::optional<model::Link>& link) {
+  link = common::linkFromHref(href, nullptr);
+}
+
+void readHref(std::string_view url, std::string& href) {
+  href = common::trimmed(common::resolveHref(url, nullptr));
+}
+
+// The URLs and dates are taken from the text as read, without a copy that
+// would only be parsed and dropped.
+
 struct JsonAttachment {
-  std::string url;
+  std::string href;  // "url", resolved
   std::string mimeType;
   std::optional<std::string> title;
   std::optional<uint64_t> sizeInBytes;
@@ -34,14 +57,14 @@ struct JsonAttachment {
 struct JsonItem {
   // JSON Feed asks readers to take a numeric id as its text.
   platform::json::StringOrNumber id;
-  std::optional<std::string> url;
-  std::optional<std::string> externalUrl;
+  std::optional<model::Link> url;
+  std::optional<model::Link> externalUrl;
   std::optional<std::string> title;
   std::optional<std::string> contentHtml;
   std::optional<std::string> contentText;
   std::optional<std::string> summary;
-  std::optional<std::string> datePublished;
-  std::optional<std::string> dateModified;
+  JsonDate datePublished;
+  JsonDate dateModified;
   std::optional<JsonAuthor> author;
   std::optional<std::vector<std::string>> tags;
   std::optional<std::vector<JsonAttachment>> attachments;
@@ -53,8 +76,9 @@ model::Entry readEntry(JsonItem& item);
 bool holdsNothing(const JsonItem& item) {
   return item.id.text.empty() && !item.url && !item.externalUrl &&
          !item.title && !item.contentHtml && !item.contentText &&
-         !item.summary && !item.datePublished && !item.dateModified &&
-         !item.author && !item.tags && !item.attachments && !item.authors;
+         !item.summary && !item.datePublished.given &&
+         !item.dateModified.given && !item.author && !item.tags &&
+         !item.attachments && !item.authors;
 }
 
 // The items, mapped into entries one by one as they are read, so that a
@@ -130,7 +154,7 @@ struct Schema<feed::parser::json::JsonAttachment> {
   using R = feed::parser::json::JsonAttachment;
   static constexpr std::string_view kName = "JsonAttachment";
   static constexpr Field kFields[] = {
-      required<&R::url>("url"),
+      converted<&R::href, &feed::parser::json::readHref>("url", true),
       required<&R::mimeType>("mime_type"),
       optional<&R::title>("title"),
       // A size that is not a byte count only leaves the length out.
@@ -144,14 +168,17 @@ struct Schema<feed::parser::json::JsonItem> {
   static constexpr std::string_view kName = "JsonItem";
   static constexpr Field kFields[] = {
       required<&R::id>("id"),
-      optional<&R::url>("url"),
-      optional<&R::externalUrl>("external_url"),
+      converted<&R::url, &feed::parser::json::readLink>("url", false),
+      converted<&R::externalUrl, &feed::parser::json::readLink>("external_url",
+                                                                false),
       optional<&R::title>("title"),
       optional<&R::contentHtml>("content_html"),
       optional<&R::contentText>("content_text"),
       optional<&R::summary>("summary"),
-      optional<&R::datePublished>("date_published"),
-      optional<&R::dateModified>("date_modified"),
+      converted<&R::datePublished, &feed::parser::json::readDate>(
+          "date_published", false),
+      converted<&R::dateModified, &feed::parser::json::readDate>(
+          "date_modified", false),
       optional<&R::author>("author"),
       optional<&R::tags>("tags"),
       optional<&R::attachments>("attachments"),
@@ -254,17 +281,11 @@ void appendLink(const std::optional<std::string>& href,
   if (href) links.push_back(common::linkFromHref(*href, nullptr));
 }
 
-std::optional<model::Timestamp> timestamp(
-    const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return util::parseRfc3339Timestamp(*text);
-}
-
 model::Entry readEntry(JsonItem& item) {
   model::Entry entry;
   entry.id = std::move(item.id.text);
-  appendLink(item.url, entry.links);
-  appendLink(item.externalUrl, entry.links);
+  if (item.url) entry.links.push_back(std::move(*item.url));
+  if (item.externalUrl) entry.links.push_back(std::move(*item.externalUrl));
   entry.title = optionalPlainText(item.title);
   entry.content = content(item.contentHtml, "text/html");
   entry.summary = optionalPlainText(item.summary);
@@ -277,8 +298,8 @@ model::Entry readEntry(JsonItem& item) {
       entry.summary = plainText(*std::move(text->body));
     }
   }
-  entry.published = timestamp(item.datePublished);
-  entry.updated = timestamp(item.dateModified);
+  entry.published = item.datePublished.instant;
+  entry.updated = item.dateModified.instant;
   readAuthors(item.authors, item.author, entry.authors);
   if (item.tags) {
     entry.categories.reserve(item.tags->size());
@@ -291,7 +312,7 @@ model::Entry readEntry(JsonItem& item) {
   if (item.attachments) {
     for (JsonAttachment& attachment : *item.attachments) {
       model::Link link;
-      link.href = trimmed(common::resolveHref(attachment.url, nullptr));
+      link.href = std::move(attachment.href);
       link.mediaType = std::move(attachment.mimeType);
       link.title = std::move(attachment.title);
       link.length = attachment.sizeInBytes;

@@ -556,9 +556,26 @@ constexpr Piece kVersionLast[] = {
     {R"(1"}],"version":"https://jsonfeed.org/version/1.1"})", "T;1:-:"},
 };
 
+// An item that gave a URL or a date, even one cut off or not a date, gives
+// an entry.
+constexpr Piece kUrlsAndDates[] = {
+    {R"({"version":"https://jsonfeed.org/version/)", "error"},
+    {R"(1","title":")", ""},
+    {R"(T","items":[{"url":)", "T"},
+    {R"(")", "T;:-:"},
+    {R"(h","date_modified":")", "T;:-:"},
+    {R"(x","id":")", "T;:-:"},
+    {R"(1"},{"date_published":)", "T;1:-:"},
+    {R"(")", "T;1:-:;:-:"},
+    {R"(2021-03-04","id":")", "T;1:-:;:-:"},
+    {R"(2"}]})", "T;1:-:;2:-:"},
+};
+
 TEST(JsonFeedReader, RecoveringReadsEveryCutOffPrefix) {
-  for (std::span<const Piece> pieces : {std::span<const Piece>(kVersionFirst),
-                                        std::span<const Piece>(kVersionLast)}) {
+  for (std::span<const Piece> pieces :
+       {std::span<const Piece>(kVersionFirst),
+        std::span<const Piece>(kVersionLast),
+        std::span<const Piece>(kUrlsAndDates)}) {
     std::string document;
     for (const Piece& piece : pieces) {
       const size_t start = document.size();
