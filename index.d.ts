@@ -262,8 +262,9 @@ export type ErrorCode =
  * "StringExpected" for a document that is neither a string nor bytes, a
  * source that is not a string or a `contentType` that is not a string,
  * "BooleanExpected" for a `recover`, `sanitize` or `resolveUrls` that is
- * not a boolean, "ObjectExpected" for options that are not an object,
- * "InvalidArg" for a
+ * not a boolean, "NumberExpected" for a `threads` that is not a number,
+ * "ObjectExpected" for options that are not an object, "InvalidArg" for a
+ * `threads` that is not a positive integer, for a
  * TypedArray of a kind the addon does not know and, for parseAsync, for a
  * `signal` that is not an AbortSignal.
  */
@@ -338,6 +339,19 @@ export interface ParseOptions {
    * Default: the value of `sanitize`.
    */
   resolveUrls?: boolean | null;
+  /**
+   * The most threads parse() reads a large document on, its own included:
+   * a document of 1 MiB or more is cut into parts whose entries are read on
+   * a thread pool shared by the whole process (worker threads included)
+   * while this thread builds the objects; the result is the same as on one
+   * thread. `1` reads on the calling thread only. Default (undefined, null):
+   * the module chooses, up to the pool's size (the available parallelism,
+   * at most 8). parseAsync (which already runs on libuv's pool) and
+   * createFeedStream check it and read on one thread. A value that is not a
+   * number throws "NumberExpected", one that is not a positive integer
+   * "InvalidArg".
+   */
+  threads?: number | null;
 }
 
 /** Options that ask for a recovering parse. */

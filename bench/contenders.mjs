@@ -61,6 +61,13 @@ export const CONTENDERS = [
     count: (r) => r.entries.length,
   },
   {
+    // The read on the calling thread only, beside the default, which reads
+    // a large document in parts on the module's threads.
+    name: 'feedloom, threads: 1',
+    prepare: (doc, parse) => () => parse(doc, SOURCE, { threads: 1 }),
+    count: (r) => r.entries.length,
+  },
+  {
     name: 'feedloom WebAssembly',
     wasm: true,
     prepare: (doc) => {

@@ -4,9 +4,11 @@
 // fast-xml-parser as the raw XML lower bound; the recovering mode and
 // sanitizing against parse alone; then the C++ core alone through the
 // Google Benchmark program parse_bench; then streaming a large feed from
-// disk (bench/stream.mjs).
+// disk (bench/stream.mjs). Large documents are read on several threads by
+// default; every table has the read on one thread (`threads: 1`) beside it,
+// and bench/threads.mjs compares the two across sizes.
 //
-//   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers] [--no-stream]
+//   node bench/run.mjs [--quick] [--no-memory] [--no-core] [--no-peers] [--no-stream] [--no-threads]
 //
 // The peers (the JavaScript feed parsers of peers.mjs) run on the same
 // generated feeds and on sets of real feeds from the shared corpus, each
@@ -24,6 +26,7 @@ import { join } from 'node:path';
 
 import { BENCH_DIR, contendersOf, loadParse, loadWasmParse, ROOT, SOURCE } from './contenders.mjs';
 import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
+import { cpuMsSince, medianOf, roundOrder, timeCalls } from './median.mjs';
 import { loadPeers, PEER_PACKAGES } from './peers.mjs';
 
 const args = new Set(process.argv.slice(2));
@@ -51,10 +54,6 @@ const XMLParser = await loadXmlParser();
 const parse = loadParse();
 const PEERS = args.has('--no-peers') ? [] : await loadPeers();
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const mb = (bytes) => bytes / 1e6;
 const fmt = (x, digits = 2) => (x === undefined || Number.isNaN(x) ? '-' : x.toFixed(digits));
 const mib = (bytes) => (bytes === undefined ? '-' : (bytes / 1048576).toFixed(1));
@@ -64,44 +63,7 @@ function table(head, rows) {
   return [line(head), line(head.map(() => '---')), ...rows.map(line)].join('\n');
 }
 
-// The CPU time of all the process's threads (user and system) since
-// `since`, a process.cpuUsage() value, in milliseconds: what a server pays,
-// beside the wall time a caller waits. Work handed to other threads (the
-// engine's collector, a thread pool) counts here and not in the wall time.
-const cpuMsSince = (since) => {
-  const { user, system } = process.cpuUsage(since);
-  return (user + system) / 1e3;
-};
-
-// Wall and CPU milliseconds of one call of each contender: rounds of one
-// batch each, in turn; a batch repeats the call often enough to be well
-// above the timers' resolution. Both figures are medians over the batches.
-function timeInterleaved(calls) {
-  const once = calls.map((call) => {
-    const start = process.hrtime.bigint();
-    call();
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  });
-  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
-  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
-  const rounds = Math.max(11, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
-  const samples = calls.map(() => []);
-  const cpuSamples = calls.map(() => []);
-  for (let r = -3; r < rounds; r++) {
-    calls.forEach((call, i) => {
-      const cpu = process.cpuUsage();
-      const start = process.hrtime.bigint();
-      for (let k = 0; k < batch[i]; k++) call();
-      const ms = Number(process.hrtime.bigint() - start) / 1e6 / batch[i];
-      const cpuMs = cpuMsSince(cpu) / batch[i];
-      if (r >= 0) {
-        samples[i].push(ms);
-        cpuSamples[i].push(cpuMs);
-      }
-    });
-  }
-  return { medians: samples.map(median), cpuMedians: cpuSamples.map(median), rounds };
-}
+const timeInterleaved = (calls) => timeCalls(calls, BUDGET_MS);
 
 // As timeInterleaved, for calls of which some return promises: each such
 // call is awaited before the next starts, so a batch is one call after
@@ -111,6 +73,8 @@ async function timeInterleavedAsync(calls) {
     const r = call();
     if (typeof r?.then === 'function') await r;
   };
+  // A first call of each, as in timeCalls.
+  for (const call of calls) await runOnce(call);
   const once = [];
   for (const call of calls) {
     const start = process.hrtime.bigint();
@@ -123,7 +87,8 @@ async function timeInterleavedAsync(calls) {
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -2; r < rounds; r++) {
-    for (let i = 0; i < calls.length; i++) {
+    // Each round in its own order, as in timeCalls.
+    for (const i of roundOrder(calls.length, r)) {
       const cpu = process.cpuUsage();
       const start = process.hrtime.bigint();
       for (let k = 0; k < batch[i]; k++) await runOnce(calls[i]);
@@ -135,7 +100,7 @@ async function timeInterleavedAsync(calls) {
       }
     }
   }
-  return { medians: samples.map(median), cpuMedians: cpuSamples.map(median), rounds };
+  return { medians: samples.map(medianOf), cpuMedians: cpuSamples.map(medianOf), rounds };
 }
 
 // Reads the document; null when feedloom cannot read it.
@@ -337,8 +302,8 @@ if (PEERS.length > 0) {
     out('(the shared corpus is not beside the repository: real-feed sets left out)\n');
   }
   const parseWasm = loadWasmParse();
-  const names = ['feedloom', ...(parseWasm ? ['feedloom WebAssembly'] : []), 'JSON.parse floor',
-    ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
+  const names = ['feedloom', 'feedloom, threads: 1', ...(parseWasm ? ['feedloom WebAssembly'] : []),
+    'JSON.parse floor', ...PEERS.map((p) => p.name), 'fast-xml-parser (raw XML)'];
   const peerRows = [];
   const targets = [];
   for (const input of inputs) {
@@ -346,13 +311,14 @@ if (PEERS.length > 0) {
     const jsons = input.docs.map((doc) => JSON.stringify(parse(doc, SOURCE)));
     const calls = [
       () => { for (const doc of input.docs) parse(doc, SOURCE); },
+      () => { for (const doc of input.docs) parse(doc, SOURCE, { threads: 1 }); },
       () => { for (const json of jsons) JSON.parse(json); },
       ...peers.map((p) => async () => { for (const doc of input.docs) await p.call(doc, input.isXml); }),
     ];
     if (parseWasm) calls.push(() => { for (const doc of input.docs) parseWasm(doc, SOURCE); });
     const xml = input.isXml && XMLParser ? new XMLParser({ ignoreAttributes: false }) : null;
     if (xml) calls.push(() => { for (const doc of input.docs) xml.parse(doc); });
-    const wasmAt = parseWasm ? 2 + peers.length : -1;
+    const wasmAt = parseWasm ? 3 + peers.length : -1;
     // Every peer of a generated input must find its entries.
     if (input.docs.length === 1) {
       const want = parse(input.docs[0], SOURCE).entries.length;
@@ -369,8 +335,9 @@ if (PEERS.length > 0) {
       cpuByName.set(name, cpuMedians[i]);
     };
     set('feedloom', 0);
-    set('JSON.parse floor', 1);
-    peers.forEach((p, i) => set(p.name, 2 + i));
+    set('feedloom, threads: 1', 1);
+    set('JSON.parse floor', 2);
+    peers.forEach((p, i) => set(p.name, 3 + i));
     if (parseWasm) set('feedloom WebAssembly', wasmAt);
     if (xml) set('fast-xml-parser (raw XML)', medians.length - 1);
     const fastestOf = (times) => {
@@ -380,27 +347,33 @@ if (PEERS.length > 0) {
     };
     const fastest = fastestOf(byName);
     const fastestCpu = fastestOf(cpuByName);
-    const figures = {
-      wallVsPeer: fastest.ms / medians[0],
-      cpuVsPeer: fastestCpu.ms / cpuMedians[0],
-      wallVsFloor: medians[0] / medians[1],
-      cpuVsFloor: cpuMedians[0] / cpuMedians[1],
-    };
+    // The figures of feedloom's call `at`: 0 the default, 1 one thread.
+    const figuresOf = (at) => ({
+      wallVsPeer: fastest.ms / medians[at],
+      cpuVsPeer: fastestCpu.ms / cpuMedians[at],
+      wallVsFloor: medians[at] / medians[2],
+      cpuVsFloor: cpuMedians[at] / cpuMedians[2],
+    });
+    const figures = figuresOf(0);
+    const single = figuresOf(1);
+    const ratios = (f) => [`${fmt(f.wallVsPeer, 1)} / ${fmt(f.cpuVsPeer, 1)}`,
+      `${fmt(f.wallVsFloor)} / ${fmt(f.cpuVsFloor)}`];
     peerRows.push([input.label,
       ...names.map((n) => (byName.has(n) ? `${fmt(byName.get(n), 3)} / ${fmt(cpuByName.get(n), 3)}` : '-')),
-      `${fmt(figures.wallVsPeer, 1)} / ${fmt(figures.cpuVsPeer, 1)} (${fastest.name})`,
-      `${fmt(figures.wallVsFloor)} / ${fmt(figures.cpuVsFloor)}`]);
+      `${ratios(figures)[0]} (${fastest.name})`, ratios(figures)[1], ...ratios(single)]);
     targets.push({ input, ...figures });
     report.peers ??= [];
     report.peers.push({ input: input.label, documents: input.docs.length, ms: Object.fromEntries(byName),
       cpuMs: Object.fromEntries(cpuByName), fastestPeer: fastest.name, fastestPeerOverFeedloom: figures.wallVsPeer,
       fastestCpuPeer: fastestCpu.name, fastestCpuPeerOverFeedloom: figures.cpuVsPeer,
-      feedloomOverJsonParse: figures.wallVsFloor, feedloomCpuOverJsonParse: figures.cpuVsFloor });
+      feedloomOverJsonParse: figures.wallVsFloor, feedloomCpuOverJsonParse: figures.cpuVsFloor,
+      oneThread: single });
   }
-  out(table(['input', ...names, 'fastest peer / feedloom, wall / CPU', 'feedloom x JSON.parse, wall / CPU'],
-    peerRows));
+  out(table(['input', ...names, 'fastest peer / feedloom, wall / CPU', 'feedloom x JSON.parse, wall / CPU',
+    'fastest peer / feedloom threads: 1', 'feedloom threads: 1 x JSON.parse'], peerRows));
 
-  // The targets, each against the figures above: on medium and large XML
+  // The targets, each against the figures above (feedloom's default, which
+  // reads large documents on several threads): on medium and large XML
   // inputs and the real XML sets, a twelfth of the fastest peer's wall
   // time and within the floor; on JSON Feed, three times feedsmith's speed;
   // on small inputs, no more than half as slow again as the floor.
@@ -473,6 +446,22 @@ for (const format of FORMATS) {
 }
 out(table(['format', 'items', 'wall ms', 'CPU ms', 'time per byte (vs 1x)', 'peak RSS growth MiB',
   'peak RSS growth / input bytes'], scaleRows));
+
+// Reading on several threads against one, in a process of its own: the
+// module's choice on documents of 0.3 to 18 MB, then every document cut
+// into parts of 32 KiB whatever its size, which shows where parts stop
+// paying.
+if (!args.has('--no-threads')) {
+  report.threads = {};
+  for (const [title, extra] of [['the default against one thread', []],
+    ['every document cut into 32 KiB parts', ['--forced', '32768']]]) {
+    out(`\n## Threads: ${title} (median wall / CPU ms of all threads)\n`);
+    const r = spawnSync(process.execPath, [join(BENCH_DIR, 'threads.mjs'), ...(QUICK ? ['--quick'] : []), ...extra],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
+    out(r.status === 0 ? r.stdout.trimEnd() : '(the threads benchmark failed)');
+    report.threads[title] = r.status === 0 ? r.stdout : null;
+  }
+}
 
 // The C++ core alone.
 if (!args.has('--no-core')) {

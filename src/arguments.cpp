@@ -1,6 +1,8 @@
 // Argument reading for `parse`.
 #include "src/arguments.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -325,11 +327,16 @@ Result<Document> readDocument(napi_env env, napi_value value, DocumentKind kind,
 
 namespace {
 
-// The boolean property `name` of the options object: nothing when it is
-// undefined or null.
-Result<std::optional<bool>> readBooleanOption(napi_env env, napi_value options,
-                                              const char* name) {
-  const std::string what = std::string("`") + name + "` of the options";
+// The property `name` of the options object, with its type; nothing when
+// it is undefined or null. `what` names it in messages.
+struct OptionValue {
+  napi_value value;
+  napi_valuetype type;
+};
+
+Result<std::optional<OptionValue>> readOption(napi_env env, napi_value options,
+                                              const char* name,
+                                              const std::string& what) {
   napi_value value;
   napi_status status = napi_get_named_property(env, options, name, &value);
   if (status != napi_ok) {
@@ -343,20 +350,64 @@ Result<std::optional<bool>> readBooleanOption(napi_env env, napi_value options,
         BindingError(status, "Failed to read the type of " + what));
   }
   if (type == napi_undefined || type == napi_null) {
-    return std::optional<bool>();
+    return std::optional<OptionValue>();
   }
-  if (type != napi_boolean) {
+  return std::optional<OptionValue>(OptionValue{value, type});
+}
+
+// The boolean property `name` of the options object: nothing when it is
+// undefined or null.
+Result<std::optional<bool>> readBooleanOption(napi_env env, napi_value options,
+                                              const char* name) {
+  const std::string what = std::string("`") + name + "` of the options";
+  auto option = readOption(env, options, name, what);
+  if (!option) return platform::Err(std::move(option).error());
+  if (!*option) return std::optional<bool>();
+  const napi_value value = (*option)->value;
+  if ((*option)->type != napi_boolean) {
     return conversionError<std::optional<bool>>(
         env, value, napi_boolean_expected,
         "Failed to convert JavaScript value `",
         ("` into a boolean for " + what).c_str());
   }
   bool flag = false;
-  status = napi_get_value_bool(env, value, &flag);
+  const napi_status status = napi_get_value_bool(env, value, &flag);
   if (status != napi_ok) {
     return platform::Err(BindingError(status, "Failed to read " + what));
   }
   return std::optional<bool>(flag);
+}
+
+// The `threads` option: nothing when it is undefined or null, else a
+// positive integer, clamped to 2^32 - 1.
+Result<std::optional<uint32_t>> readThreadsOption(napi_env env,
+                                                  napi_value options) {
+  const std::string what = "`threads` of the options";
+  auto option = readOption(env, options, "threads", what);
+  if (!option) return platform::Err(std::move(option).error());
+  if (!*option) return std::optional<uint32_t>();
+  const napi_value value = (*option)->value;
+  if ((*option)->type != napi_number) {
+    return conversionError<std::optional<uint32_t>>(
+        env, value, napi_number_expected,
+        "Failed to convert JavaScript value `",
+        "` into a number for `threads` of the options");
+  }
+  double number = 0;
+  const napi_status status = napi_get_value_double(env, value, &number);
+  if (status != napi_ok) {
+    return platform::Err(
+        BindingError(status, std::string("Failed to read ") + what));
+  }
+  // NaN fails the first test.
+  if (!(number >= 1) || !std::isfinite(number) ||
+      std::trunc(number) != number) {
+    return conversionError<std::optional<uint32_t>>(
+        env, value, napi_invalid_arg, "Failed to convert JavaScript value `",
+        "` into a positive integer for `threads` of the options");
+  }
+  return std::optional<uint32_t>(
+      number >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(number));
 }
 
 }  // namespace
@@ -406,6 +457,9 @@ Result<ParseOptions> readParseOptions(napi_env env, napi_value value) {
   auto resolveUrls = readBooleanOption(env, value, "resolveUrls");
   if (!resolveUrls) return platform::Err(std::move(resolveUrls).error());
   options.resolveUrls = *resolveUrls;
+  auto threads = readThreadsOption(env, value);
+  if (!threads) return platform::Err(std::move(threads).error());
+  options.threads = *threads;
   return options;
 }
 

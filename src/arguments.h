@@ -4,6 +4,7 @@
 
 #include <node_api.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ struct ParseOptions {
   // when sanitizing).
   bool sanitize = false;
   std::optional<bool> resolveUrls;
+  // The most threads a parse reads the document on, the caller's included;
+  // nothing lets the module choose.
+  std::optional<uint32_t> threads;
 };
 
 // Reads `value` as options: undefined and null give none. Any other value
@@ -99,7 +103,9 @@ struct ParseOptions {
 // a `contentType` property that is neither a string nor undefined or null
 // fails with "StringExpected", and a `recover`, `sanitize` or
 // `resolveUrls` that is neither a boolean nor undefined or null with
-// "BooleanExpected". The messages name the value as `describeValue` does. A
+// "BooleanExpected"; a `threads` that is not a number, undefined or null
+// fails with "NumberExpected", and one that is not a positive integer
+// with "InvalidArg". The messages name the value as `describeValue` does. A
 // getter that throws ends the read with its exception.
 Result<ParseOptions> readParseOptions(napi_env env, napi_value value);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace binding {
@@ -24,6 +25,8 @@ constexpr char kIntrinsicsSource[] = R"js((() => {
 struct InstanceData {
   napi_ref builder = nullptr;
   std::array<napi_ref, kIntrinsics> intrinsics{};
+  // Documents read in parts (this environment's only thread touches it).
+  uint64_t partedReads = 0;
 };
 
 void deleteReferences(napi_env env, InstanceData& data) {
@@ -56,7 +59,7 @@ Status keepIntrinsics(napi_env env, InstanceData& data) {
   return check(status, kReason);
 }
 
-Result<const InstanceData*> instanceData(napi_env env) {
+Result<InstanceData*> instanceData(napi_env env) {
   void* data = nullptr;
   const napi_status status = napi_get_instance_data(env, &data);
   if (status != napi_ok || data == nullptr) {
@@ -64,7 +67,7 @@ Result<const InstanceData*> instanceData(napi_env env) {
         BindingError(status == napi_ok ? napi_generic_failure : status,
                      "Failed to find the data of the addon"));
   }
-  return static_cast<const InstanceData*>(data);
+  return static_cast<InstanceData*>(data);
 }
 
 Result<napi_value> referenced(napi_env env, napi_ref ref, const char* reason) {
@@ -112,6 +115,15 @@ Result<napi_value> intrinsicOf(napi_env env, Intrinsic which) {
   if (!data) return platform::Err(std::move(data).error());
   return referenced(env, (*data)->intrinsics[static_cast<size_t>(which)],
                     "Failed to find a built-in of the addon");
+}
+
+void countPartedRead(napi_env env) {
+  if (auto data = instanceData(env)) ++(*data)->partedReads;
+}
+
+uint64_t partedReads(napi_env env) {
+  auto data = instanceData(env);
+  return data ? (*data)->partedReads : 0;
 }
 
 }  // namespace binding

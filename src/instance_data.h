@@ -5,6 +5,8 @@
 
 #include <node_api.h>
 
+#include <cstdint>
+
 #include "src/binding_error.h"
 
 namespace binding {
@@ -30,5 +32,10 @@ Result<napi_value> builderOf(napi_env env);
 
 // The built-in `which` kept by createInstanceData.
 Result<napi_value> intrinsicOf(napi_env env, Intrinsic which);
+
+// Counts a document of `env` read in parts on several threads; the tests
+// read the count to know that such a read took place.
+void countPartedRead(napi_env env);
+uint64_t partedReads(napi_env env);
 
 }  // namespace binding

@@ -22,6 +22,10 @@
 #include "src/models/convert.h"
 #include "src/models/feed_type.h"
 #include "src/parse_result.h"
+#if !defined(__wasm__)
+#include "platform/encoding/document.h"
+#include "src/parted_parse.h"
+#endif
 
 namespace binding {
 namespace {
@@ -149,6 +153,40 @@ Result<ReadFeed> readFeed(ParseInput& input,
   return read;
 }
 
+#if !defined(__wasm__)
+// The feed object of a large document read in parts on several threads,
+// or nothing when it is to be read whole (see parseInParts). Bytes are
+// decoded first as parseFeedBytes decodes them, which then reads the text
+// as parseFeedText does.
+Result<std::optional<napi_value>> readInParts(napi_env env,
+                                              const ParseInput& input) {
+  const bool decode = input.document.isBytes && !input.utf8Text;
+  const std::string_view document = input.document.isBytes
+                                        ? input.document.bytes
+                                        : input.document.text.view();
+  if (!mayReadInParts(input.options, document.size())) {
+    return std::optional<napi_value>();
+  }
+  std::optional<std::string_view> source;
+  if (input.source) source = *input.source;
+  feed::parser::ParseOptions options = coreOptions(input.options, nullptr);
+  options.textHasNoForbiddenCharacters =
+      !input.document.isBytes && input.document.text.noForbiddenCharacters;
+  if (!decode) {
+    return parseInParts(env, document, source, input.options, options);
+  }
+  std::optional<platform::encoding::Encoding> transport;
+  if (input.options.contentType) {
+    transport =
+        platform::encoding::encodingForContentType(*input.options.contentType);
+  }
+  std::string storage;
+  return parseInParts(
+      env, platform::encoding::decodeDocument(document, transport, storage),
+      source, input.options, options);
+}
+#endif
+
 Result<napi_value> parse(napi_env env, napi_callback_info info) {
   auto args = readCallArguments(env, info);
   if (!args) return platform::Err(std::move(args).error());
@@ -156,6 +194,11 @@ Result<napi_value> parse(napi_env env, napi_callback_info info) {
   if (!checked) return platform::Err(std::move(checked).error());
   auto input = takeInput(env, *args, std::move(*checked), ByteCopy::SharedOnly);
   if (!input) return platform::Err(std::move(input).error());
+#if !defined(__wasm__)
+  auto parted = readInParts(env, *input);
+  if (!parted) return platform::Err(std::move(parted).error());
+  if (*parted) return **parted;
+#endif
   auto encoded = readFeed(*input);
   if (!encoded) return platform::Err(std::move(encoded).error());
   return finishFeed(env, std::move(*encoded));
@@ -498,6 +541,29 @@ Result<napi_value> init(napi_env env, napi_value exports) {
       !set) {
     return platform::Err(std::move(set).error());
   }
+#if !defined(__wasm__)
+  // For the tests that force documents into parts: how many this
+  // environment read so. Not there otherwise.
+  if (forcedPartBytes()) {
+    napi_value counter;
+    status = napi_create_function(
+        env, "partedReads", NAPI_AUTO_LENGTH,
+        [](napi_env callEnv, napi_callback_info /*info*/) -> napi_value {
+          napi_value count = nullptr;
+          napi_create_double(callEnv, static_cast<double>(partedReads(callEnv)),
+                             &count);
+          return count;
+        },
+        nullptr, &counter);
+    if (status != napi_ok) {
+      return platform::Err(
+          BindingError(status, "Failed to register function `partedReads`"));
+    }
+    if (auto set = setExport(env, exports, "partedReads", counter); !set) {
+      return platform::Err(std::move(set).error());
+    }
+  }
+#endif
 #if defined(__wasm__)
   for (auto [name, callback] :
        {std::pair<const char*, napi_callback>{"parseUtf8", parseCallback},

@@ -188,9 +188,14 @@ Result<napi_value> compileBuilder(napi_env env) {
                       "Failed to compile the feed object builder");
 }
 
-Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
-                                      EncodedFeed&& encoded) {
-  napi_value args[2];
+namespace {
+
+// Calls the builder's function `name` with the strings and numbers of
+// `encoded`, which is released first, and `extra` after them when given.
+Result<napi_value> buildEncoded(napi_env env, napi_value builder,
+                                const char* name, EncodedFeed&& encoded,
+                                napi_value extra, const char* failure) {
+  napi_value args[3] = {nullptr, nullptr, extra};
   {
     EncodedFeed dropped = std::move(encoded);
     auto strings = createStrings(env, builder, dropped);
@@ -200,8 +205,38 @@ Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
     if (!numbers) return numbers;
     args[1] = *numbers;
   }
-  return callBuilder(env, builder, "build", 2, args,
-                     "Failed to build the feed object");
+  return callBuilder(env, builder, name, extra != nullptr ? 3 : 2, args,
+                     failure);
+}
+
+constexpr const char* kBuildFailure = "Failed to build the feed object";
+
+}  // namespace
+
+Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
+                                      EncodedFeed&& encoded) {
+  return buildEncoded(env, builder, "build", std::move(encoded), nullptr,
+                      kBuildFailure);
+}
+
+Result<napi_value> createEntryArray(napi_env env, napi_value builder) {
+  return callBuilder(env, builder, "entries", 0, nullptr,
+                     "Failed to create the array of entries");
+}
+
+Status appendEncodedEntries(napi_env env, napi_value builder,
+                            EncodedFeed&& batch, napi_value entries) {
+  auto built = buildEncoded(env, builder, "buildEntries", std::move(batch),
+                            entries, "Failed to build the entries");
+  if (!built) return platform::Err(std::move(built).error());
+  return platform::Unit{};
+}
+
+Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
+                                      EncodedFeed&& encoded,
+                                      napi_value entries) {
+  return buildEncoded(env, builder, "build", std::move(encoded), entries,
+                      kBuildFailure);
 }
 
 namespace {

@@ -27,6 +27,24 @@ Result<napi_value> compileBuilder(napi_env env);
 Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
                                       EncodedFeed&& encoded);
 
+// The array that a feed read in parts gathers its entries in, a batch at
+// a time (appendEncodedEntries), before the feed is built around it.
+Result<napi_value> createEntryArray(napi_env env, napi_value builder);
+
+// Appends the entries of `batch` (an EntryBatchEncoder's encoding), as
+// convertEncodedFeed makes them, to `entries`, the array of
+// createEntryArray. `batch` is released as convertEncodedFeed releases its
+// encoding.
+Status appendEncodedEntries(napi_env env, napi_value builder,
+                            EncodedFeed&& batch, napi_value entries);
+
+// As convertEncodedFeed for a feed encoded without its entries, whose
+// `entries` is the array of createEntryArray, in its place among the
+// properties.
+Result<napi_value> convertEncodedFeed(napi_env env, napi_value builder,
+                                      EncodedFeed&& encoded,
+                                      napi_value entries);
+
 // Defines `warnings` on the finished feed object, after its other
 // properties: an array with one object { code, message, line, column,
 // count } per warning, each property a data property (enumerable,

@@ -910,4 +910,35 @@ EncodedFeed FeedEncoder::finish(Feed&& feed) {
   return out;
 }
 
+struct EntryBatchEncoder::State {
+  std::vector<TextSegment> segments;
+  NumberStream numbers;
+  Writer writer{segments, numbers};
+  size_t count = 0;
+};
+
+EntryBatchEncoder::EntryBatchEncoder() : state_(std::make_unique<State>()) {
+  // The slot of the count, known at the end.
+  state_->numbers.push(0);
+}
+EntryBatchEncoder::~EntryBatchEncoder() = default;
+
+void EntryBatchEncoder::take(Entry&& entry) {
+  const Entry taken = std::move(entry);
+  writeEntry(state_->writer, taken);
+  ++state_->count;
+}
+
+EncodedFeed EntryBatchEncoder::finish() {
+  State& state = *state_;
+  // The last entry's segment ends, or, with no entries, the empty first one.
+  state.writer.endSegment();
+  state.numbers[0] = static_cast<double>(state.count);
+  EncodedFeed out;
+  out.segments = std::move(state.segments);
+  state.writer.takeSharedTexts(out.shared, out.sharedEnds);
+  out.numbers = FeedNumbers(std::move(state.numbers));
+  return out;
+}
+
 }  // namespace binding::models

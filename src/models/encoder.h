@@ -186,4 +186,29 @@ class FeedEncoder final : public feed::model::EntrySink {
   std::unique_ptr<State> state_;
 };
 
+// Encodes a run of finished entries, a part of a feed read on its own
+// thread: each entry as the reader hands it over, as FeedEncoder does, with
+// segments, shared texts and numbers of the run's own. The entries come with
+// their `updated` already given, so none is edited afterwards. The result
+// is laid out as a feed's encoding whose records are only the entries'
+// list: the numbers start with the count of entries, and the first segment,
+// which a feed's own texts would take, is empty. Touches no JavaScript
+// value, so it may run on any thread.
+class EntryBatchEncoder final : public feed::model::EntrySink {
+ public:
+  EntryBatchEncoder();
+  ~EntryBatchEncoder() override;
+  EntryBatchEncoder(const EntryBatchEncoder&) = delete;
+  EntryBatchEncoder& operator=(const EntryBatchEncoder&) = delete;
+
+  void take(feed::model::Entry&& entry) override;
+
+  // The encoding of the entries taken. Call once.
+  EncodedFeed finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 }  // namespace binding::models

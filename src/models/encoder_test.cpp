@@ -368,49 +368,61 @@ TEST(EncodeFeed, CollidingRepeatedTextsStayBounded) {
   EXPECT_EQ(encoded.segments[2].narrow, "e" + unshared);
 }
 
+// Whether two encodings have the same texts: the segments from
+// `firstSegment` on and the shared texts.
+void expectSameTexts(const EncodedFeed& a, const EncodedFeed& b,
+                     size_t firstSegment) {
+  ASSERT_EQ(a.segments.size(), b.segments.size());
+  for (size_t i = firstSegment; i < a.segments.size(); ++i) {
+    EXPECT_EQ(a.segments[i].narrow, b.segments[i].narrow) << i;
+    EXPECT_EQ(a.segments[i].wide, b.segments[i].wide) << i;
+  }
+  EXPECT_EQ(a.shared.narrow, b.shared.narrow);
+  EXPECT_EQ(a.shared.wide, b.shared.wide);
+  EXPECT_EQ(a.sharedEnds, b.sharedEnds);
+}
+
+// Whether two encodings are the same, numbers and texts.
+void expectSameEncoding(const EncodedFeed& a, const EncodedFeed& b) {
+  EXPECT_EQ(a.numbers.size(), b.numbers.size());
+  EXPECT_EQ(a.numbers.toVector(), b.numbers.toVector());
+  expectSameTexts(a, b, 0);
+}
+
+// A feed of `entries` entries with texts of both widths, shared texts and
+// dates on some entries.
+Feed makeFeed(FeedType type, size_t entries, bool feedHasDate) {
+  Feed feed(type);
+  feed.id = "f\xC3\xA9";
+  feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
+  if (feedHasDate) feed.updated = Timestamp{1700000000, 250000000};
+  for (size_t i = 0; i < entries; ++i) {
+    Entry entry = entryWithId("entry \xE2\x82\xAC" + std::to_string(i));
+    if (i % 2 == 0) {
+      entry.title = Text{platform::mediatype::fromKnown("text/html"),
+                         {},
+                         "title " + std::to_string(i)};
+    }
+    // Every third entry has a date of its own.
+    if (i % 3 == 0) entry.updated = Timestamp{5, 0};
+    Link link;
+    link.href = "https://example.com/" + std::to_string(i);
+    entry.links.push_back(link);
+    // Shared from the second entry on, also by the feed.
+    feed::model::Category category;
+    category.term = "tag " + std::to_string(i % 3);
+    entry.categories.push_back(category);
+    if (i == 0) feed.categories.push_back(category);
+    feed.entries.push_back(std::move(entry));
+  }
+  return feed;
+}
+
 // Entries encoded as they are read, then the feed: the same encoding as the
 // finished feed's, whose kept entries took the feed's date where they take
 // it (RSS 2.0), whatever they held, whether the feed has one or not, and
 // with no entries at all.
 TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
-  const auto sameAs = [](const EncodedFeed& a, const EncodedFeed& b) {
-    EXPECT_EQ(a.numbers.size(), b.numbers.size());
-    EXPECT_EQ(a.numbers.toVector(), b.numbers.toVector());
-    ASSERT_EQ(a.segments.size(), b.segments.size());
-    for (size_t i = 0; i < a.segments.size(); ++i) {
-      EXPECT_EQ(a.segments[i].narrow, b.segments[i].narrow) << i;
-      EXPECT_EQ(a.segments[i].wide, b.segments[i].wide) << i;
-    }
-    EXPECT_EQ(a.shared.narrow, b.shared.narrow);
-    EXPECT_EQ(a.shared.wide, b.shared.wide);
-    EXPECT_EQ(a.sharedEnds, b.sharedEnds);
-  };
-  const auto makeFeed = [](FeedType type, size_t entries, bool feedHasDate) {
-    Feed feed(type);
-    feed.id = "f\xC3\xA9";
-    feed.title = Text{platform::mediatype::fromKnown("text/plain"), {}, "T"};
-    if (feedHasDate) feed.updated = Timestamp{1700000000, 250000000};
-    for (size_t i = 0; i < entries; ++i) {
-      Entry entry = entryWithId("entry \xE2\x82\xAC" + std::to_string(i));
-      if (i % 2 == 0) {
-        entry.title = Text{platform::mediatype::fromKnown("text/html"),
-                           {},
-                           "title " + std::to_string(i)};
-      }
-      // Every third entry has a date of its own.
-      if (i % 3 == 0) entry.updated = Timestamp{5, 0};
-      Link link;
-      link.href = "https://example.com/" + std::to_string(i);
-      entry.links.push_back(link);
-      // Shared from the second entry on, also by the feed.
-      feed::model::Category category;
-      category.term = "tag " + std::to_string(i % 3);
-      entry.categories.push_back(category);
-      if (i == 0) feed.categories.push_back(category);
-      feed.entries.push_back(std::move(entry));
-    }
-    return feed;
-  };
   for (const size_t entries : {size_t{0}, size_t{1}, size_t{700}}) {
     for (const FeedType type : {FeedType::Atom, FeedType::RSS2}) {
       for (const bool feedHasDate : {false, true}) {
@@ -426,9 +438,40 @@ TEST(FeedEncoder, EncodesAsTheFinishedFeedDoes) {
                      << entries << " entries, entries take the feed's date "
                      << feed::model::entriesTakeFeedUpdated(type)
                      << ", feed dated " << feedHasDate);
-        sameAs(encoder.finish(std::move(read)), expected);
+        expectSameEncoding(encoder.finish(std::move(read)), expected);
       }
     }
+  }
+}
+
+// A batch of dated entries encodes as the entries' list of the whole
+// feed's encoding: its count and entries, the entries' segments after an
+// empty first one, and the shared texts (the feed's own texts are never
+// shared, so the indices agree).
+TEST(EntryBatchEncoder, EncodesAsTheFeedsListOfEntries) {
+  for (const size_t entries : {size_t{0}, size_t{1}, size_t{700}}) {
+    SCOPED_TRACE(testing::Message() << entries << " entries");
+    Feed finished = makeFeed(FeedType::Atom, entries, true);
+    feed::model::giveEntriesFeedUpdated(finished);
+    const EncodedFeed whole = encodeFeed(finished);
+    std::vector<Entry> read = std::move(finished.entries);
+    finished.entries.clear();
+    const std::vector<double> head = encodeFeed(finished).numbers.toVector();
+
+    EntryBatchEncoder encoder;
+    for (Entry& entry : read) encoder.take(std::move(entry));
+    const EncodedFeed batch = encoder.finish();
+
+    std::vector<double> numbers(head.begin(), head.end() - 1);
+    const std::vector<double> own = batch.numbers.toVector();
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.front(), static_cast<double>(entries));
+    numbers.insert(numbers.end(), own.begin(), own.end());
+    EXPECT_EQ(numbers, whole.numbers.toVector());
+    ASSERT_FALSE(batch.segments.empty());
+    EXPECT_EQ(batch.segments.front().narrow, "");
+    EXPECT_EQ(batch.segments.front().wide, u"");
+    expectSameTexts(batch, whole, 1);
   }
 }
 

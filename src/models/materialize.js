@@ -9,7 +9,9 @@
 // that takes the common texts (one string each, shared by every result) as
 // its arguments and returns the builder: `strings()` gives the array the
 // native side fills with the strings of one call, `build(strings, numbers)`
-// the feed object.
+// the feed object. A feed read in parts has its entries built a batch at a
+// time into one array (`entries()`, `buildEntries`), then its own fields
+// around that array (`build(strings, numbers, entries)`).
 //
 // The builder runs no code a caller can change: the built-ins it calls are
 // taken here, once, and never looked up through a prototype again; every
@@ -151,6 +153,13 @@
 
   function consumed(s) {
     return s.narrowAt === s.narrow.length && s.wideAt === s.wide.length;
+  }
+
+  // Every number and text of the call was read.
+  function finished(s, segments) {
+    if (s.at !== s.end || !consumed(s) || 2 * s.segment + 4 !== segments.length) {
+      unread();
+    }
   }
 
   // The native side and this walk read the same layout; a mismatch is a
@@ -729,11 +738,36 @@
       return strings;
     },
 
-    build(segments, numbers) {
+    // A fresh array with no prototype, for the entries of a feed built a
+    // batch at a time: buildEntries stores past its end, which looks
+    // nothing up while it has none.
+    entries() {
+      const entries = [];
+      setPrototypeOf(entries, null);
+      return entries;
+    },
+
+    // Appends the entries of one batch (a feed's encoding whose records
+    // are only its list of entries) to `entries`, an array from entries().
+    buildEntries(segments, numbers, entries) {
+      const s = walk(segments, numbers);
+      const n = num(s);
+      let at = entries.length;
+      for (let i = 0; i < n; i++) entries[at++] = readEntry(s);
+      finished(s, segments);
+    },
+
+    // The feed; with `entries` (from entries(), filled by buildEntries),
+    // those are its entries, in the place of the empty list encoded: an own
+    // data property of the object literal, so replacing it looks nothing up
+    // on the prototypes.
+    build(segments, numbers, entries) {
       const s = walk(segments, numbers);
       const result = readFeed(s);
-      if (s.at !== s.end || !consumed(s) || 2 * s.segment + 4 !== segments.length) {
-        unread();
+      finished(s, segments);
+      if (entries !== undefined) {
+        setPrototypeOf(entries, ArrayPrototype);
+        result.entries = entries;
       }
       return result;
     },

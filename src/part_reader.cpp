@@ -1,0 +1,125 @@
+// The parts of a document read on the thread pool and the calling thread.
+#include "src/part_reader.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace binding {
+
+// What the caller and the pool's tasks share. A task holds it for as long
+// as it runs, so that one the pool starts after the caller is gone finds
+// `closed` and returns, and frees it if it is the last.
+struct PartReader::Shared {
+  enum class State { Waiting, Reading, Read, Failed };
+  struct Part {
+    State state = State::Waiting;
+    models::EncodedFeed encoded;
+  };
+
+  Shared(size_t count, size_t ahead, Read reader)
+      : parts(count), window(ahead), read(std::move(reader)) {}
+
+  // Reads part `index`, taken by this thread, with `lock` held on entry and
+  // on return.
+  void readPart(size_t index, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    models::EncodedFeed encoded;
+    const bool ok = read(index, encoded, &cancel);
+    lock.lock();
+    Part& part = parts[index];
+    if (ok) {
+      part.encoded = std::move(encoded);
+      part.state = State::Read;
+    } else {
+      part.state = State::Failed;
+      failed = true;
+      cancel.store(true, std::memory_order_relaxed);
+    }
+    --running;
+    changed.notify_all();
+  }
+
+  // The loop of a pool task: takes the next part while there are parts to
+  // read and the window allows.
+  void help() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (closed || failed || next == parts.size()) return;
+      if (next >= taken + window) {
+        changed.wait(lock);
+        continue;
+      }
+      const size_t index = next++;
+      parts[index].state = State::Reading;
+      ++running;
+      ++onPool;
+      readPart(index, lock);
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Part> parts;
+  const size_t window;
+  const Read read;
+  platform::CancelFlag cancel{false};
+  size_t next = 0;      // the next part nobody has started
+  size_t taken = 0;     // the parts handed to the caller
+  size_t running = 0;   // reads in progress
+  size_t onPool = 0;    // parts the pool's threads started
+  bool failed = false;  // a part did not read as in the whole document
+  bool closed = false;  // the caller is done: no part is started any more
+};
+
+PartReader::PartReader(ThreadPool& pool, size_t parts, size_t helpers,
+                       size_t window, Read read)
+    : shared_(std::make_shared<Shared>(parts, window, std::move(read))) {
+  for (size_t i = 0; i < helpers; ++i) {
+    pool.submit([shared = shared_] { shared->help(); });
+  }
+}
+
+PartReader::~PartReader() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->closed = true;
+  shared_->cancel.store(true, std::memory_order_relaxed);
+  shared_->changed.notify_all();
+  shared_->changed.wait(lock, [this] { return shared_->running == 0; });
+}
+
+std::optional<models::EncodedFeed> PartReader::take(size_t index) {
+  Shared& shared = *shared_;
+  std::unique_lock lock(shared.mutex);
+  for (;;) {
+    if (shared.failed) return std::nullopt;
+    Shared::Part& part = shared.parts[index];
+    if (part.state == Shared::State::Read) {
+      std::optional<models::EncodedFeed> encoded(std::move(part.encoded));
+      shared.taken = index + 1;
+      shared.changed.notify_all();
+      return encoded;
+    }
+    // Rather than wait for the part, the caller reads the next part that
+    // nobody has started (this one, or one ahead within the window): the
+    // pool may be busy with other callers, and with few threads the
+    // caller's own reading is a large share of the whole.
+    if (shared.next < shared.parts.size() &&
+        shared.next < shared.taken + shared.window) {
+      const size_t next = shared.next++;
+      shared.parts[next].state = Shared::State::Reading;
+      ++shared.running;
+      shared.readPart(next, lock);
+      continue;
+    }
+    shared.changed.wait(lock);
+  }
+}
+
+size_t PartReader::readOnPool() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->onPool;
+}
+
+}  // namespace binding
