@@ -497,10 +497,10 @@ Result<Utf8Text> readUtf8Text(napi_env env, napi_value value, bool checkXml) {
     // The check is a second instantiation of the conversion, chosen here
     // once, so that a call that does not ask pays nothing in the loop.
     bool forbidden = false;
-    auto convert = [&](std::u16string_view units, char* out, size_t room) {
+    auto convert = [&](std::u16string_view piece, char* out, size_t room) {
       return checkXml ? platform::unicode::utf16ToUtf8CheckingXml(
-                            units, out, room, forbidden)
-                      : platform::unicode::utf16ToUtf8(units, out, room);
+                            piece, out, room, forbidden)
+                      : platform::unicode::utf16ToUtf8(piece, out, room);
     };
     auto written = convert(all, text.data.get(), capacity);
     if (written.units < all.size()) {

@@ -147,7 +147,8 @@ bool DocumentParts::State::findXmlEntries(std::vector<Span>& entries) {
   std::vector<Boundary> found;
   scanner.scan(text, 0, found);
   std::string rootName;
-  std::optional<uint64_t> entryStart;
+  // Every EntryEnd follows its EntryStart.
+  uint64_t entryStart = 0;
   for (const Boundary& boundary : found) {
     switch (boundary.kind) {
       case Boundary::RootTag:
@@ -164,8 +165,7 @@ bool DocumentParts::State::findXmlEntries(std::vector<Span>& entries) {
         entryStart = boundary.begin;
         break;
       case Boundary::EntryEnd:
-        entries.push_back({*entryStart, boundary.end});
-        entryStart.reset();
+        entries.push_back({entryStart, boundary.end});
         break;
       case Boundary::Stop:
         // The entries before it are told apart as the readers tell them;
