@@ -251,7 +251,12 @@ struct ElementSource::State {
   bool decodeAttribute(const px::RawAttribute& raw);
   // The attribute value last decoded, in storage that lasts for the parse.
   std::string_view keptValue();
-  std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
+  // `raw` when it is UTF-8, checked only when the input as a whole is not:
+  // inline, since every name, attribute and text comes through here.
+  std::optional<std::string_view> checkedUtf8(std::string_view raw) const {
+    if (inputIsUtf8 || px::isValidUtf8(raw)) return raw;
+    return std::nullopt;
+  }
   std::string_view joinText(const Event& first);
   // classifyUri, remembering the last URI that the document itself holds:
   // the elements of a feed mostly share one or two bindings, whose URI is
@@ -343,12 +348,6 @@ std::string_view ElementSource::State::keptValue() {
     return attributeValueView;
   }
   return kept.emplace_back(attributeValueView);
-}
-
-std::optional<std::string_view> ElementSource::State::checkedUtf8(
-    std::string_view raw) const {
-  if (inputIsUtf8 || px::isValidUtf8(raw)) return raw;
-  return std::nullopt;
 }
 
 std::string_view ElementSource::State::localNameOf(const Event& event) {

@@ -568,9 +568,8 @@ namespace {
 // loop stays as it was.
 template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
-    std::string_view text, std::string& scratch, bool* sawForbiddenReference) {
-  size_t amp = findByte(text, '&', 0);
-  if (amp == std::string_view::npos) return text;
+    std::string_view text, size_t amp, std::string& scratch,
+    bool* sawForbiddenReference) {
   // Every reference is longer than the UTF-8 of what it stands for, so the
   // text's size is room enough. The buffer keeps the largest size it had,
   // so a reused one is written without any check or fill.
@@ -611,23 +610,27 @@ template <ForbiddenReference forbidden>
 }  // namespace
 
 Result<std::string_view, PullError> unescape(std::string_view text,
-                                             std::string& scratch) {
-  return unescapeText<ForbiddenReference::Write>(text, scratch, nullptr);
-}
-
-Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
                                              bool& sawForbiddenReference) {
-  return unescapeText<ForbiddenReference::Say>(text, scratch,
+  const size_t amp = findByte(text, '&', 0);
+  if (amp == std::string_view::npos) return text;
+  return unescapeText<ForbiddenReference::Say>(text, amp, scratch,
                                                &sawForbiddenReference);
 }
 
-Result<std::string_view, PullError> unescapeLegal(std::string_view text,
-                                                  std::string& scratch) {
-  return unescapeText<ForbiddenReference::Refuse>(text, scratch, nullptr);
+namespace detail {
+
+Result<std::string_view, PullError> unescapeFrom(std::string_view text,
+                                                 size_t amp,
+                                                 std::string& scratch) {
+  return unescapeText<ForbiddenReference::Write>(text, amp, scratch, nullptr);
 }
 
-namespace detail {
+Result<std::string_view, PullError> unescapeLegalFrom(std::string_view text,
+                                                      size_t amp,
+                                                      std::string& scratch) {
+  return unescapeText<ForbiddenReference::Refuse>(text, amp, scratch, nullptr);
+}
 
 bool canScan(ForbiddenScan scan) {
   switch (scan) {
