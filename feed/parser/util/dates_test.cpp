@@ -148,6 +148,16 @@ TEST(ParseRfc2822Timestamp, ReadsRssDatesAndTheirBrokenForms) {
       {"Tue, 10 Oct 2023 10:00 GMT", at(kOct10)},
       {"Tue, 10 Oct 23 10:00:00 GMT", at(kOct10)},
       {"Thu, 01 Jan 1970 00:00:00 GMT", at(0)},
+      // The usual form, read without searching for repairs, and forms
+      // beside it that still take one.
+      {"Tue, 10 Oct 2023 10:00:00 -0130", at(kOct10 + 5400)},
+      {"10 Oct 2023 10:00:00 +0000", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 -0000", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 UTC", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 pst", at(kOct10 + 8 * 3600)},
+      {"Tue, 10 Oct 2023 24:00:00 GMT", at(1696896000)},
+      {"Tue, 10 oct 2023 10:00:00 GMT", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 +0000 ", at(kOct10)},
       {"Tue, 10 Oct 2023 10:00:00 +0000 (UTC)", at(kOct10)},
       // Full day and month names and "UTC".
       {"Tuesday, 10 October 2023 10:00:00 UTC", at(kOct10)},
