@@ -119,6 +119,9 @@ enum class EventKind : uint8_t { Start, End, Text, DocumentEnd, Error };
 struct Event {
   EventKind kind = EventKind::DocumentEnd;
   std::string_view rawName;  // Start, End: the qualified name as written
+  // Start: where the local part of `rawName` starts, as the tokenizer found
+  // it; End: npos, the name's colon not looked for until it is needed.
+  size_t localStart = std::string_view::npos;
   // Start: the class of a bound namespace URI; when `usesDefault` the class
   // is the source's default namespace at the moment the event is taken, so
   // that a default set while the event waits in the lookahead still applies.
@@ -353,7 +356,10 @@ std::string_view ElementSource::State::keptValue() {
 std::string_view ElementSource::State::localNameOf(const Event& event) {
   // A name that is not UTF-8 becomes empty.
   auto name = checkedUtf8(event.rawName);
-  return name ? localName(*name) : std::string_view();
+  if (!name) return std::string_view();
+  return event.localStart == std::string_view::npos
+             ? localName(*name)
+             : name->substr(event.localStart);
 }
 
 bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
@@ -444,6 +450,7 @@ void ElementSource::State::fillWith(Event& event) {
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
         event.rawName = token.name;
+        event.localStart = std::string_view::npos;
         return;
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
@@ -511,6 +518,7 @@ void ElementSource::State::fillStart(
     }
   }
   event.rawName = token.name;
+  event.localStart = token.localStart;
   // Malformed attributes (a duplicate, for example) are dropped.
   event.attributes.clear();
   for (const px::RawAttribute& raw : attributes) {

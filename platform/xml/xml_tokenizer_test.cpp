@@ -527,6 +527,36 @@ TEST(XmlTokenizer, RecoveringBindsWellKnownPrefixes) {
   EXPECT_EQ(repairsOf(log), "UndeclaredPrefix*2@6");
 }
 
+// A start tag says where its name's local part starts, in both readings,
+// bound or not: after the last colon.
+TEST(XmlTokenizer, StartTagsGiveTheirLocalPart) {
+  const struct {
+    std::string_view doc;
+    std::string_view local;
+  } kCases[] = {
+      {"<a/>", "a"},
+      {"<p:a xmlns:p='u'/>", "a"},
+      {"<p:a/>", "a"},
+      {"<xml:a/>", "a"},
+      {"<dc:creator/>", "creator"},
+      {"<a:b:c/>", "c"},
+      {"<long-name attr='1'/>", "long-name"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.doc);
+    Tokenizer strict(c.doc, nullptr);
+    RepairLog log;
+    RecoveringTokenizer recovering(c.doc, nullptr, &log);
+    auto a = strict.next();
+    auto b = recovering.next();
+    ASSERT_TRUE(a.ok() && b.ok());
+    for (const Token& t : {*a, *b}) {
+      ASSERT_EQ(t.kind, TokenKind::StartTag);
+      EXPECT_EQ(t.name.substr(t.localStart), c.local);
+    }
+  }
+}
+
 // Every prefix of a document reads without an error in recovering mode,
 // and each one that holds an element's end tag gives that element whole.
 TEST(XmlTokenizer, RecoveringEveryPrefixReads) {
