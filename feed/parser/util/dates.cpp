@@ -181,8 +181,37 @@ std::optional<std::string_view> usualRssDate(std::string_view trimmed) {
   return rest;
 }
 
+// Whether `trimmed` is an RFC 3339 date-time in the usual form,
+// "2026-01-01T06:00:00Z" (a fraction of a second optional, the offset Z or
+// a sign, two digits, a colon and two digits). On such a text the repairs
+// do nothing: every sign is followed by two digits and then no digit, and
+// it does not end in a sign and two digits.
+bool isUsualRfc3339(std::string_view trimmed) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+  if (trimmed.size() < kShape.size() + 1 || !startsWithShape(trimmed, kShape)) {
+    return false;
+  }
+  size_t pos = kShape.size();
+  if (trimmed[pos] == '.') {
+    const size_t digits = ++pos;
+    while (pos < trimmed.size() && isAsciiDigit(trimmed[pos])) ++pos;
+    if (pos == digits) return false;
+  }
+  const std::string_view zone = trimmed.substr(pos);
+  if (zone == "Z") return true;
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+         startsWithShape(zone.substr(1), "dd:dd");
+}
+
 // parseRfc3339Timestamp of a text without white space around it.
 std::optional<model::Timestamp> rfc3339Trimmed(std::string_view trimmed) {
+  // The usual form needs no repair; one that the strict reader still
+  // refuses takes the whole way, which reads it the same and goes on.
+  if (isUsualRfc3339(trimmed)) {
+    if (auto instant = platform::datetime::parseRfc3339(trimmed)) {
+      return toTimestamp(instant);
+    }
+  }
   // An RFC 3339 date starts with an ASCII digit, and no repair changes the
   // first character (each replacement starts with the text it replaces):
   // an RSS date such as "Mon, 02 Jan 2006" is turned away at once.

@@ -78,6 +78,13 @@ TEST(ParseRfc3339Timestamp, RepairsAndReadsAtomDates) {
       {"2023-10-05T10:00:00.5+0100", at(kOct5 - 3600, 500000000)},
       {"2023-10-05 10:00:00.250-02:00", at(kOct5 + 7200, 250000000)},
       {"2023-10-05T10:00:00.123456789Z", at(kOct5, 123456789)},
+      // The usual form, read without searching for repairs, beside forms
+      // that are not it.
+      {"2023-10-05T10:00:00-05:30", at(kOct5 + 19800)},
+      {"2023-10-05T10:00:00.5Z", at(kOct5, 500000000)},
+      {"2023-10-05T10:00:00+01:00 ", at(kOct5 - 3600)},
+      {"2023-10-05T10:00:00+01:0", std::nullopt},
+      {"2023-10-05T10:00:00.Z", std::nullopt},
       {"2023-10-05T10:00:00\xE2\x88\x92"
        "01:00",
        at(kOct5 + 3600)},
