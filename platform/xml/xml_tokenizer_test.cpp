@@ -614,6 +614,21 @@ TEST(XmlEncoding, Utf8Validation) {
   for (const Row& row : rows) {
     EXPECT_EQ(isValidUtf8(row.bytes), row.valid) << row.bytes;
   }
+  // The same inside a long ASCII text (as a whole document is checked), at
+  // every place around the wide steps, a sequence cut by the end included.
+  for (const Row& row : rows) {
+    for (size_t at = 0; at <= 200; ++at) {
+      std::string text(at, 'a');
+      text += row.bytes;
+      const bool cut = row.bytes == "\xC3";
+      if (!cut) text.append(300 - at, 'b');
+      EXPECT_EQ(isValidUtf8(text), row.valid) << row.bytes << " at " << at;
+      if (!row.valid || row.bytes.empty()) continue;
+      // A second character further on, past a block of ASCII.
+      text += std::string(70, 'c') + std::string(row.bytes);
+      EXPECT_TRUE(isValidUtf8(text)) << row.bytes << " twice at " << at;
+    }
+  }
 }
 
 // Every place of the byte, before, inside and past the first block of
