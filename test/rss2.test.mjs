@@ -498,6 +498,9 @@ test('content:encoded replaces content; an empty one clears it', () => {
   // src is the base URL the body's relative links resolve against, an xml:base included.
   assert.deepEqual(item('<content:encoded xml:base="/posts/7/">&lt;a href="p.html"&gt;</content:encoded>').content,
     { body: '<a href="p.html">', contentType: 'text/html', src: { href: 'https://news.example.org/posts/7/' } });
+  // The base is given in its serialised form, whatever form the source had.
+  assert.deepEqual(item('<content:encoded>c</content:encoded>', { source: ' HTTPS://News.Example.ORG:443/a/../r%7e?q#f ' }).content,
+    { body: 'c', contentType: 'text/html', src: { href: 'https://news.example.org/r%7e?q#f' } });
   const both = item('<description>s</description><content:encoded>c</content:encoded>');
   assert.deepEqual([both.summary, both.content.body], [html('s'), 'c']);
 });

@@ -119,6 +119,9 @@ enum class EventKind : uint8_t { Start, End, Text, DocumentEnd, Error };
 struct Event {
   EventKind kind = EventKind::DocumentEnd;
   std::string_view rawName;  // Start, End: the qualified name as written
+  // Start: where the local part of `rawName` starts, as the tokenizer found
+  // it; End: npos, the name's colon not looked for until it is needed.
+  size_t localStart = std::string_view::npos;
   // Start: the class of a bound namespace URI; when `usesDefault` the class
   // is the source's default namespace at the moment the event is taken, so
   // that a default set while the event waits in the lookahead still applies.
@@ -255,7 +258,12 @@ struct ElementSource::State {
   bool decodeAttribute(const px::RawAttribute& raw);
   // The attribute value last decoded, in storage that lasts for the parse.
   std::string_view keptValue();
-  std::optional<std::string_view> checkedUtf8(std::string_view raw) const;
+  // `raw` when it is UTF-8, checked only when the input as a whole is not:
+  // inline, since every name, attribute and text comes through here.
+  std::optional<std::string_view> checkedUtf8(std::string_view raw) const {
+    if (inputIsUtf8 || px::isValidUtf8(raw)) return raw;
+    return std::nullopt;
+  }
   std::string_view joinText(const Event& first);
   // classifyUri, remembering the last URI that the document itself holds:
   // the elements of a feed mostly share one or two bindings, whose URI is
@@ -351,16 +359,13 @@ std::string_view ElementSource::State::keptValue() {
   return kept.emplace_back(attributeValueView);
 }
 
-std::optional<std::string_view> ElementSource::State::checkedUtf8(
-    std::string_view raw) const {
-  if (inputIsUtf8 || px::isValidUtf8(raw)) return raw;
-  return std::nullopt;
-}
-
 std::string_view ElementSource::State::localNameOf(const Event& event) {
   // A name that is not UTF-8 becomes empty.
   auto name = checkedUtf8(event.rawName);
-  return name ? localName(*name) : std::string_view();
+  if (!name) return std::string_view();
+  return event.localStart == std::string_view::npos
+             ? localName(*name)
+             : name->substr(event.localStart);
 }
 
 bool ElementSource::State::decodeAttribute(const px::RawAttribute& raw) {
@@ -454,6 +459,7 @@ void ElementSource::State::fillWith(Event& event) {
       case px::TokenKind::EndTag:
         event.kind = EventKind::End;
         event.rawName = token.name;
+        event.localStart = std::string_view::npos;
         return;
       case px::TokenKind::Text:
       case px::TokenKind::CData: {
@@ -523,6 +529,7 @@ void ElementSource::State::fillStart(
     }
   }
   event.rawName = token.name;
+  event.localStart = token.localStart;
   // Malformed attributes (a duplicate, for example) are dropped.
   event.attributes.clear();
   for (const px::RawAttribute& raw : attributes) {

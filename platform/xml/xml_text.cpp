@@ -557,7 +557,56 @@ ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
   return found;
 }
 
+namespace {
+
+#if defined(FEED_XML_AVX2_SCAN)
+// The first byte from 0x80 up at or after `i`, or, when there is none, a
+// place within the last sixty-four bytes from which the ASCII run goes on:
+// sixty-four bytes a step.
+[[gnu::target("avx2")]] size_t asciiEndAvx2(std::string_view text, size_t i) {
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m256i a =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+    const __m256i b = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(text.data() + i + 32));
+    if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) continue;
+    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(a));
+    if (low != 0) return i + static_cast<size_t>(std::countr_zero(low));
+    return i + 32 +
+           static_cast<size_t>(std::countr_zero(
+               static_cast<uint32_t>(_mm256_movemask_epi8(b))));
+  }
+  return i;
+}
+
+// validUtf8Length(bytes) == bytes.size(), with the ASCII runs between the
+// other characters skipped at the AVX2 width.
+[[gnu::target("avx2")]] bool isValidUtf8Avx2(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  for (;;) {
+    i = asciiEndAvx2(bytes, i);
+    i += platform::unicode::asciiLength(bytes.substr(i));
+    if (i == n) return true;
+    const platform::unicode::detail::Utf8Sequence s =
+        platform::unicode::detail::readUtf8Sequence(p + i, n - i);
+    if (!s.wellFormed) return false;
+    i += s.length;
+  }
+}
+#endif
+
+}  // namespace
+
 bool isValidUtf8(std::string_view bytes) {
+#if defined(FEED_XML_AVX2_SCAN)
+  // A whole document is checked here once before a strict read; a short
+  // text is not worth asking the processor for.
+  if (bytes.size() >= 256 && bestScan() == detail::ForbiddenScan::Avx2) {
+    return isValidUtf8Avx2(bytes);
+  }
+#endif
   return platform::unicode::validUtf8Length(bytes) == bytes.size();
 }
 
@@ -568,9 +617,8 @@ namespace {
 // loop stays as it was.
 template <ForbiddenReference forbidden>
 [[gnu::always_inline]] inline Result<std::string_view, PullError> unescapeText(
-    std::string_view text, std::string& scratch, bool* sawForbiddenReference) {
-  size_t amp = findByte(text, '&', 0);
-  if (amp == std::string_view::npos) return text;
+    std::string_view text, size_t amp, std::string& scratch,
+    bool* sawForbiddenReference) {
   // Every reference is longer than the UTF-8 of what it stands for, so the
   // text's size is room enough. The buffer keeps the largest size it had,
   // so a reused one is written without any check or fill.
@@ -611,23 +659,27 @@ template <ForbiddenReference forbidden>
 }  // namespace
 
 Result<std::string_view, PullError> unescape(std::string_view text,
-                                             std::string& scratch) {
-  return unescapeText<ForbiddenReference::Write>(text, scratch, nullptr);
-}
-
-Result<std::string_view, PullError> unescape(std::string_view text,
                                              std::string& scratch,
                                              bool& sawForbiddenReference) {
-  return unescapeText<ForbiddenReference::Say>(text, scratch,
+  const size_t amp = findByte(text, '&', 0);
+  if (amp == std::string_view::npos) return text;
+  return unescapeText<ForbiddenReference::Say>(text, amp, scratch,
                                                &sawForbiddenReference);
 }
 
-Result<std::string_view, PullError> unescapeLegal(std::string_view text,
-                                                  std::string& scratch) {
-  return unescapeText<ForbiddenReference::Refuse>(text, scratch, nullptr);
+namespace detail {
+
+Result<std::string_view, PullError> unescapeFrom(std::string_view text,
+                                                 size_t amp,
+                                                 std::string& scratch) {
+  return unescapeText<ForbiddenReference::Write>(text, amp, scratch, nullptr);
 }
 
-namespace detail {
+Result<std::string_view, PullError> unescapeLegalFrom(std::string_view text,
+                                                      size_t amp,
+                                                      std::string& scratch) {
+  return unescapeText<ForbiddenReference::Refuse>(text, amp, scratch, nullptr);
+}
 
 bool canScan(ForbiddenScan scan) {
   switch (scan) {

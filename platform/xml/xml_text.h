@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/result/result.h"
+#include "platform/xml/find_byte.h"
 #include "platform/xml/xml_pull_error.h"
 #include "platform/xml/xml_repair.h"
 
@@ -26,8 +27,8 @@ bool isValidUtf8(std::string_view bytes);
 // written without regrowth). No other entity is known. The error texts name
 // byte ranges relative to the start of `text`, and an error's offset is that
 // of the '&' of the reference that failed.
-Result<std::string_view, PullError> unescape(std::string_view text,
-                                             std::string& scratch);
+inline Result<std::string_view, PullError> unescape(std::string_view text,
+                                                    std::string& scratch);
 // unescape, also setting `sawForbiddenReference` when a character reference
 // of the text stands for a character XML forbids (&#1;, which unescape
 // writes as it stands), and leaving it as it was otherwise: the predefined
@@ -39,8 +40,34 @@ Result<std::string_view, PullError> unescape(std::string_view text,
 // unescape, also refusing a character reference to a character XML forbids
 // (XML 1.0 section 4.1, well-formedness constraint Legal Character), which
 // unescape writes as it stands; its error names the code point.
-Result<std::string_view, PullError> unescapeLegal(std::string_view text,
-                                                  std::string& scratch);
+inline Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                         std::string& scratch);
+
+namespace detail {
+// unescape and unescapeLegal of a text whose first '&' is at `amp`: out of
+// line, so that the common text, without any, costs its callers one search
+// and no call.
+Result<std::string_view, PullError> unescapeFrom(std::string_view text,
+                                                 size_t amp,
+                                                 std::string& scratch);
+Result<std::string_view, PullError> unescapeLegalFrom(std::string_view text,
+                                                      size_t amp,
+                                                      std::string& scratch);
+}  // namespace detail
+
+inline Result<std::string_view, PullError> unescape(std::string_view text,
+                                                    std::string& scratch) {
+  const size_t amp = findByte(text, '&', 0);
+  if (amp == std::string_view::npos) return text;
+  return detail::unescapeFrom(text, amp, scratch);
+}
+
+inline Result<std::string_view, PullError> unescapeLegal(std::string_view text,
+                                                         std::string& scratch) {
+  const size_t amp = findByte(text, '&', 0);
+  if (amp == std::string_view::npos) return text;
+  return detail::unescapeLegalFrom(text, amp, scratch);
+}
 
 // The forgiving reading of character data, for documents read in recovering
 // mode. `offset` is the byte offset of `text` in the document; each repair

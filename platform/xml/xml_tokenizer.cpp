@@ -548,7 +548,11 @@ template <bool Recover>
 void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
   size_t colon = qname.rfind(':');
   std::string_view prefix;
-  if (colon != std::string_view::npos) prefix = qname.substr(0, colon);
+  token.localStart = 0;
+  if (colon != std::string_view::npos) {
+    prefix = qname.substr(0, colon);
+    token.localStart = colon + 1;
+  }
   // Namespaces in XML 1.0 section 3: the prefix xml is bound by definition.
   if (prefix == "xml") {
     token.ns = NsResolution::Bound;

@@ -64,7 +64,10 @@ struct Token {
   std::string_view content;
   NsResolution ns = NsResolution::Unbound;  // StartTag
   std::string_view nsUri;                   // StartTag when Bound
-  bool emptyElement = false;                // StartTag written as <a/>
+  // StartTag: where the local part of `name` starts (after its prefix and
+  // colon; 0 without a prefix), found once with the namespace.
+  size_t localStart = 0;
+  bool emptyElement = false;  // StartTag written as <a/>
 };
 
 // Pulls tokens from `input`, which must outlive the tokenizer. Never

@@ -527,6 +527,36 @@ TEST(XmlTokenizer, RecoveringBindsWellKnownPrefixes) {
   EXPECT_EQ(repairsOf(log), "UndeclaredPrefix*2@6");
 }
 
+// A start tag says where its name's local part starts, in both readings,
+// bound or not: after the last colon.
+TEST(XmlTokenizer, StartTagsGiveTheirLocalPart) {
+  const struct {
+    std::string_view doc;
+    std::string_view local;
+  } kCases[] = {
+      {"<a/>", "a"},
+      {"<p:a xmlns:p='u'/>", "a"},
+      {"<p:a/>", "a"},
+      {"<xml:a/>", "a"},
+      {"<dc:creator/>", "creator"},
+      {"<a:b:c/>", "c"},
+      {"<long-name attr='1'/>", "long-name"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.doc);
+    Tokenizer strict(c.doc, nullptr);
+    RepairLog log;
+    RecoveringTokenizer recovering(c.doc, nullptr, &log);
+    auto a = strict.next();
+    auto b = recovering.next();
+    ASSERT_TRUE(a.ok() && b.ok());
+    for (const Token& t : {*a, *b}) {
+      ASSERT_EQ(t.kind, TokenKind::StartTag);
+      EXPECT_EQ(t.name.substr(t.localStart), c.local);
+    }
+  }
+}
+
 // Every prefix of a document reads without an error in recovering mode,
 // and each one that holds an element's end tag gives that element whole.
 TEST(XmlTokenizer, RecoveringEveryPrefixReads) {
@@ -583,6 +613,21 @@ TEST(XmlEncoding, Utf8Validation) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(isValidUtf8(row.bytes), row.valid) << row.bytes;
+  }
+  // The same inside a long ASCII text (as a whole document is checked), at
+  // every place around the wide steps, a sequence cut by the end included.
+  for (const Row& row : rows) {
+    for (size_t at = 0; at <= 200; ++at) {
+      std::string text(at, 'a');
+      text += row.bytes;
+      const bool cut = row.bytes == "\xC3";
+      if (!cut) text.append(300 - at, 'b');
+      EXPECT_EQ(isValidUtf8(text), row.valid) << row.bytes << " at " << at;
+      if (!row.valid || row.bytes.empty()) continue;
+      // A second character further on, past a block of ASCII.
+      text += std::string(70, 'c') + std::string(row.bytes);
+      EXPECT_TRUE(isValidUtf8(text)) << row.bytes << " twice at " << at;
+    }
   }
 }
 

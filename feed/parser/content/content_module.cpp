@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "feed/model/feed.h"
 #include "feed/parser/common/fields.h"
-#include "feed/parser/common/link.h"
 #include "platform/mediatype/mediatype.h"
 
 namespace feed::parser::content {
@@ -20,7 +20,11 @@ platform::Result<std::optional<model::Content>, FeedError> readRss2Encoded(
   content.body = std::move(body);
   content.contentType = platform::mediatype::fromKnown("text/html");
   if (element.baseUri) {
-    content.src = common::linkFromHref(element.baseUri->href(), nullptr);
+    // The base is a parsed URL: its serialisation reads back as itself, so
+    // it is the link as it stands (no parse, no white space to trim).
+    model::Link src;
+    src.href = element.baseUri->href();
+    content.src = std::move(src);
   }
   return std::optional<model::Content>(std::move(content));
 }

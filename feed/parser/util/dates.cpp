@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -102,10 +103,115 @@ std::optional<model::Duration> toDuration(const DurationMatch& match) {
   return model::Duration{seconds, static_cast<uint32_t>(ms % 1000 * 1'000'000)};
 }
 
-}  // namespace
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
-  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+// Three bytes as one number, so that a name is found with one comparison
+// per name.
+constexpr uint32_t threeBytes(std::string_view s, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2]));
+}
+
+constexpr uint32_t kDayKeys[] = {threeBytes("Sun", 0), threeBytes("Mon", 0),
+                                 threeBytes("Tue", 0), threeBytes("Wed", 0),
+                                 threeBytes("Thu", 0), threeBytes("Fri", 0),
+                                 threeBytes("Sat", 0)};
+constexpr uint32_t kMonthKeys[] = {
+    threeBytes("Jan", 0), threeBytes("Feb", 0), threeBytes("Mar", 0),
+    threeBytes("Apr", 0), threeBytes("May", 0), threeBytes("Jun", 0),
+    threeBytes("Jul", 0), threeBytes("Aug", 0), threeBytes("Sep", 0),
+    threeBytes("Oct", 0), threeBytes("Nov", 0), threeBytes("Dec", 0)};
+
+// Whether the three bytes at `at` (which exist) are one of the names
+// `keys` stands for, as written.
+bool isNameAt(std::string_view text, size_t at,
+              std::span<const uint32_t> keys) {
+  const uint32_t here = threeBytes(text, at);
+  bool found = false;
+  for (const uint32_t key : keys) found |= here == key;
+  return found;
+}
+
+// Whether `text` (at least as long as `pattern`) starts with `pattern`,
+// where 'd' stands for an ASCII digit and 'M' for any byte.
+bool startsWithShape(std::string_view text, std::string_view pattern) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char p = pattern[i];
+    if (p == 'd' ? !isAsciiDigit(text[i]) : p != 'M' && text[i] != p) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text that the RFC 2822 repairs make of `trimmed` when it is an RSS
+// date in the usual form, "Thu, 01 Jan 2026 08:00:00 +0000" (the day name
+// and its comma optional; the zone a numeric offset or up to five ASCII
+// letters), or nothing. For such a text every repair is known in advance:
+// the only one that applies drops the leading day name with its comma (no
+// "UTC", no final "-0000", a month name without letters after it, a
+// two-digit hour that is not 24, no day name elsewhere before a comma), so
+// the rules need not be searched for.
+std::optional<std::string_view> usualRssDate(std::string_view trimmed) {
+  std::string_view rest = trimmed;
+  if (rest.size() > 5 && rest[3] == ',' && rest[4] == ' ' &&
+      isNameAt(rest, 0, kDayKeys)) {
+    rest.remove_prefix(5);
+  }
+  constexpr std::string_view kShape = "dd MMM dddd dd:dd:dd ";
+  if (rest.size() <= kShape.size() || rest.size() > kShape.size() + 5 ||
+      !startsWithShape(rest, kShape) || !isNameAt(rest, 3, kMonthKeys) ||
+      (rest[12] == '2' && rest[13] == '4')) {
+    return std::nullopt;
+  }
+  const std::string_view zone = rest.substr(kShape.size());
+  if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') &&
+      startsWithShape(zone.substr(1), "dddd")) {
+    if (zone == "-0000") return std::nullopt;
+    return rest;
+  }
+  for (const char c : zone) {
+    if (!isAsciiLetter(c)) return std::nullopt;
+  }
+  if (zone.find("UTC") != std::string_view::npos) return std::nullopt;
+  return rest;
+}
+
+// Whether `trimmed` is an RFC 3339 date-time in the usual form,
+// "2026-01-01T06:00:00Z" (a fraction of a second optional, the offset Z or
+// a sign, two digits, a colon and two digits). On such a text the repairs
+// do nothing: every sign is followed by two digits and then no digit, and
+// it does not end in a sign and two digits.
+bool isUsualRfc3339(std::string_view trimmed) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+  if (trimmed.size() < kShape.size() + 1 || !startsWithShape(trimmed, kShape)) {
+    return false;
+  }
+  size_t pos = kShape.size();
+  if (trimmed[pos] == '.') {
+    const size_t digits = ++pos;
+    while (pos < trimmed.size() && isAsciiDigit(trimmed[pos])) ++pos;
+    if (pos == digits) return false;
+  }
+  const std::string_view zone = trimmed.substr(pos);
+  if (zone == "Z") return true;
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+         startsWithShape(zone.substr(1), "dd:dd");
+}
+
+// parseRfc3339Timestamp of a text without white space around it.
+std::optional<model::Timestamp> rfc3339Trimmed(std::string_view trimmed) {
+  // The usual form needs no repair; one that the strict reader still
+  // refuses takes the whole way, which reads it the same and goes on.
+  if (isUsualRfc3339(trimmed)) {
+    if (auto instant = platform::datetime::parseRfc3339(trimmed)) {
+      return toTimestamp(instant);
+    }
+  }
   // An RFC 3339 date starts with an ASCII digit, and no repair changes the
   // first character (each replacement starts with the text it replaces):
   // an RSS date such as "Mon, 02 Jan 2006" is turned away at once.
@@ -128,10 +234,24 @@ std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
   return toTimestamp(platform::datetime::parseW3cDtf(trimmed));
 }
 
-std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
-  if (auto timestamp = parseRfc3339Timestamp(text)) return timestamp;
+}  // namespace
 
+std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
+  return rfc3339Trimmed(platform::unicode::trimWhiteSpace(text));
+}
+
+std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
   const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  // Most RSS dates: no RFC 3339 reading (it wants a digit first) and no
+  // search for repairs. One that still fails takes the whole way below,
+  // which reads it exactly as this would and then tries the rest.
+  if (const auto usual = usualRssDate(trimmed)) {
+    if (auto instant = platform::datetime::parseRfc2822(*usual)) {
+      return toTimestamp(instant);
+    }
+  }
+  if (auto timestamp = rfc3339Trimmed(trimmed)) return timestamp;
+
   std::string storage;
   if (auto instant = platform::datetime::parseRfc2822(
           applyRewrites(rfc2822Fixups(), trimmed, storage))) {

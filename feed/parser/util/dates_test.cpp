@@ -78,6 +78,13 @@ TEST(ParseRfc3339Timestamp, RepairsAndReadsAtomDates) {
       {"2023-10-05T10:00:00.5+0100", at(kOct5 - 3600, 500000000)},
       {"2023-10-05 10:00:00.250-02:00", at(kOct5 + 7200, 250000000)},
       {"2023-10-05T10:00:00.123456789Z", at(kOct5, 123456789)},
+      // The usual form, read without searching for repairs, beside forms
+      // that are not it.
+      {"2023-10-05T10:00:00-05:30", at(kOct5 + 19800)},
+      {"2023-10-05T10:00:00.5Z", at(kOct5, 500000000)},
+      {"2023-10-05T10:00:00+01:00 ", at(kOct5 - 3600)},
+      {"2023-10-05T10:00:00+01:0", std::nullopt},
+      {"2023-10-05T10:00:00.Z", std::nullopt},
       {"2023-10-05T10:00:00\xE2\x88\x92"
        "01:00",
        at(kOct5 + 3600)},
@@ -148,6 +155,16 @@ TEST(ParseRfc2822Timestamp, ReadsRssDatesAndTheirBrokenForms) {
       {"Tue, 10 Oct 2023 10:00 GMT", at(kOct10)},
       {"Tue, 10 Oct 23 10:00:00 GMT", at(kOct10)},
       {"Thu, 01 Jan 1970 00:00:00 GMT", at(0)},
+      // The usual form, read without searching for repairs, and forms
+      // beside it that still take one.
+      {"Tue, 10 Oct 2023 10:00:00 -0130", at(kOct10 + 5400)},
+      {"10 Oct 2023 10:00:00 +0000", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 -0000", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 UTC", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 pst", at(kOct10 + 8 * 3600)},
+      {"Tue, 10 Oct 2023 24:00:00 GMT", at(1696896000)},
+      {"Tue, 10 oct 2023 10:00:00 GMT", at(kOct10)},
+      {"Tue, 10 Oct 2023 10:00:00 +0000 ", at(kOct10)},
       {"Tue, 10 Oct 2023 10:00:00 +0000 (UTC)", at(kOct10)},
       // Full day and month names and "UTC".
       {"Tuesday, 10 October 2023 10:00:00 UTC", at(kOct10)},
