@@ -54,6 +54,12 @@ struct Span {
   uint64_t to;
 };
 
+// The text [from, to) of `text`. The offsets are into text held in memory,
+// so they fit size_t where it is narrower than the offsets (wasm32).
+std::string_view between(std::string_view text, uint64_t from, uint64_t to) {
+  return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+}
+
 // The budget of text beyond the input that a read of `bytes` of input has.
 uint64_t textBudget(uint64_t bytes) {
   return xml::ElementSource::kTextBudgetPerInputByte * bytes +
@@ -152,13 +158,12 @@ bool DocumentParts::State::findXmlEntries(std::vector<Span>& entries) {
   for (const Boundary& boundary : found) {
     switch (boundary.kind) {
       case Boundary::RootTag:
-        before.assign(text.substr(0, boundary.end));
+        before.assign(between(text, 0, boundary.end));
         rootName = boundary.name;
         after = "</" + rootName + ">";
         break;
       case Boundary::ContainerTag:
-        before.append(
-            text.substr(boundary.begin, boundary.end - boundary.begin));
+        before.append(between(text, boundary.begin, boundary.end));
         after = "</" + boundary.name + "></" + rootName + ">";
         break;
       case Boundary::EntryStart:
@@ -203,12 +208,12 @@ bool DocumentParts::State::findJsonItems(std::vector<Span>& entries) {
 
 bool DocumentParts::State::readRest(const std::vector<Span>& entries) {
   const bool json = sniff(text) == '{';
-  std::string rest(text.substr(0, entries.front().from));
+  std::string rest(between(text, 0, entries.front().from));
   // The items of a JSON Feed are contiguous, with the commas between them:
   // the rest keeps an empty "items" array. Between XML entries, content
   // that is no white space is kept.
   auto keep = [&](uint64_t from, uint64_t to) {
-    const std::string_view piece = text.substr(from, to - from);
+    const std::string_view piece = between(text, from, to);
     if (piece.empty()) return;
     if (!rest.empty() && piece.front() != '<') rest.append(detail::kKeptApart);
     rest.append(piece);
@@ -216,14 +221,14 @@ bool DocumentParts::State::readRest(const std::vector<Span>& entries) {
   if (!json) {
     for (size_t i = 1; i < entries.size(); ++i) {
       const std::string_view gap =
-          text.substr(entries[i - 1].to, entries[i].from - entries[i - 1].to);
+          between(text, entries[i - 1].to, entries[i].from);
       if (!detail::isXmlSpaceOnly(gap)) {
         keep(entries[i - 1].to, entries[i].from);
       }
     }
     keep(entries.back().to, text.size());
   } else {
-    rest.append(text.substr(entries.back().to));
+    rest.append(between(text, entries.back().to, text.size()));
   }
   detail::HoldingSink none;
   std::vector<detail::NotedRepair> noted;
@@ -292,9 +297,10 @@ bool DocumentParts::readPart(size_t index, model::EntrySink& sink,
   const Span run = s.runs[index];
   std::string doc;
   // The run with what goes around it, in one allocation.
-  doc.reserve(s.before.size() + (run.to - run.from) + s.after.size());
+  const std::string_view entriesText = between(s.text, run.from, run.to);
+  doc.reserve(s.before.size() + entriesText.size() + s.after.size());
   doc.append(s.before);
-  doc.append(s.text.substr(run.from, run.to - run.from));
+  doc.append(entriesText);
   doc.append(s.after);
   detail::DatingSink dating(sink, s.dated, s.feed.updated);
   std::vector<detail::NotedRepair> noted;

@@ -242,7 +242,9 @@ void EntryBoundaries::startTag(std::string_view tag, uint64_t begin,
 void EntryBoundaries::scan(std::string_view window, uint64_t base,
                            std::vector<Boundary>& out) {
   const uint64_t end = base + window.size();
-  auto at = [&](uint64_t offset) { return window[offset - base]; };
+  auto at = [&](uint64_t offset) {
+    return window[static_cast<size_t>(offset - base)];
+  };
   // Finishes the markup that ends just before `after`.
   auto finish = [&](uint64_t after) {
     const Markup kind = markup_;
@@ -250,7 +252,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
     markup_ = Markup::Text;
     pos_ = tokenStart_ = after;
     if (kind != Markup::StartTag && kind != Markup::EndTag) return;
-    const std::string_view tag = window.substr(begin - base, after - begin);
+    const std::string_view tag = window.substr(
+        static_cast<size_t>(begin - base), static_cast<size_t>(after - begin));
     if (kind == Markup::StartTag) {
       startTag(tag, begin, after, out);
     } else {
@@ -261,7 +264,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
     switch (markup_) {
       case Markup::Text: {
         const char* from = window.data() + (pos_ - base);
-        const void* lt = std::memchr(from, '<', end - pos_);
+        const void* lt =
+            std::memchr(from, '<', static_cast<size_t>(end - pos_));
         if (lt == nullptr) {
           pos_ = tokenStart_ = end;
           break;
@@ -273,7 +277,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         break;
       }
       case Markup::Open: {
-        const std::string_view rest = window.substr(tokenStart_ - base);
+        const std::string_view rest =
+            window.substr(static_cast<size_t>(tokenStart_ - base));
         if (rest.size() < 2) {
           pos_ = end;
           break;
@@ -350,7 +355,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         const uint64_t from = std::max(opened, pos_ >= close.size() - 1
                                                    ? pos_ - (close.size() - 1)
                                                    : uint64_t{0});
-        const size_t found = window.find(close, from - base);
+        const size_t found =
+            window.find(close, static_cast<size_t>(from - base));
         if (found == std::string_view::npos) {
           pos_ = end;
           break;
@@ -369,7 +375,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         // The closing quote at or after `from`, or `end`.
         auto closing = [&](uint64_t from, char quote) {
           const char* data = window.data() + (from - base);
-          const void* found = std::memchr(data, quote, end - from);
+          const void* found =
+              std::memchr(data, quote, static_cast<size_t>(end - from));
           return found == nullptr
                      ? end
                      : from + static_cast<uint64_t>(
@@ -431,7 +438,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         // An end tag holds a name and white space only (endTag stops at
         // anything else), so its first '>' ends it.
         const char* from = window.data() + (pos_ - base);
-        const void* gt = std::memchr(from, '>', end - pos_);
+        const void* gt =
+            std::memchr(from, '>', static_cast<size_t>(end - pos_));
         if (gt == nullptr) {
           pos_ = end;
           break;

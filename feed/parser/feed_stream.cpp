@@ -134,7 +134,8 @@ Place placeIn(std::string_view text, const std::vector<Segment>& segments,
   Place place = segment.place;
   const uint64_t end = std::min<uint64_t>(at, text.size());
   if (end > segment.at) {
-    advance(place, text.substr(segment.at, end - segment.at));
+    advance(place, text.substr(static_cast<size_t>(segment.at),
+                               static_cast<size_t>(end - segment.at)));
   }
   // A place past the end is counted at the end but keeps its offset, which
   // orders repairs as the driver orders them.
@@ -250,7 +251,9 @@ struct FeedStream::State {
   uint64_t textEnd() const { return windowStart() + window.size(); }
   // The text [from, to) of the document, which the window must hold.
   std::string_view text(uint64_t from, uint64_t to) const {
-    return std::string_view(window).substr(from - windowStart(), to - from);
+    return std::string_view(window).substr(
+        static_cast<size_t>(from - windowStart()),
+        static_cast<size_t>(to - from));
   }
   // The place of `at`, at or after the first held byte.
   Place placeOf(uint64_t at) const {

@@ -310,7 +310,7 @@ struct ElementSource::State {
     if (!inputIsUtf8) return true;
     const std::vector<size_t>& offsets = forbidden.offsets;
     if (offsets.empty()) return false;
-    const size_t start = offsetOf(raw);
+    const size_t start = static_cast<size_t>(offsetOf(raw));
     const size_t end = start + raw.size();
     auto next = std::lower_bound(offsets.begin(), offsets.end(), start);
     if (next != offsets.end()) return *next < end;
@@ -394,7 +394,7 @@ std::string_view ElementSource::State::repairText(std::string_view raw,
                                                   bool inAttribute,
                                                   std::string& decodeBuffer,
                                                   std::string& repairBuffer) {
-  const size_t at = offsetOf(raw);
+  const size_t at = static_cast<size_t>(offsetOf(raw));
   std::string_view text =
       needsReplacing(raw)
           ? px::replaceInvalidCharacters(raw, repairBuffer, inputIsUtf8,
@@ -424,7 +424,8 @@ void ElementSource::State::skipTextBeforeRoot(const px::Token& token) {
   // server's warning) is not part of the feed.
   for (char c : token.content) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      repairs.note(px::Repair::TextBeforeRoot, offsetOf(token.content));
+      repairs.note(px::Repair::TextBeforeRoot,
+                   static_cast<size_t>(offsetOf(token.content)));
       return;
     }
   }
@@ -692,8 +693,9 @@ void Element::noteRepair(uint8_t kind) const {
   // The name is a view of the input, so it gives the place without a field
   // that every element would carry.
   ElementSource::State& state = *source_->state_;
-  state.readerRepairs.note(kind,
-                           name.data() == nullptr ? 0 : state.offsetOf(name));
+  state.readerRepairs.note(
+      kind,
+      name.data() == nullptr ? 0 : static_cast<size_t>(state.offsetOf(name)));
 }
 
 const HtmlFilter* Element::htmlFilter() const {
