@@ -140,7 +140,7 @@ size_t runLength(std::string_view input, size_t pos, const StopTable& stops) {
 }  // namespace
 
 Tokenizer::Tokenizer(std::string_view input)
-    : input_(input), state_(State::Data), returnState_(State::Data) {
+    : input_(input), state_(State::Data) {
   // Section 13.2.3.5: CR LF and lone CR become LF before tokenization.
   if (input.find('\r') != std::string_view::npos) {
     normalised_.reserve(input.size());

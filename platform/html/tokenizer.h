@@ -110,7 +110,6 @@ class Tokenizer {
   std::string normalised_;  // the input with CR and CR LF made LF, if needed
   size_t pos_ = 0;
   State state_;
-  State returnState_;
   bool cdataAllowed_ = false;
   bool done_ = false;
 
