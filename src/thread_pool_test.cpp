@@ -117,8 +117,10 @@ TEST(PartReader, ReadsNoFurtherAheadThanTheWindow) {
 // every part itself and finishes; the tasks it queued return at once when
 // they start late.
 TEST(PartReader, CallerReadsEveryPartWhenThePoolIsBusy) {
-  ThreadPool pool(2);
+  // Made before the pool, so that the pool's threads are joined before the
+  // gate they wait on goes.
   Gate gate;
+  ThreadPool pool(2);
   for (int i = 0; i < 2; ++i) pool.submit([&gate] { gate.wait(); });
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<int> elsewhere{0};
