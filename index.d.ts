@@ -341,7 +341,7 @@ export interface ParseOptions {
   resolveUrls?: boolean | null;
   /**
    * The most threads parse() reads a large document on, its own included:
-   * an XML feed of 512 KiB or more is cut into parts whose entries are read on
+   * a document of 512 KiB or more is cut into parts whose entries are read on
    * a thread pool shared by the whole process (worker threads included)
    * while this thread builds the objects; the result is the same as on one
    * thread. `1` reads on the calling thread only. Default (undefined, null):

@@ -91,19 +91,6 @@ Result<std::optional<napi_value>> buildParts(
   return std::optional<napi_value>(*feed);
 }
 
-// Whether `text` is a JSON document: its first byte after white space
-// (and a byte-order mark, which fails a JSON read anyway) opens an object
-// or an array. A JSON Feed is cut only by one strict read of the whole
-// document, which costs more than reading its items in parts then saves
-// (2,000 items, 3.9 MB: 14 to 19 ms in parts, 13 ms on one thread), so
-// it is read whole unless the tests force parts.
-bool isJson(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos &&
-         (text[first] == '{' || text[first] == '[');
-}
-
 // The size of the parts: a document of a few parts of 128 KiB reads
 // faster than one of more, smaller parts (each is read in its context,
 // and handed over), and one of parts above 256 KiB waits longer for its
@@ -127,7 +114,6 @@ Result<std::optional<napi_value>> parseInParts(
     const ParseOptions& options, const feed::parser::ParseOptions& core) {
   if (!mayReadInParts(options, text.size())) return std::optional<napi_value>();
   const std::optional<size_t> forced = forcedPartBytes();
-  if (!forced && isJson(text)) return std::optional<napi_value>();
   // The pool starts here, on the first document large enough.
   const size_t most = ThreadPool::shared().size() + 1;
   const size_t threads =

@@ -31,9 +31,10 @@ bool mayReadInParts(const ParseOptions& options, size_t bytes);
 // The feed object of `text` (UTF-8, as parseFeedText reads it with
 // `source` and `core`), read in parts with up to options.threads threads
 // (default: the pool's and the caller's); nothing when the document is to
-// be read whole instead: one thread asked for, a document too small, a
-// JSON Feed, one that cannot be cut, or a part that did not read as in the
-// whole document (whose read then gives the failure or the repairs). Fails only
+// be read whole instead: one thread asked for, a document too small, one
+// that cannot be cut (a JSON Feed read when recovering among them), or a
+// part that did not read as in the whole document (whose read then gives
+// the failure or the repairs). Fails only
 // when the JavaScript engine refuses a value. A recovering read's warnings are
 // defined, empty: a document is read in parts only when nothing in it
 // needs a repair.
