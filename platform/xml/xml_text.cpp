@@ -484,8 +484,8 @@ size_t plainTextEnd(std::string_view text, size_t i) {
 // plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
 // The line breaks and indentation of a feed's layout fall in most blocks,
 // so every block takes the whole test at once.
-[[gnu::target("avx2")]] size_t plainTextEndAvx2(std::string_view text,
-                                                size_t i) {
+[[gnu::target("avx2")]] inline size_t plainTextEndAvx2(std::string_view text,
+                                                       size_t i) {
   for (; i + 64 <= text.size(); i += 64) {
     const __m256i a = plainBytes32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
@@ -498,6 +498,48 @@ size_t plainTextEnd(std::string_view text, size_t i) {
     return i + static_cast<size_t>(std::countr_zero(~plain));
   }
   return plainTextEnd(text, i);
+}
+#endif
+
+// findForbiddenCharacters for text whose UTF-8 is checked on the way,
+// skipping the plain runs with `plainEnd`: inlined into each scan, so that
+// the step over each character beyond ASCII costs no call.
+template <size_t (*plainEnd)(std::string_view, size_t)>
+[[gnu::always_inline]] inline void scanUtf8(std::string_view text, size_t limit,
+                                            ForbiddenCharacters& found) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while ((i = plainEnd(text, i)) < n) {
+    const unsigned b = p[i];
+    size_t length = 1;
+    bool forbidden = b < 0x80;  // a control other than the three
+    if (!forbidden) {
+      const auto s = platform::unicode::detail::readUtf8Sequence(p + i, n - i);
+      if (!s.wellFormed) {
+        found.utf8 = false;
+        found.offsets.clear();
+        return;
+      }
+      length = s.length;
+      forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
+    }
+    if (forbidden) {
+      if (found.offsets.size() == limit) {
+        found.complete = false;
+        found.utf8 = isValidUtf8(text.substr(i));
+        return;
+      }
+      found.offsets.push_back(i);
+    }
+    i += length;
+  }
+}
+
+#if defined(FEED_XML_AVX2_SCAN)
+[[gnu::target("avx2")]] void scanUtf8Avx2(std::string_view text, size_t limit,
+                                          ForbiddenCharacters& found) {
+  scanUtf8<plainTextEndAvx2>(text, limit, found);
 }
 #endif
 
@@ -525,37 +567,13 @@ ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
     }
     return found;
   }
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  auto plainEnd = plainTextEnd;
 #if defined(FEED_XML_AVX2_SCAN)
-  if (scan == detail::ForbiddenScan::Avx2) plainEnd = plainTextEndAvx2;
-#endif
-  while ((i = plainEnd(text, i)) < n) {
-    const unsigned b = p[i];
-    size_t length = 1;
-    bool forbidden = b < 0x80;  // a control other than the three
-    if (!forbidden) {
-      const auto s = platform::unicode::detail::readUtf8Sequence(p + i, n - i);
-      if (!s.wellFormed) {
-        found.utf8 = false;
-        found.offsets.clear();
-        return found;
-      }
-      length = s.length;
-      forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
-    }
-    if (forbidden) {
-      if (found.offsets.size() == limit) {
-        found.complete = false;
-        found.utf8 = isValidUtf8(text.substr(i));
-        return found;
-      }
-      found.offsets.push_back(i);
-    }
-    i += length;
+  if (scan == detail::ForbiddenScan::Avx2) {
+    scanUtf8Avx2(text, limit, found);
+    return found;
   }
+#endif
+  scanUtf8<plainTextEnd>(text, limit, found);
   return found;
 }
 
