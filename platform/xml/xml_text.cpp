@@ -466,36 +466,80 @@ size_t plainTextEnd(std::string_view text, size_t i) {
 }
 
 #if defined(FEED_XML_AVX2_SCAN)
-// The bytes of `block` that plainTextEnd steps over.
-[[gnu::target("avx2")]] inline uint32_t plainBytes32(__m256i block) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+// The bytes of `block` that plainTextEnd steps over, as 0xFF: the
+// printable ones (above 0x1F as signed bytes), and tab, line feed and
+// carriage return, which one shuffle finds: adding 0x70 with saturation
+// keeps the sixteen bytes below 0x10 as indexes into the table and turns
+// every other byte into one from 0x80 up, which the shuffle makes zero.
+[[gnu::target("avx2")]] inline __m256i plainBytes32(__m256i block) {
+  const __m256i layout =
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0,  //
+                       0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0);
+  return _mm256_or_si256(
       _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x1F)),
-      _mm256_or_si256(
-          _mm256_cmpeq_epi8(_mm256_or_si256(block, _mm256_set1_epi8(0x04)),
-                            _mm256_set1_epi8('\r')),
-          _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))))));
+      _mm256_shuffle_epi8(layout,
+                          _mm256_adds_epu8(block, _mm256_set1_epi8(0x70))));
 }
 
 // plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
-[[gnu::target("avx2")]] size_t plainTextEndAvx2(std::string_view text,
-                                                size_t i) {
-  const __m256i belowPrintable = _mm256_set1_epi8(0x1F);
+// The line breaks and indentation of a feed's layout fall in most blocks,
+// so every block takes the whole test at once.
+[[gnu::target("avx2")]] inline size_t plainTextEndAvx2(std::string_view text,
+                                                       size_t i) {
   for (; i + 64 <= text.size(); i += 64) {
-    const __m256i a =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
-    const __m256i b = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(text.data() + i + 32));
-    if (_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpgt_epi8(a, belowPrintable),
-                             _mm256_cmpgt_epi8(b, belowPrintable))) == -1) {
-      continue;
-    }
-    const uint64_t plain = plainBytes32(a) | (uint64_t{plainBytes32(b)} << 32);
-    if (plain != ~uint64_t{0}) {
-      return i + static_cast<size_t>(std::countr_zero(~plain));
-    }
+    const __m256i a = plainBytes32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
+    const __m256i b = plainBytes32(_mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(text.data() + i + 32)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1) continue;
+    const uint64_t plain =
+        static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+        (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
+    return i + static_cast<size_t>(std::countr_zero(~plain));
   }
   return plainTextEnd(text, i);
+}
+#endif
+
+// findForbiddenCharacters for text whose UTF-8 is checked on the way,
+// skipping the plain runs with `plainEnd`: inlined into each scan, so that
+// the step over each character beyond ASCII costs no call.
+template <size_t (*plainEnd)(std::string_view, size_t)>
+[[gnu::always_inline]] inline void scanUtf8(std::string_view text, size_t limit,
+                                            ForbiddenCharacters& found) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while ((i = plainEnd(text, i)) < n) {
+    const unsigned b = p[i];
+    size_t length = 1;
+    bool forbidden = b < 0x80;  // a control other than the three
+    if (!forbidden) {
+      const auto s = platform::unicode::detail::readUtf8Sequence(p + i, n - i);
+      if (!s.wellFormed) {
+        found.utf8 = false;
+        found.offsets.clear();
+        return;
+      }
+      length = s.length;
+      forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
+    }
+    if (forbidden) {
+      if (found.offsets.size() == limit) {
+        found.complete = false;
+        found.utf8 = isValidUtf8(text.substr(i));
+        return;
+      }
+      found.offsets.push_back(i);
+    }
+    i += length;
+  }
+}
+
+#if defined(FEED_XML_AVX2_SCAN)
+[[gnu::target("avx2")]] void scanUtf8Avx2(std::string_view text, size_t limit,
+                                          ForbiddenCharacters& found) {
+  scanUtf8<plainTextEndAvx2>(text, limit, found);
 }
 #endif
 
@@ -523,37 +567,13 @@ ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
     }
     return found;
   }
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  auto plainEnd = plainTextEnd;
 #if defined(FEED_XML_AVX2_SCAN)
-  if (scan == detail::ForbiddenScan::Avx2) plainEnd = plainTextEndAvx2;
-#endif
-  while ((i = plainEnd(text, i)) < n) {
-    const unsigned b = p[i];
-    size_t length = 1;
-    bool forbidden = b < 0x80;  // a control other than the three
-    if (!forbidden) {
-      const auto s = platform::unicode::detail::readUtf8Sequence(p + i, n - i);
-      if (!s.wellFormed) {
-        found.utf8 = false;
-        found.offsets.clear();
-        return found;
-      }
-      length = s.length;
-      forbidden = s.codePoint == 0xFFFE || s.codePoint == 0xFFFF;
-    }
-    if (forbidden) {
-      if (found.offsets.size() == limit) {
-        found.complete = false;
-        found.utf8 = isValidUtf8(text.substr(i));
-        return found;
-      }
-      found.offsets.push_back(i);
-    }
-    i += length;
+  if (scan == detail::ForbiddenScan::Avx2) {
+    scanUtf8Avx2(text, limit, found);
+    return found;
   }
+#endif
+  scanUtf8<plainTextEnd>(text, limit, found);
   return found;
 }
 
