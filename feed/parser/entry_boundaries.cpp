@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "feed/parser/util/byte_set.h"
+
 namespace feed::parser {
 namespace {
 
@@ -13,13 +15,9 @@ bool isXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Which bytes a loop stops at, as a table by byte value.
-using ByteSet = std::array<bool, 256>;
-constexpr ByteSet byteSet(std::string_view bytes) {
-  ByteSet set{};
-  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
+using util::ByteSet;
+using util::byteSet;
+
 constexpr ByteSet kNameEnds = byteSet(" \t\n\r/>");
 // In a start tag outside values.
 constexpr ByteSet kTagStops = byteSet("\"'>");

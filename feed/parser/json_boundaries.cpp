@@ -3,16 +3,14 @@
 #include <array>
 #include <cstring>
 
+#include "feed/parser/util/byte_set.h"
+
 namespace feed::parser {
 namespace {
 
-// Which bytes a search stops at, as a table by byte value.
-using ByteSet = std::array<bool, 256>;
-constexpr ByteSet byteSet(std::string_view bytes) {
-  ByteSet set{};
-  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
+using util::ByteSet;
+using util::byteSet;
+
 // What matters in an element outside strings.
 constexpr ByteSet kItemBytes = byteSet("\"{}[]");
 

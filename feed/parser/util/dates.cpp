@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,34 +107,6 @@ constexpr bool isAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Three bytes as one number, so that a name is found with one comparison
-// per name.
-constexpr uint32_t threeBytes(std::string_view s, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2]));
-}
-
-constexpr uint32_t kDayKeys[] = {threeBytes("Sun", 0), threeBytes("Mon", 0),
-                                 threeBytes("Tue", 0), threeBytes("Wed", 0),
-                                 threeBytes("Thu", 0), threeBytes("Fri", 0),
-                                 threeBytes("Sat", 0)};
-constexpr uint32_t kMonthKeys[] = {
-    threeBytes("Jan", 0), threeBytes("Feb", 0), threeBytes("Mar", 0),
-    threeBytes("Apr", 0), threeBytes("May", 0), threeBytes("Jun", 0),
-    threeBytes("Jul", 0), threeBytes("Aug", 0), threeBytes("Sep", 0),
-    threeBytes("Oct", 0), threeBytes("Nov", 0), threeBytes("Dec", 0)};
-
-// Whether the three bytes at `at` (which exist) are one of the names
-// `keys` stands for, as written.
-bool isNameAt(std::string_view text, size_t at,
-              std::span<const uint32_t> keys) {
-  const uint32_t here = threeBytes(text, at);
-  bool found = false;
-  for (const uint32_t key : keys) found |= here == key;
-  return found;
-}
-
 // Whether `text` (at least as long as `pattern`) starts with `pattern`,
 // where 'd' stands for an ASCII digit and 'M' for any byte.
 bool startsWithShape(std::string_view text, std::string_view pattern) {
@@ -159,12 +130,12 @@ bool startsWithShape(std::string_view text, std::string_view pattern) {
 std::optional<std::string_view> usualRssDate(std::string_view trimmed) {
   std::string_view rest = trimmed;
   if (rest.size() > 5 && rest[3] == ',' && rest[4] == ' ' &&
-      isNameAt(rest, 0, kDayKeys)) {
+      isDayNameAt(rest, 0)) {
     rest.remove_prefix(5);
   }
   constexpr std::string_view kShape = "dd MMM dddd dd:dd:dd ";
   if (rest.size() <= kShape.size() || rest.size() > kShape.size() + 5 ||
-      !startsWithShape(rest, kShape) || !isNameAt(rest, 3, kMonthKeys) ||
+      !startsWithShape(rest, kShape) || !isMonthNameAt(rest, 3) ||
       (rest[12] == '2' && rest[13] == '4')) {
     return std::nullopt;
   }

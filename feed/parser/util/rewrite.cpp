@@ -411,4 +411,12 @@ std::optional<DurationMatch> findDurationSeconds(std::string_view text) {
       });
 }
 
+bool isDayNameAt(std::string_view text, size_t pos) {
+  return startsWithName(text, pos, kDayNames);
+}
+
+bool isMonthNameAt(std::string_view text, size_t pos) {
+  return startsWithName(text, pos, kMonthNames);
+}
+
 }  // namespace feed::parser::util
