@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/datetime/near_miss_testing.h"
 
 namespace feed::parser::util {
 namespace {
@@ -222,6 +225,44 @@ TEST(ParseRfc2822Timestamp, ReadsRssDatesAndTheirBrokenForms) {
       {"Tue, 1\xD9\xA0 Oct 2023 10:00:00 GMT", std::nullopt},
   };
   checkTable(kCases, parseRfc2822Timestamp);
+}
+
+// Both date readers take a fast path for the usual forms. On each of these
+// texts, and on every text one edit away, they must read as the whole way
+// of repairs and strict readers does.
+TEST(FeedDates, UsualFormsReadAsTheWholeWay) {
+  const std::string_view kTexts[] = {
+      "Tue, 10 Oct 2023 10:00:00 GMT",
+      "Tue, 10 Oct 2023 10:00:00 -0000",
+      "Thu, 5 Oct 2023 10:00 +0130",
+      "5 Oct 2023 10:00:00 pst",
+      // The day name is dropped unchecked when capitalised, checked when not.
+      "Wed, 10 Oct 2023 10:00:00 EDT",
+      "WED, 10 Oct 2023 10:00:00 EDT",
+      "TUE, 10 oct 2023 10:00:00 Z",
+      "Mon, Tue, 10 Oct 2023 10:00:00 +0000",
+      "Sat, 31 Dec 2016 23:59:60 +0000",
+      "\xC2\xA0Tue, 10 Oct 2023 10:00:00 UT\n",
+      "2023-10-05T10:00:00Z",
+      "2023-10-05T10:00:00.250-02:00",
+      " 2023-10-05T10:00:00+23:59\t",
+  };
+  constexpr std::string_view kEditBytes =
+      "024aAeEdDjJtTuUzZCS :,.+-()\t\n\x80\xC2\xA0\xE2";
+  for (const std::string_view text : kTexts) {
+    std::vector<std::string> texts =
+        platform::testing::oneEditAway(text, kEditBytes);
+    texts.emplace_back(text);
+    for (const std::string& edited : texts) {
+      const ExactCopy copy(edited);
+      EXPECT_EQ(show(parseRfc2822Timestamp(copy.view())),
+                show(detail::parseRfc2822TimestampByRepairs(copy.view())))
+          << "RSS date \"" << edited << "\"";
+      EXPECT_EQ(show(parseRfc3339Timestamp(copy.view())),
+                show(detail::parseRfc3339TimestampByRepairs(copy.view())))
+          << "RFC 3339 date \"" << edited << "\"";
+    }
+  }
 }
 
 TEST(ParseDuration, ReadsHoursMinutesSecondsAndFractions) {
