@@ -238,27 +238,47 @@ bool isUsualForm(std::string_view input, bool& hasUpper) {
   return true;
 }
 
+// Each sets `result` to the text form of `input` and returns true when it
+// reads `input`: readUsualForm only the usual form, checked in one pass and
+// lower-cased whole, readByGrammar any media type. They fill the caller's
+// result, so that no string is moved on the way out.
+
+bool readUsualForm(std::string_view input, std::optional<MediaType>& result) {
+  bool hasUpper = false;
+  if (!isUsualForm(input, hasUpper)) return false;
+  std::string& text = result.emplace().text;
+  text.assign(input);
+  if (hasUpper) lowerAscii(text, 0, text.size());
+  return true;
+}
+
+bool readByGrammar(std::string_view input, std::optional<MediaType>& result) {
+  // Validate first so that a rejected input allocates nothing.
+  if (!scan(input, nullptr)) return false;
+  std::string& text = result.emplace().text;
+  text.assign(input);
+  scan(input, &text);
+  return true;
+}
+
 }  // namespace
 
 std::optional<MediaType> parse(std::string_view input) {
   // Nearly every enclosure and media:content type is of the usual form.
-  if (auto usual = detail::parseUsualForm(input)) return usual;
-  return detail::parseByGrammar(input);
+  std::optional<MediaType> result;
+  if (!readUsualForm(input, result)) readByGrammar(input, result);
+  return result;
 }
 
 std::optional<MediaType> detail::parseUsualForm(std::string_view input) {
-  bool hasUpper = false;
-  if (!isUsualForm(input, hasUpper)) return std::nullopt;
-  MediaType result{std::string(input)};
-  if (hasUpper) lowerAscii(result.text, 0, result.text.size());
+  std::optional<MediaType> result;
+  readUsualForm(input, result);
   return result;
 }
 
 std::optional<MediaType> detail::parseByGrammar(std::string_view input) {
-  // Validate first so that a rejected input allocates nothing.
-  if (!scan(input, nullptr)) return std::nullopt;
-  MediaType result{std::string(input)};
-  scan(input, &result.text);
+  std::optional<MediaType> result;
+  readByGrammar(input, result);
   return result;
 }
 
