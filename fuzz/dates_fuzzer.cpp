@@ -55,6 +55,9 @@ void checkFastPaths(std::string_view text) {
   check(sameOptional(util::parseRfc3339Timestamp(text),
                      util::detail::parseRfc3339TimestampByRepairs(text)),
         "RFC 3339 date read unlike the repairs");
+  check(sameOptional(util::parseDuration(text),
+                     util::detail::parseDurationByMatchers(text)),
+        "duration read unlike the matchers");
 }
 
 void append2(std::string& out, unsigned value) {

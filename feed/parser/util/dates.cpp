@@ -102,6 +102,34 @@ std::optional<model::Duration> toDuration(const DurationMatch& match) {
   return model::Duration{seconds, static_cast<uint32_t>(ms % 1000 * 1'000'000)};
 }
 
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A duration of the usual form, as podcast feeds write it: "h:mm:ss",
+// "m:ss" or a number of seconds, in ASCII digits and nothing else, with at
+// most nine digits before the first colon; nothing for any other text. On
+// such a text the matchers find the whole text, as hours, minutes and
+// seconds, as minutes and seconds, or as seconds, with no fraction, and no
+// sum of its parts can overflow.
+std::optional<model::Duration> usualDuration(std::string_view text) {
+  uint64_t seconds = 0;
+  size_t pos = 0;
+  for (; pos < text.size() && isAsciiDigit(text[pos]); ++pos) {
+    if (pos == 9) return std::nullopt;
+    seconds = seconds * 10 + static_cast<uint64_t>(text[pos] - '0');
+  }
+  if (pos == 0) return std::nullopt;
+  for (int groups = 0; pos < text.size(); ++groups) {
+    if (groups == 2 || text.size() - pos < 3 || text[pos] != ':' ||
+        !isAsciiDigit(text[pos + 1]) || !isAsciiDigit(text[pos + 2])) {
+      return std::nullopt;
+    }
+    seconds = seconds * 60 + static_cast<uint64_t>((text[pos + 1] - '0') * 10 +
+                                                   (text[pos + 2] - '0'));
+    pos += 3;
+  }
+  return model::Duration{seconds, 0};
+}
+
 // An RSS date in the usual form, "Thu, 01 Jan 2026 08:00:00 +0000" (see
 // parseUsualRfc2822: the day name and its comma optional, a day of one or two
 // digits, seconds optional), read as the whole way below reads it, or
@@ -210,6 +238,12 @@ std::optional<model::Timestamp> detail::parseRfc2822TimestampByRepairs(
 }
 
 std::optional<model::Duration> parseDuration(std::string_view text) {
+  if (auto duration = usualDuration(text)) return duration;
+  return detail::parseDurationByMatchers(text);
+}
+
+std::optional<model::Duration> detail::parseDurationByMatchers(
+    std::string_view text) {
   // Minutes and seconds come before a bare number: podcast feeds often write
   // "5:30", which must not read as 5 seconds.
   if (auto match = findDurationHms(text)) return toDuration(*match);

@@ -25,21 +25,22 @@ std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text);
 // dropping a leading day name. Nothing when no attempt succeeds.
 std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text);
 
-namespace detail {
-
-// The two date readers above without their fast path for the usual forms,
-// so that tests and fuzzers can check that it reads every text alike.
-std::optional<model::Timestamp> parseRfc3339TimestampByRepairs(
-    std::string_view text);
-std::optional<model::Timestamp> parseRfc2822TimestampByRepairs(
-    std::string_view text);
-
-}  // namespace detail
-
 // A duration found anywhere in the text: "h:mm:ss", then "m:ss", then a bare
 // number of seconds, each with an optional "." fraction kept to whole
 // milliseconds. Any decimal digits count (not only ASCII). Nothing when no
 // digits are found or the value does not fit 64-bit seconds.
 std::optional<model::Duration> parseDuration(std::string_view text);
+
+namespace detail {
+
+// The readers above without their fast path for the usual forms, so that
+// tests and fuzzers can check that it reads every text alike.
+std::optional<model::Timestamp> parseRfc3339TimestampByRepairs(
+    std::string_view text);
+std::optional<model::Timestamp> parseRfc2822TimestampByRepairs(
+    std::string_view text);
+std::optional<model::Duration> parseDurationByMatchers(std::string_view text);
+
+}  // namespace detail
 
 }  // namespace feed::parser::util

@@ -265,6 +265,29 @@ TEST(FeedDates, UsualFormsReadAsTheWholeWay) {
   }
 }
 
+// parseDuration takes a fast path for ASCII "h:mm:ss", "m:ss" and seconds;
+// on these texts and every text one edit away it must read as the
+// matchers do.
+TEST(ParseDuration, UsualFormsReadAsTheMatchers) {
+  const std::string_view kTexts[] = {
+      "1:02:03",   "12:34",           "1234",     "0",
+      "123456789", "123456789:59:59", "99:99:99",
+  };
+  // ARABIC-INDIC DIGIT ONE is a digit to the matchers, not to the fast path.
+  constexpr std::string_view kEditBytes = "059:. a\t\xD9\xA1";
+  for (const std::string_view text : kTexts) {
+    std::vector<std::string> texts =
+        platform::testing::oneEditAway(text, kEditBytes);
+    texts.emplace_back(text);
+    for (const std::string& edited : texts) {
+      const ExactCopy copy(edited);
+      EXPECT_EQ(show(parseDuration(copy.view())),
+                show(detail::parseDurationByMatchers(copy.view())))
+          << "duration \"" << edited << "\"";
+    }
+  }
+}
+
 TEST(ParseDuration, ReadsHoursMinutesSecondsAndFractions) {
   const Case<Duration> kCases[] = {
       {"1:02:03", lasting(3723)},
