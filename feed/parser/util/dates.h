@@ -34,7 +34,7 @@ std::optional<model::Duration> parseDuration(std::string_view text);
 namespace detail {
 
 // The readers above without their fast path for the usual forms, so that
-// tests and fuzzers can check that it reads every text alike.
+// tests and fuzzers can check that each reads every text alike.
 std::optional<model::Timestamp> parseRfc3339TimestampByRepairs(
     std::string_view text);
 std::optional<model::Timestamp> parseRfc2822TimestampByRepairs(

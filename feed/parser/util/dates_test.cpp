@@ -68,6 +68,22 @@ void checkTable(const Case<T> (&cases)[N], Parse parse) {
   }
 }
 
+// Runs `check` on an exact-size copy of each of `texts` and of every text
+// one edit away from it by the bytes of `edits`, naming the text on failure.
+template <size_t N, typename Check>
+void forEachNearText(const std::string_view (&texts)[N], std::string_view edits,
+                     Check check) {
+  for (const std::string_view text : texts) {
+    std::vector<std::string> near = platform::testing::oneEditAway(text, edits);
+    near.emplace_back(text);
+    for (const std::string& edited : near) {
+      SCOPED_TRACE("input: \"" + edited + "\"");
+      const ExactCopy copy(edited);
+      check(copy.view());
+    }
+  }
+}
+
 TEST(ParseRfc3339Timestamp, RepairsAndReadsAtomDates) {
   const Case<Timestamp> kCases[] = {
       {"2023-10-05T10:00:00Z", at(kOct5)},
@@ -249,20 +265,12 @@ TEST(FeedDates, UsualFormsReadAsTheWholeWay) {
   };
   constexpr std::string_view kEditBytes =
       "024aAeEdDjJtTuUzZCS :,.+-()\t\n\x80\xC2\xA0\xE2";
-  for (const std::string_view text : kTexts) {
-    std::vector<std::string> texts =
-        platform::testing::oneEditAway(text, kEditBytes);
-    texts.emplace_back(text);
-    for (const std::string& edited : texts) {
-      const ExactCopy copy(edited);
-      EXPECT_EQ(show(parseRfc2822Timestamp(copy.view())),
-                show(detail::parseRfc2822TimestampByRepairs(copy.view())))
-          << "RSS date \"" << edited << "\"";
-      EXPECT_EQ(show(parseRfc3339Timestamp(copy.view())),
-                show(detail::parseRfc3339TimestampByRepairs(copy.view())))
-          << "RFC 3339 date \"" << edited << "\"";
-    }
-  }
+  forEachNearText(kTexts, kEditBytes, [](std::string_view text) {
+    EXPECT_EQ(show(parseRfc2822Timestamp(text)),
+              show(detail::parseRfc2822TimestampByRepairs(text)));
+    EXPECT_EQ(show(parseRfc3339Timestamp(text)),
+              show(detail::parseRfc3339TimestampByRepairs(text)));
+  });
 }
 
 // parseDuration takes a fast path for ASCII "h:mm:ss", "m:ss" and seconds;
@@ -275,17 +283,10 @@ TEST(ParseDuration, UsualFormsReadAsTheMatchers) {
   };
   // ARABIC-INDIC DIGIT ONE is a digit to the matchers, not to the fast path.
   constexpr std::string_view kEditBytes = "059:. a\t\xD9\xA1";
-  for (const std::string_view text : kTexts) {
-    std::vector<std::string> texts =
-        platform::testing::oneEditAway(text, kEditBytes);
-    texts.emplace_back(text);
-    for (const std::string& edited : texts) {
-      const ExactCopy copy(edited);
-      EXPECT_EQ(show(parseDuration(copy.view())),
-                show(detail::parseDurationByMatchers(copy.view())))
-          << "duration \"" << edited << "\"";
-    }
-  }
+  forEachNearText(kTexts, kEditBytes, [](std::string_view text) {
+    EXPECT_EQ(show(parseDuration(text)),
+              show(detail::parseDurationByMatchers(text)));
+  });
 }
 
 TEST(ParseDuration, ReadsHoursMinutesSecondsAndFractions) {
