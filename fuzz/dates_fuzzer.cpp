@@ -1,6 +1,7 @@
 // Fuzz target for the feed date and duration readers and the date-time
 // parsers under them: arbitrary bytes in, with round trips through the
-// RFC 3339 and RFC 2822 text forms checked for every instant read.
+// RFC 3339 and RFC 2822 text forms checked for every instant read, and each
+// fast path for the usual form checked against the general reader.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,38 @@ void check(bool condition, const char* what) {
 
 bool same(const Timestamp& t, const dt::Instant& i) {
   return t.seconds == i.seconds && t.nanos == i.nanos;
+}
+
+template <typename T>
+bool sameOptional(const std::optional<T>& a, const std::optional<T>& b) {
+  return a.has_value() == b.has_value() &&
+         (!a || (a->seconds == b->seconds && a->nanos == b->nanos));
+}
+
+// A fast path reads a text as the general reader does, or not at all.
+void checkFastPaths(std::string_view text) {
+  const auto grammar2822 = dt::detail::parseRfc2822Grammar(text);
+  const auto usual2822 = dt::parseUsualRfc2822(text);
+  check(!usual2822 || sameOptional(usual2822, grammar2822),
+        "usual RFC 2822 form read unlike the grammar");
+  check(sameOptional(dt::parseRfc2822(text), grammar2822),
+        "RFC 2822 read unlike the grammar");
+  const auto grammar3339 = dt::detail::parseRfc3339Grammar(text);
+  const auto usual3339 = dt::parseUsualRfc3339(text);
+  check(!usual3339 || sameOptional(usual3339, grammar3339),
+        "usual RFC 3339 form read unlike the grammar");
+  check(sameOptional(dt::parseRfc3339(text), grammar3339),
+        "RFC 3339 read unlike the grammar");
+  namespace util = feed::parser::util;
+  check(sameOptional(util::parseRfc2822Timestamp(text),
+                     util::detail::parseRfc2822TimestampByRepairs(text)),
+        "RSS date read unlike the repairs");
+  check(sameOptional(util::parseRfc3339Timestamp(text),
+                     util::detail::parseRfc3339TimestampByRepairs(text)),
+        "RFC 3339 date read unlike the repairs");
+  check(sameOptional(util::parseDuration(text),
+                     util::detail::parseDurationByMatchers(text)),
+        "duration read unlike the matchers");
 }
 
 void append2(std::string& out, unsigned value) {
@@ -102,6 +135,7 @@ void checkRoundTrips(dt::Instant instant) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkFastPaths(text);
 
   const auto strict3339 = dt::parseRfc3339(text);
   const auto lenient3339 = feed::parser::util::parseRfc3339Timestamp(text);

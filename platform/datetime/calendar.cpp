@@ -17,28 +17,32 @@ constexpr int64_t floorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-}  // namespace
+// The bodies of the public functions below, which call them. A library
+// built as position-independent code keeps its exported functions
+// replaceable at load time, so the compiler inlines none of them into
+// another; toUtcInstant, which runs for every feed date, calls these
+// instead.
 
-bool isLeapYear(int64_t year) {
+constexpr bool leapYear(int64_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-unsigned daysInMonth(int64_t year, unsigned month) {
+constexpr unsigned monthLength(int64_t year, unsigned month) {
   constexpr unsigned kLengths[12] = {31, 28, 31, 30, 31, 30,
                                      31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
-  if (month == 2 && isLeapYear(year)) return 29;
+  if (month == 2 && leapYear(year)) return 29;
   return kLengths[month - 1];
 }
 
-bool isValidDate(int64_t year, unsigned month, unsigned day) {
+constexpr bool dateExists(int64_t year, unsigned month, unsigned day) {
   if (year > kMaxYear || year < -kMaxYear) return false;
-  return day >= 1 && day <= daysInMonth(year, month);
+  return day >= 1 && day <= monthLength(year, month);
 }
 
 // Counts days in eras of 400 years (146097 days each), with years starting in
 // March so that the leap day is the last day of its year.
-int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
+constexpr int64_t daysBefore(int64_t year, unsigned month, unsigned day) {
   const int64_t y = month <= 2 ? year - 1 : year;
   const int64_t era = floorDiv(y, 400);
   const int64_t yearOfEra = y - era * 400;  // 0 to 399
@@ -48,6 +52,22 @@ int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
       yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   // 719468 days separate 0000-03-01, the start of era 0, from 1970-01-01.
   return era * 146'097 + dayOfEra - 719'468;
+}
+
+}  // namespace
+
+bool isLeapYear(int64_t year) { return leapYear(year); }
+
+unsigned daysInMonth(int64_t year, unsigned month) {
+  return monthLength(year, month);
+}
+
+bool isValidDate(int64_t year, unsigned month, unsigned day) {
+  return dateExists(year, month, day);
+}
+
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
+  return daysBefore(year, month, day);
 }
 
 CivilDate civilFromDays(int64_t days) {
@@ -75,12 +95,12 @@ unsigned weekdayFromDays(int64_t days) {
 
 std::optional<Instant> toUtcInstant(const CivilTime& local,
                                     int32_t offsetSeconds) {
-  if (!isValidDate(local.year, local.month, local.day)) return std::nullopt;
+  if (!dateExists(local.year, local.month, local.day)) return std::nullopt;
   if (local.hour > 23 || local.minute > 59 || local.second > 60 ||
       local.nanos > 999'999'999) {
     return std::nullopt;
   }
-  const int64_t days = daysFromCivil(local.year, local.month, local.day);
+  const int64_t days = daysBefore(local.year, local.month, local.day);
   const int64_t seconds = days * kSecondsPerDay + int64_t{local.hour} * 3600 +
                           int64_t{local.minute} * 60 + int64_t{local.second} -
                           offsetSeconds;

@@ -71,6 +71,14 @@ std::optional<Instant> toUtcInstant(const CivilTime& local,
 // for a date or time that does not exist.
 std::optional<Instant> parseRfc3339(std::string_view text);
 
+// The usual form of RFC 3339 date-times, read at fixed places:
+// "YYYY-MM-DDThh:mm:ss", an optional "." with one or more fraction digits,
+// then "Z" or "+hh:mm" / "-hh:mm" ("2006-01-02T15:04:05.5-07:00"). Whenever
+// it gives an instant, parseRfc3339 gives the same one; nothing for any
+// other text, which parseRfc3339 may still read. parseRfc3339 tries it
+// first.
+std::optional<Instant> parseUsualRfc3339(std::string_view text);
+
 // W3C-DTF, the ISO 8601 profile that Dublin Core dates use: "YYYY",
 // "YYYY-MM", "YYYY-MM-DD" (each the start of that period, in UTC), or
 // "YYYY-MM-DD", "T", "hh:mm", optionally ":ss" with an optional "." and one
@@ -98,6 +106,15 @@ std::optional<std::string> formatRfc3339(Instant instant);
 // date. Nothing for any other text.
 std::optional<Instant> parseRfc2822(std::string_view text);
 
+// The usual form of RFC 2822 dates, as nearly every RSS feed writes them,
+// read at fixed places: an optional day name and ", ", a day of one or two
+// digits, a month name, a four-digit year, "hh:mm" with an optional ":ss",
+// and a zone as parseRfc2822 reads it, each after one space and nothing
+// around them ("Mon, 2 Jan 2006 15:04:05 -0700"). Whenever it gives an
+// instant, parseRfc2822 gives the same one; nothing for any other text, which
+// parseRfc2822 may still read. parseRfc2822 tries it first.
+std::optional<Instant> parseUsualRfc2822(std::string_view text);
+
 // Reads `text` by a strptime-style `format`, which must consume the whole
 // text. Directives: %d day (1 or 2 digits), %b English month abbreviation
 // (case-insensitive), %Y four-digit year, %H hour, %M minute, %S second (1 or
@@ -109,5 +126,15 @@ std::optional<Instant> parseRfc2822(std::string_view text);
 // directive.
 std::optional<Instant> parseWithFormat(std::string_view text,
                                        std::string_view format);
+
+namespace detail {
+
+// The general readers behind parseRfc3339 and parseRfc2822, without their
+// fast path for the usual form, so that tests and fuzzers can check that
+// the two read every text alike.
+std::optional<Instant> parseRfc3339Grammar(std::string_view text);
+std::optional<Instant> parseRfc2822Grammar(std::string_view text);
+
+}  // namespace detail
 
 }  // namespace platform::datetime

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/datetime/near_miss_testing.h"
 
 namespace platform::datetime {
 namespace {
@@ -48,6 +51,41 @@ void checkTable(const Case* begin, const Case* end, Parse parse) {
   for (const Case* c = begin; c != end; ++c) {
     const auto got = onExactCopy(c->text, parse);
     EXPECT_EQ(show(got), show(c->expected)) << "input: \"" << c->text << "\"";
+  }
+}
+
+// Bytes for the texts one edit away from a usual one: digits, letters of
+// names and zones, the separators of both forms, white space and comments,
+// and lead and continuation bytes of UTF-8 (U+2212 MINUS SIGN starts with
+// 0xE2).
+constexpr std::string_view kEditBytes =
+    "019aAeEgGjJnNtTzZ :,.+-()\t\r\n\x80\xC3\xE2";
+
+// A text of the usual form, and whether it names an instant.
+struct Usual {
+  std::string_view text;
+  bool exists;
+};
+
+// A fast path for the usual form against the general reader, whose values
+// the tables above check: the fast path reads each usual text as the
+// general reader does (a date or time that does not exist giving nothing
+// from both); every text one edit away it reads as the general reader does
+// or not at all, and the public parser reads it as the general reader does.
+template <typename Fast, typename Full, typename Public>
+void checkFastPath(const std::vector<Usual>& usual, Fast fast, Full full,
+                   Public parse) {
+  for (const Usual& u : usual) {
+    const auto expected = onExactCopy(u.text, full);
+    EXPECT_EQ(expected.has_value(), u.exists) << u.text;
+    EXPECT_EQ(show(onExactCopy(u.text, fast)), show(expected)) << u.text;
+    for (const std::string& edited : testing::oneEditAway(u.text, kEditBytes)) {
+      const std::string grammar = show(onExactCopy(edited, full));
+      const auto got = onExactCopy(edited, fast);
+      EXPECT_TRUE(!got || show(got) == grammar)
+          << "\"" << edited << "\" gives " << show(got) << ", not " << grammar;
+      EXPECT_EQ(show(onExactCopy(edited, parse)), grammar) << edited;
+    }
   }
 }
 
@@ -214,6 +252,35 @@ TEST(Rfc3339, ParsesDateTimes) {
   };
   checkTable(std::begin(kCases), std::end(kCases),
              [](std::string_view s) { return parseRfc3339(s); });
+}
+
+TEST(Rfc3339, UsualFormReadsAsTheGrammar) {
+  const std::vector<Usual> kUsual = {
+      {"2023-10-05T10:00:00Z", true},
+      {"2023-10-05T10:00:00+01:00", true},
+      {"2023-10-05T10:00:00-05:30", true},
+      {"2023-10-05T00:30:00+23:59", true},
+      {"2023-10-05T10:00:00.1Z", true},
+      {"2023-10-05T10:00:00.1234567899999-00:00", true},
+      {"1969-12-31T23:59:59.5Z", true},
+      {"0000-01-01T00:00:00Z", true},
+      {"9999-12-31T23:59:59Z", true},
+      {"2016-12-31T23:59:60Z", true},
+      {"2024-02-29T12:00:00Z", true},
+      // Of the usual form, but no date or time.
+      {"2023-02-29T00:00:00Z", false},
+      {"2023-13-01T00:00:00Z", false},
+      {"2023-10-00T00:00:00Z", false},
+      {"2023-10-05T24:00:00Z", false},
+      {"2023-10-05T10:60:00Z", false},
+      {"2023-10-05T10:00:61Z", false},
+      {"2023-10-05T10:00:00+24:00", false},
+      {"2023-10-05T10:00:00+01:60", false},
+  };
+  checkFastPath(
+      kUsual, [](std::string_view s) { return parseUsualRfc3339(s); },
+      [](std::string_view s) { return detail::parseRfc3339Grammar(s); },
+      [](std::string_view s) { return parseRfc3339(s); });
 }
 
 TEST(Rfc3339, EveryPrefixOfAValidTextIsRefused) {
@@ -442,6 +509,43 @@ TEST(Rfc2822, ParsesObsoleteSyntax) {
   };
   checkTable(std::begin(kCases), std::end(kCases),
              [](std::string_view s) { return parseRfc2822(s); });
+}
+
+TEST(Rfc2822, UsualFormReadsAsTheGrammar) {
+  const std::vector<Usual> kUsual = {
+      {"Tue, 10 Oct 2023 10:00:00 +0000", true},
+      {"Tue, 10 Oct 2023 10:00:00 GMT", true},
+      {"tUE, 10 oCT 2023 10:00:00 gMT", true},
+      {"10 Oct 2023 10:00:00 -0000", true},
+      {"Thu, 5 Oct 2023 10:00:00 +0000", true},
+      {"5 Oct 2023 10:00 +0000", true},
+      {"Tue, 10 Oct 2023 10:00 +0530", true},
+      {"Tue, 10 Oct 2023 10:00:00 -0930", true},
+      {"Tue, 10 Oct 2023 10:00:00 +9959", true},
+      {"Tue, 10 Oct 2023 10:00:00 EDT", true},
+      {"Tue, 10 Oct 2023 10:00:00 pst", true},
+      {"Tue, 10 Oct 2023 10:00:00 UT", true},
+      {"Tue, 10 Oct 2023 10:00:00 Z", true},
+      {"Sat, 31 Dec 2016 23:59:60 +0000", true},
+      {"Thu, 29 Feb 2024 10:00:00 +0000", true},
+      {"Mon, 1 Jan 1900 00:00:00 +0000", true},
+      {"31 Dec 9999 23:59:59 -2359", true},
+      // Of the usual form, but no date or time.
+      {"Wed, 10 Oct 2023 10:00:00 +0000", false},
+      {"29 Feb 2023 10:00:00 +0000", false},
+      {"0 Oct 2023 10:00:00 +0000", false},
+      {"31 Dec 1899 10:00:00 +0000", false},
+      {"10 Oct 2023 24:00:00 +0000", false},
+      {"10 Oct 2023 10:60:00 +0000", false},
+      {"10 Oct 2023 10:00:61 +0000", false},
+      {"10 Oct 2023 10:00:00 +0060", false},
+      {"Tue, 10 Oct 2023 10:00:00 J", false},
+      {"Tue, 10 Oct 2023 10:00:00 UTC", false},
+  };
+  checkFastPath(
+      kUsual, [](std::string_view s) { return parseUsualRfc2822(s); },
+      [](std::string_view s) { return detail::parseRfc2822Grammar(s); },
+      [](std::string_view s) { return parseRfc2822(s); });
 }
 
 TEST(Rfc2822, EveryPrefixOfAValidTextIsRefused) {

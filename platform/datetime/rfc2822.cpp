@@ -30,16 +30,37 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "jan", "feb", "mar", "apr", "may", "jun",
     "jul", "aug", "sep", "oct", "nov", "dec"};
 
-// Matches the three letters at `pos` against `names`; the index on success.
+// Three bytes as one number with ASCII letters in lower case, so that a name
+// is matched case-insensitively (RFC 2234 literals) by one comparison.
+// Setting bit 0x20 makes a lower-case letter only of a byte that is a letter
+// already, so no other byte can match.
+constexpr uint32_t foldedKey(std::string_view text, size_t at) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(text[at])) << 16 |
+          static_cast<uint32_t>(static_cast<unsigned char>(text[at + 1])) << 8 |
+          static_cast<uint32_t>(static_cast<unsigned char>(text[at + 2]))) |
+         0x202020;
+}
+
+template <size_t N>
+constexpr std::array<uint32_t, N> keysOf(
+    const std::array<std::string_view, N>& names) {
+  std::array<uint32_t, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = foldedKey(names[i], 0);
+  return keys;
+}
+
+constexpr std::array<uint32_t, 7> kDayKeys = keysOf(kDayNames);
+constexpr std::array<uint32_t, 12> kMonthKeys = keysOf(kMonthNames);
+
+// Matches the three letters at `pos` against the names of `keys`; the index
+// on success.
 template <size_t N>
 std::optional<unsigned> readName(std::string_view text, size_t& pos,
-                                 const std::array<std::string_view, N>& names) {
+                                 const std::array<uint32_t, N>& keys) {
   if (text.size() - pos < 3) return std::nullopt;
-  const char a = toLowerAscii(text[pos]);
-  const char b = toLowerAscii(text[pos + 1]);
-  const char c = toLowerAscii(text[pos + 2]);
+  const uint32_t here = foldedKey(text, pos);
   for (size_t i = 0; i < N; ++i) {
-    if (names[i][0] == a && names[i][1] == b && names[i][2] == c) {
+    if (keys[i] == here) {
       pos += 3;
       return static_cast<unsigned>(i);
     }
@@ -153,34 +174,69 @@ std::optional<int32_t> readZone(std::string_view text, size_t& pos) {
     if (toLowerAscii(text[start]) == 'j') return std::nullopt;
     return 0;
   }
-  char name[3] = {};
-  if (length != 2 && length != 3) return std::nullopt;
-  for (size_t i = 0; i < length; ++i) name[i] = toLowerAscii(text[start + i]);
-  const std::string_view zone(name, length);
-  struct NamedZone {
-    std::string_view name;
-    int32_t hours;
-  };
-  constexpr NamedZone kZones[] = {
-      {"ut", 0},   {"gmt", 0},  {"est", -5}, {"edt", -4}, {"cst", -6},
-      {"cdt", -5}, {"mst", -7}, {"mdt", -6}, {"pst", -8}, {"pdt", -7},
-  };
-  for (const NamedZone& z : kZones) {
-    if (z.name == zone) return z.hours * 3600;
+  if (length == 2) {
+    if ((text[start] | 0x20) == 'u' && (text[start + 1] | 0x20) == 't') {
+      return 0;
+    }
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (length != 3) return std::nullopt;
+  constexpr int32_t kHour = 3600;
+  switch (foldedKey(text, start)) {
+    case foldedKey("gmt", 0):
+      return 0;
+    case foldedKey("est", 0):
+      return -5 * kHour;
+    case foldedKey("edt", 0):
+      return -4 * kHour;
+    case foldedKey("cst", 0):
+      return -6 * kHour;
+    case foldedKey("cdt", 0):
+      return -5 * kHour;
+    case foldedKey("mst", 0):
+      return -7 * kHour;
+    case foldedKey("mdt", 0):
+      return -6 * kHour;
+    case foldedKey("pst", 0):
+      return -8 * kHour;
+    case foldedKey("pdt", 0):
+      return -7 * kHour;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The instant of the fields read; nothing when the date does not exist, a
+// time field is out of range or the day name, when given, is not the day of
+// the date (section 3.3).
+std::optional<Instant> instantOf(const CivilTime& t,
+                                 std::optional<unsigned> weekday,
+                                 int32_t offsetSeconds) {
+  if (weekday &&
+      (!isValidDate(t.year, t.month, t.day) ||
+       weekdayFromDays(daysFromCivil(t.year, t.month, t.day)) != *weekday)) {
+    return std::nullopt;
+  }
+  return toUtcInstant(t, offsetSeconds);
+}
+
+// The value of the ASCII digit `c`, or 10 or more when it is not one.
+constexpr unsigned digitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
 }
 
 }  // namespace
 
+namespace detail {
+
 // date-time = [ day-of-week "," ] date FWS time [CFWS]
-std::optional<Instant> parseRfc2822(std::string_view text) {
+std::optional<Instant> parseRfc2822Grammar(std::string_view text) {
   size_t pos = 0;
   if (!skipCfws(text, pos)) return std::nullopt;
 
   std::optional<unsigned> weekday;
   if (pos < text.size() && isAsciiAlpha(text[pos])) {
-    weekday = readName(text, pos, kDayNames);
+    weekday = readName(text, pos, kDayKeys);
     if (!weekday || !skipCfws(text, pos) || !consume(text, pos, ',') ||
         !skipCfws(text, pos)) {
       return std::nullopt;
@@ -192,7 +248,7 @@ std::optional<Instant> parseRfc2822(std::string_view text) {
   if (!day || day->length == 0) return std::nullopt;
   auto gap = skipCfws(text, pos);
   if (!gap || gap->empty) return std::nullopt;
-  const auto month = readName(text, pos, kMonthNames);
+  const auto month = readName(text, pos, kMonthKeys);
   if (!month) return std::nullopt;
   gap = skipCfws(text, pos);
   if (!gap || gap->empty) return std::nullopt;
@@ -244,13 +300,75 @@ std::optional<Instant> parseRfc2822(std::string_view text) {
   t.day = static_cast<unsigned>(day->value);
   t.hour = *hour;
   t.minute = *minute;
-  if (!isValidDate(t.year, t.month, t.day)) return std::nullopt;
-  // Section 3.3: the day-of-week, when given, must be the day of the date.
-  if (weekday &&
-      weekdayFromDays(daysFromCivil(t.year, t.month, t.day)) != *weekday) {
+  return instantOf(t, weekday, *offsetSeconds);
+}
+
+}  // namespace detail
+
+// The usual form is the grammar with every gap a single space, so each
+// field sits at a place known from the lengths of the day and the time.
+std::optional<Instant> parseUsualRfc2822(std::string_view text) {
+  size_t pos = 0;
+  std::optional<unsigned> weekday;
+  if (!text.empty() && isAsciiAlpha(text[0])) {
+    if (text.size() < 5 || text[3] != ',' || text[4] != ' ') {
+      return std::nullopt;
+    }
+    weekday = readName(text, pos, kDayKeys);
+    if (!weekday) return std::nullopt;
+    pos = 5;
+  }
+  // "d Mmm yyyy hh:mm Z" is the shortest rest.
+  if (text.size() - pos < 18) return std::nullopt;
+  CivilTime t;
+  t.day = digitValue(text[pos]);
+  if (t.day > 9) return std::nullopt;
+  if (const unsigned units = digitValue(text[pos + 1]); units < 10) {
+    t.day = t.day * 10 + units;
+    ++pos;
+  }
+  if (text[pos + 1] != ' ') return std::nullopt;
+  pos += 2;
+  // "Mmm yyyy hh:mm " and at least one byte of zone.
+  if (text.size() - pos < 16) return std::nullopt;
+  const auto month = readName(text, pos, kMonthKeys);
+  if (!month || text[pos] != ' ') return std::nullopt;
+  t.month = *month + 1;
+  const unsigned y0 = digitValue(text[pos + 1]);
+  const unsigned y1 = digitValue(text[pos + 2]);
+  const unsigned y2 = digitValue(text[pos + 3]);
+  const unsigned y3 = digitValue(text[pos + 4]);
+  const unsigned h0 = digitValue(text[pos + 6]);
+  const unsigned h1 = digitValue(text[pos + 7]);
+  const unsigned m0 = digitValue(text[pos + 9]);
+  const unsigned m1 = digitValue(text[pos + 10]);
+  if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || h0 > 9 || h1 > 9 || m0 > 9 ||
+      m1 > 9 || text[pos + 5] != ' ' || text[pos + 8] != ':') {
     return std::nullopt;
   }
-  return toUtcInstant(t, *offsetSeconds);
+  t.year = ((y0 * 10 + y1) * 10 + y2) * 10 + y3;
+  if (t.year < 1900) return std::nullopt;
+  t.hour = h0 * 10 + h1;
+  t.minute = m0 * 10 + m1;
+  pos += 11;
+  if (text[pos] == ':') {
+    if (text.size() - pos < 5) return std::nullopt;
+    const unsigned s0 = digitValue(text[pos + 1]);
+    const unsigned s1 = digitValue(text[pos + 2]);
+    if (s0 > 9 || s1 > 9) return std::nullopt;
+    t.second = s0 * 10 + s1;
+    pos += 3;
+  }
+  if (text[pos] != ' ') return std::nullopt;
+  ++pos;
+  const auto offsetSeconds = readZone(text, pos);
+  if (!offsetSeconds || pos != text.size()) return std::nullopt;
+  return instantOf(t, weekday, *offsetSeconds);
+}
+
+std::optional<Instant> parseRfc2822(std::string_view text) {
+  if (auto instant = parseUsualRfc2822(text)) return instant;
+  return detail::parseRfc2822Grammar(text);
 }
 
 }  // namespace platform::datetime

@@ -117,11 +117,68 @@ void appendDigits(std::string& out, uint64_t value, int width) {
   while (n > 0) out.push_back(buffer[--n]);
 }
 
+// The value of the ASCII digit `c`, or 10 or more when it is not one.
+constexpr unsigned digitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+// The two ASCII digits at `at` as a number, or 100 or more when either is
+// not a digit.
+constexpr unsigned twoDigits(std::string_view text, size_t at) {
+  const unsigned tens = digitValue(text[at]);
+  const unsigned units = digitValue(text[at + 1]);
+  return tens > 9 || units > 9 ? 100 : tens * 10 + units;
+}
+
 }  // namespace
+
+// The fields of "YYYY-MM-DDThh:mm:" sit at fixed places; the seconds and
+// fraction are read as the general reader reads them.
+std::optional<Instant> parseUsualRfc3339(std::string_view text) {
+  // "YYYY-MM-DDThh:mm:ss" and at least "Z".
+  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+      text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  const unsigned century = twoDigits(text, 0);
+  const unsigned yearOfCentury = twoDigits(text, 2);
+  CivilTime t;
+  t.month = twoDigits(text, 5);
+  t.day = twoDigits(text, 8);
+  t.hour = twoDigits(text, 11);
+  t.minute = twoDigits(text, 14);
+  // Out-of-range fields are left to toUtcInstant, which refuses them; only
+  // non-digits (100) must be caught here.
+  if (century > 99 || yearOfCentury > 99 || t.month > 99 || t.day > 99 ||
+      t.hour > 99 || t.minute > 99) {
+    return std::nullopt;
+  }
+  t.year = century * 100 + yearOfCentury;
+  size_t pos = 17;
+  if (!readSeconds(text, pos, t)) return std::nullopt;
+  const std::string_view zone = text.substr(pos);
+  int32_t offsetSeconds = 0;
+  if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
+      zone[3] == ':') {
+    const unsigned hours = twoDigits(zone, 1);
+    const unsigned minutes = twoDigits(zone, 4);
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    offsetSeconds = static_cast<int32_t>(hours * 3600 + minutes * 60);
+    if (zone[0] == '-') offsetSeconds = -offsetSeconds;
+  } else if (zone != "Z") {
+    return std::nullopt;
+  }
+  return toUtcInstant(t, offsetSeconds);
+}
+
+std::optional<Instant> parseRfc3339(std::string_view text) {
+  if (auto instant = parseUsualRfc3339(text)) return instant;
+  return detail::parseRfc3339Grammar(text);
+}
 
 // date-time = full-date ("T" / "t" / " ") full-time   (RFC 3339 5.6 and its
 // note allowing a space); time-offset = "Z" / "z" / time-numoffset.
-std::optional<Instant> parseRfc3339(std::string_view text) {
+std::optional<Instant> detail::parseRfc3339Grammar(std::string_view text) {
   size_t pos = 0;
   CivilTime t;
   const auto year = readFixedDigits(text, pos, 4);

@@ -196,13 +196,89 @@ bool scan(std::string_view input, std::string* form) {
   return true;
 }
 
+// Whether `input` is of the usual form: a type, "/" and a subtype, then
+// either the end or ";", an optional space and a charset parameter whose
+// value is a token, such as "audio/mpeg" or "text/html; charset=UTF-8". The
+// text form of such an input is the input in ASCII lower case, since the
+// grammar lower-cases each of its parts. Other inputs may still be media
+// types. `hasUpper` tells whether any byte is an upper-case ASCII letter.
+bool isUsualForm(std::string_view input, bool& hasUpper) {
+  size_t slash = 0;
+  size_t pos = 0;
+  unsigned upper = 0;
+  for (; pos < input.size(); ++pos) {
+    const auto c = static_cast<unsigned char>(input[pos]);
+    if (kTokenChar[c]) {
+      upper |= static_cast<unsigned>(c - 'A') < 26;
+    } else if (c == '/' && slash == 0 && pos != 0) {
+      slash = pos;
+    } else {
+      break;
+    }
+  }
+  if (slash == 0 || slash + 1 == pos) return false;
+  if (pos != input.size()) {
+    // "; charset=" or ";charset=", then a token to the end.
+    if (input[pos] != ';') return false;
+    ++pos;
+    if (pos < input.size() && input[pos] == ' ') ++pos;
+    constexpr std::string_view kCharsetIs = "charset=";
+    if (input.size() - pos <= kCharsetIs.size() ||
+        input[pos + kCharsetIs.size() - 1] != '=' ||
+        !isCharset(input.substr(pos, kCharsetIs.size() - 1))) {
+      return false;
+    }
+    for (const char c : input.substr(pos)) {
+      upper |= static_cast<unsigned>(static_cast<unsigned char>(c) - 'A') < 26;
+    }
+    pos += kCharsetIs.size();
+    if (tokenLength(input.substr(pos)) != input.size() - pos) return false;
+  }
+  hasUpper = upper != 0;
+  return true;
+}
+
+// Each sets `result` to the text form of `input` and returns true when it
+// reads `input`: readUsualForm only the usual form, checked in one pass and
+// lower-cased whole, readByGrammar any media type. They fill the caller's
+// result, so that no string is moved on the way out.
+
+bool readUsualForm(std::string_view input, std::optional<MediaType>& result) {
+  bool hasUpper = false;
+  if (!isUsualForm(input, hasUpper)) return false;
+  std::string& text = result.emplace().text;
+  text.assign(input);
+  if (hasUpper) lowerAscii(text, 0, text.size());
+  return true;
+}
+
+bool readByGrammar(std::string_view input, std::optional<MediaType>& result) {
+  // Validate first so that a rejected input allocates nothing.
+  if (!scan(input, nullptr)) return false;
+  std::string& text = result.emplace().text;
+  text.assign(input);
+  scan(input, &text);
+  return true;
+}
+
 }  // namespace
 
 std::optional<MediaType> parse(std::string_view input) {
-  // Validate first so that a rejected input allocates nothing.
-  if (!scan(input, nullptr)) return std::nullopt;
-  MediaType result{std::string(input)};
-  scan(input, &result.text);
+  // Nearly every enclosure and media:content type is of the usual form.
+  std::optional<MediaType> result;
+  if (!readUsualForm(input, result)) readByGrammar(input, result);
+  return result;
+}
+
+std::optional<MediaType> detail::parseUsualForm(std::string_view input) {
+  std::optional<MediaType> result;
+  readUsualForm(input, result);
+  return result;
+}
+
+std::optional<MediaType> detail::parseByGrammar(std::string_view input) {
+  std::optional<MediaType> result;
+  readByGrammar(input, result);
   return result;
 }
 

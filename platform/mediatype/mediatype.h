@@ -46,6 +46,19 @@ struct MediaType {
 // Returns nothing for anything else. Allocates only the result.
 std::optional<MediaType> parse(std::string_view input);
 
+namespace detail {
+
+// The two ways of parse, so that tests and fuzzers can check that they read
+// every text alike. parseUsualForm reads only the usual form, checked in one
+// pass: a type, "/", a subtype and at most a charset parameter with a token
+// value after ";" and an optional space ("audio/mpeg",
+// "text/html; charset=UTF-8"); nothing for any other text. parseByGrammar
+// walks the whole grammar.
+std::optional<MediaType> parseUsualForm(std::string_view input);
+std::optional<MediaType> parseByGrammar(std::string_view input);
+
+}  // namespace detail
+
 // A media type known to be valid and in its text form, such as
 // "text/plain"; asserts in debug builds when it is not.
 MediaType fromKnown(std::string_view lowerCaseText);

@@ -160,6 +160,51 @@ TEST(MediaTypeParse, EveryPrefixParsesOrFailsCleanly) {
             "application/rss+xml ; charset=\"utf-8\";\tq=\"a\\\"b\" ;x=Y");
 }
 
+std::string textOf(const std::optional<MediaType>& type) {
+  return type ? "\"" + type->text + "\"" : "nothing";
+}
+
+// The fast path reads each usual type exactly as the grammar does; with
+// any byte of it replaced by one of a set of bytes that matter to the
+// grammar (token and non-token characters, separators, quotes, white space,
+// upper case, a control and a non-ASCII byte) it reads as the grammar does
+// or not at all, and parse reads it as the grammar does.
+TEST(MediaTypeParse, UsualFormReadsAsTheGrammar) {
+  struct Usual {
+    std::string_view input;
+    std::string_view text;
+  };
+  const Usual cases[] = {
+      {"audio/mpeg", "audio/mpeg"},
+      {"image/JPEG", "image/jpeg"},
+      {"Video/MP4", "video/mp4"},
+      {"application/rss+xml", "application/rss+xml"},
+      {"x/y", "x/y"},
+      {"text/html; charset=UTF-8", "text/html; charset=utf-8"},
+      {"Text/XML;Charset=ISO-8859-1", "text/xml;charset=iso-8859-1"},
+  };
+  constexpr std::string_view kBytes = "aZ0/;= \t\"\\+.,()\x7f\x01\xC3";
+  for (const Usual& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+    EXPECT_EQ(textOf(platform::mediatype::detail::parseUsualForm(c.input)),
+              textOf(fromKnown(c.text)));
+    EXPECT_EQ(textOf(platform::mediatype::detail::parseByGrammar(c.input)),
+              textOf(fromKnown(c.text)));
+    for (size_t i = 0; i < c.input.size(); ++i) {
+      for (const char b : kBytes) {
+        std::string edited(c.input);
+        edited[i] = b;
+        const std::string expected =
+            textOf(platform::mediatype::detail::parseByGrammar(edited));
+        const auto got = platform::mediatype::detail::parseUsualForm(edited);
+        EXPECT_TRUE(!got || textOf(got) == expected)
+            << edited << " gives " << textOf(got) << ", not " << expected;
+        EXPECT_EQ(textOf(parseCopy(edited)), expected) << edited;
+      }
+    }
+  }
+}
+
 TEST(MediaTypeParse, CharsetIsTheFirstCharsetParameterUnquoted) {
   struct Case {
     std::string_view input;

@@ -103,86 +103,64 @@ std::optional<model::Duration> toDuration(const DurationMatch& match) {
 }
 
 constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
-// Whether `text` (at least as long as `pattern`) starts with `pattern`,
-// where 'd' stands for an ASCII digit and 'M' for any byte.
-bool startsWithShape(std::string_view text, std::string_view pattern) {
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const char p = pattern[i];
-    if (p == 'd' ? !isAsciiDigit(text[i]) : p != 'M' && text[i] != p) {
-      return false;
+// A duration of the usual form, as podcast feeds write it: "h:mm:ss",
+// "m:ss" or a number of seconds, in ASCII digits and nothing else, with at
+// most nine digits before the first colon; nothing for any other text. On
+// such a text the matchers find the whole text, as hours, minutes and
+// seconds, as minutes and seconds, or as seconds, with no fraction, and no
+// sum of its parts can overflow.
+std::optional<model::Duration> usualDuration(std::string_view text) {
+  uint64_t seconds = 0;
+  size_t pos = 0;
+  for (; pos < text.size() && isAsciiDigit(text[pos]); ++pos) {
+    if (pos == 9) return std::nullopt;
+    seconds = seconds * 10 + static_cast<uint64_t>(text[pos] - '0');
+  }
+  if (pos == 0) return std::nullopt;
+  for (int groups = 0; pos < text.size(); ++groups) {
+    if (groups == 2 || text.size() - pos < 3 || text[pos] != ':' ||
+        !isAsciiDigit(text[pos + 1]) || !isAsciiDigit(text[pos + 2])) {
+      return std::nullopt;
     }
+    seconds = seconds * 60 + static_cast<uint64_t>((text[pos + 1] - '0') * 10 +
+                                                   (text[pos + 2] - '0'));
+    pos += 3;
   }
-  return true;
+  return model::Duration{seconds, 0};
 }
 
-// The text that the RFC 2822 repairs make of `trimmed` when it is an RSS
-// date in the usual form, "Thu, 01 Jan 2026 08:00:00 +0000" (the day name
-// and its comma optional; the zone a numeric offset or up to five ASCII
-// letters), or nothing. For such a text every repair is known in advance:
-// the only one that applies drops the leading day name with its comma (no
-// "UTC", no final "-0000", a month name without letters after it, a
-// two-digit hour that is not 24, no day name elsewhere before a comma), so
-// the rules need not be searched for.
-std::optional<std::string_view> usualRssDate(std::string_view trimmed) {
-  std::string_view rest = trimmed;
-  if (rest.size() > 5 && rest[3] == ',' && rest[4] == ' ' &&
-      isDayNameAt(rest, 0)) {
-    rest.remove_prefix(5);
+// An RSS date in the usual form, "Thu, 01 Jan 2026 08:00:00 +0000" (see
+// parseUsualRfc2822: the day name and its comma optional, a day of one or two
+// digits, seconds optional), read as the whole way below reads it, or
+// nothing. On such a text the only repair that applies drops a leading
+// capitalised day name with its comma, so its day is not checked: no other
+// ", " follows a day name, a final "-0000" becomes "+0000" (the same zero
+// offset), no "UTC" or month name with letters after it, a two-digit hour
+// (24 the strict reader refuses), and no " d:" or leading day name without a
+// comma. Its first four bytes are never four digits, so no RFC 3339 or
+// W3C-DTF reading takes it first. It starts and ends with a letter or digit,
+// so trimming white space leaves it as it is.
+std::optional<model::Timestamp> usualRssDate(std::string_view text) {
+  if (text.size() > 5 && text[3] == ',' && text[4] == ' ' &&
+      isDayNameAt(text, 0)) {
+    text.remove_prefix(5);
   }
-  constexpr std::string_view kShape = "dd MMM dddd dd:dd:dd ";
-  if (rest.size() <= kShape.size() || rest.size() > kShape.size() + 5 ||
-      !startsWithShape(rest, kShape) || !isMonthNameAt(rest, 3) ||
-      (rest[12] == '2' && rest[13] == '4')) {
-    return std::nullopt;
-  }
-  const std::string_view zone = rest.substr(kShape.size());
-  if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') &&
-      startsWithShape(zone.substr(1), "dddd")) {
-    if (zone == "-0000") return std::nullopt;
-    return rest;
-  }
-  for (const char c : zone) {
-    if (!isAsciiLetter(c)) return std::nullopt;
-  }
-  if (zone.find("UTC") != std::string_view::npos) return std::nullopt;
-  return rest;
+  return toTimestamp(platform::datetime::parseUsualRfc2822(text));
 }
 
-// Whether `trimmed` is an RFC 3339 date-time in the usual form,
-// "2026-01-01T06:00:00Z" (a fraction of a second optional, the offset Z or
-// a sign, two digits, a colon and two digits). On such a text the repairs
-// do nothing: every sign is followed by two digits and then no digit, and
-// it does not end in a sign and two digits.
-bool isUsualRfc3339(std::string_view trimmed) {
-  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
-  if (trimmed.size() < kShape.size() + 1 || !startsWithShape(trimmed, kShape)) {
-    return false;
-  }
-  size_t pos = kShape.size();
-  if (trimmed[pos] == '.') {
-    const size_t digits = ++pos;
-    while (pos < trimmed.size() && isAsciiDigit(trimmed[pos])) ++pos;
-    if (pos == digits) return false;
-  }
-  const std::string_view zone = trimmed.substr(pos);
-  if (zone == "Z") return true;
-  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') &&
-         startsWithShape(zone.substr(1), "dd:dd");
+// An RFC 3339 date-time in the usual form (see parseUsualRfc3339), or
+// nothing. On such a text the repairs do nothing: every sign is followed by
+// two digits and then no digit, and it does not end in a sign and two
+// digits. It starts with a digit and ends with "Z" or a digit, so trimming
+// white space leaves it as it is.
+std::optional<model::Timestamp> usualRfc3339Date(std::string_view text) {
+  return toTimestamp(platform::datetime::parseUsualRfc3339(text));
 }
 
-// parseRfc3339Timestamp of a text without white space around it.
-std::optional<model::Timestamp> rfc3339Trimmed(std::string_view trimmed) {
-  // The usual form needs no repair; one that the strict reader still
-  // refuses takes the whole way, which reads it the same and goes on.
-  if (isUsualRfc3339(trimmed)) {
-    if (auto instant = platform::datetime::parseRfc3339(trimmed)) {
-      return toTimestamp(instant);
-    }
-  }
+// parseRfc3339Timestamp of a text without white space around it, by the
+// whole way: the repairs, then the strict readers.
+std::optional<model::Timestamp> rfc3339Repaired(std::string_view trimmed) {
   // An RFC 3339 date starts with an ASCII digit, and no repair changes the
   // first character (each replacement starts with the text it replaces):
   // an RSS date such as "Mon, 02 Jan 2006" is turned away at once.
@@ -205,23 +183,11 @@ std::optional<model::Timestamp> rfc3339Trimmed(std::string_view trimmed) {
   return toTimestamp(platform::datetime::parseW3cDtf(trimmed));
 }
 
-}  // namespace
-
-std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
-  return rfc3339Trimmed(platform::unicode::trimWhiteSpace(text));
-}
-
-std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
-  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
-  // Most RSS dates: no RFC 3339 reading (it wants a digit first) and no
-  // search for repairs. One that still fails takes the whole way below,
-  // which reads it exactly as this would and then tries the rest.
-  if (const auto usual = usualRssDate(trimmed)) {
-    if (auto instant = platform::datetime::parseRfc2822(*usual)) {
-      return toTimestamp(instant);
-    }
-  }
-  if (auto timestamp = rfc3339Trimmed(trimmed)) return timestamp;
+// parseRfc2822Timestamp of a text without white space around it, by the
+// whole way: RFC 3339 first (many feeds use it), then the RFC 2822 repairs,
+// then the fixed format.
+std::optional<model::Timestamp> rssDateRepaired(std::string_view trimmed) {
+  if (auto timestamp = rfc3339Repaired(trimmed)) return timestamp;
 
   std::string storage;
   if (auto instant = platform::datetime::parseRfc2822(
@@ -236,7 +202,48 @@ std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
       "%d %b %Y %H:%M:%S %z"));
 }
 
+}  // namespace
+
+// Most dates are of the usual form, which needs neither trimming nor a
+// search for repairs; any other text takes the whole way.
+
+std::optional<model::Timestamp> parseRfc3339Timestamp(std::string_view text) {
+  if (auto timestamp = usualRfc3339Date(text)) return timestamp;
+  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  if (trimmed.size() != text.size()) {
+    if (auto timestamp = usualRfc3339Date(trimmed)) return timestamp;
+  }
+  return rfc3339Repaired(trimmed);
+}
+
+std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text) {
+  if (auto timestamp = usualRssDate(text)) return timestamp;
+  const std::string_view trimmed = platform::unicode::trimWhiteSpace(text);
+  if (trimmed.size() != text.size()) {
+    if (auto timestamp = usualRssDate(trimmed)) return timestamp;
+  }
+  // The two usual forms are apart: this one starts with four digits.
+  if (auto timestamp = usualRfc3339Date(trimmed)) return timestamp;
+  return rssDateRepaired(trimmed);
+}
+
+std::optional<model::Timestamp> detail::parseRfc3339TimestampByRepairs(
+    std::string_view text) {
+  return rfc3339Repaired(platform::unicode::trimWhiteSpace(text));
+}
+
+std::optional<model::Timestamp> detail::parseRfc2822TimestampByRepairs(
+    std::string_view text) {
+  return rssDateRepaired(platform::unicode::trimWhiteSpace(text));
+}
+
 std::optional<model::Duration> parseDuration(std::string_view text) {
+  if (auto duration = usualDuration(text)) return duration;
+  return detail::parseDurationByMatchers(text);
+}
+
+std::optional<model::Duration> detail::parseDurationByMatchers(
+    std::string_view text) {
   // Minutes and seconds come before a bare number: podcast feeds often write
   // "5:30", which must not read as 5 seconds.
   if (auto match = findDurationHms(text)) return toDuration(*match);

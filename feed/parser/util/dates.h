@@ -31,4 +31,16 @@ std::optional<model::Timestamp> parseRfc2822Timestamp(std::string_view text);
 // digits are found or the value does not fit 64-bit seconds.
 std::optional<model::Duration> parseDuration(std::string_view text);
 
+namespace detail {
+
+// The readers above without their fast path for the usual forms, so that
+// tests and fuzzers can check that each reads every text alike.
+std::optional<model::Timestamp> parseRfc3339TimestampByRepairs(
+    std::string_view text);
+std::optional<model::Timestamp> parseRfc2822TimestampByRepairs(
+    std::string_view text);
+std::optional<model::Duration> parseDurationByMatchers(std::string_view text);
+
+}  // namespace detail
+
 }  // namespace feed::parser::util

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/datetime/near_miss_testing.h"
 
 namespace feed::parser::util {
 namespace {
@@ -62,6 +65,22 @@ void checkTable(const Case<T> (&cases)[N], Parse parse) {
     const ExactCopy copy(c.text);
     EXPECT_EQ(show(parse(copy.view())), show(c.expected))
         << "input: \"" << c.text << "\"";
+  }
+}
+
+// Runs `check` on an exact-size copy of each of `texts` and of every text
+// one edit away from it by the bytes of `edits`, naming the text on failure.
+template <size_t N, typename Check>
+void forEachNearText(const std::string_view (&texts)[N], std::string_view edits,
+                     Check check) {
+  for (const std::string_view text : texts) {
+    std::vector<std::string> near = platform::testing::oneEditAway(text, edits);
+    near.emplace_back(text);
+    for (const std::string& edited : near) {
+      SCOPED_TRACE("input: \"" + edited + "\"");
+      const ExactCopy copy(edited);
+      check(copy.view());
+    }
   }
 }
 
@@ -222,6 +241,52 @@ TEST(ParseRfc2822Timestamp, ReadsRssDatesAndTheirBrokenForms) {
       {"Tue, 1\xD9\xA0 Oct 2023 10:00:00 GMT", std::nullopt},
   };
   checkTable(kCases, parseRfc2822Timestamp);
+}
+
+// Both date readers take a fast path for the usual forms. On each of these
+// texts, and on every text one edit away, they must read as the whole way
+// of repairs and strict readers does.
+TEST(FeedDates, UsualFormsReadAsTheWholeWay) {
+  const std::string_view kTexts[] = {
+      "Tue, 10 Oct 2023 10:00:00 GMT",
+      "Tue, 10 Oct 2023 10:00:00 -0000",
+      "Thu, 5 Oct 2023 10:00 +0130",
+      "5 Oct 2023 10:00:00 pst",
+      // The day name is dropped unchecked when capitalised, checked when not.
+      "Wed, 10 Oct 2023 10:00:00 EDT",
+      "WED, 10 Oct 2023 10:00:00 EDT",
+      "TUE, 10 oct 2023 10:00:00 Z",
+      "Mon, Tue, 10 Oct 2023 10:00:00 +0000",
+      "Sat, 31 Dec 2016 23:59:60 +0000",
+      "\xC2\xA0Tue, 10 Oct 2023 10:00:00 UT\n",
+      "2023-10-05T10:00:00Z",
+      "2023-10-05T10:00:00.250-02:00",
+      " 2023-10-05T10:00:00+23:59\t",
+  };
+  constexpr std::string_view kEditBytes =
+      "024aAeEdDjJtTuUzZCS :,.+-()\t\n\x80\xC2\xA0\xE2";
+  forEachNearText(kTexts, kEditBytes, [](std::string_view text) {
+    EXPECT_EQ(show(parseRfc2822Timestamp(text)),
+              show(detail::parseRfc2822TimestampByRepairs(text)));
+    EXPECT_EQ(show(parseRfc3339Timestamp(text)),
+              show(detail::parseRfc3339TimestampByRepairs(text)));
+  });
+}
+
+// parseDuration takes a fast path for ASCII "h:mm:ss", "m:ss" and seconds;
+// on these texts and every text one edit away it must read as the
+// matchers do.
+TEST(ParseDuration, UsualFormsReadAsTheMatchers) {
+  const std::string_view kTexts[] = {
+      "1:02:03",   "12:34",           "1234",     "0",
+      "123456789", "123456789:59:59", "99:99:99",
+  };
+  // ARABIC-INDIC DIGIT ONE is a digit to the matchers, not to the fast path.
+  constexpr std::string_view kEditBytes = "059:. a\t\xD9\xA1";
+  forEachNearText(kTexts, kEditBytes, [](std::string_view text) {
+    EXPECT_EQ(show(parseDuration(text)),
+              show(detail::parseDurationByMatchers(text)));
+  });
 }
 
 TEST(ParseDuration, ReadsHoursMinutesSecondsAndFractions) {
