@@ -222,6 +222,12 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
 }
 
 template <bool Recover>
+inline bool BasicTokenizer<Recover>::startsTag(size_t lt) const {
+  const char c = input_[lt + 1];
+  return isNameStart(c == '/' ? input_[lt + 2] : c);
+}
+
+template <bool Recover>
 inline bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
   if (lt + 1 >= input_.size()) return false;
   const char c = input_[lt + 1];
@@ -257,28 +263,26 @@ template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
     size_t from, size_t searchFrom) {
   size_t lt = findByte(input_, '<', searchFrom);
-  for (;;) {
-    // The tags that end most texts, told apart with one bound check (which
-    // npos fails too); anything else, and a '<' near the end, by
-    // startsMarkup.
-    if (lt < tagBound_) {
-      const char c = input_[lt + 1];
-      if (isNameStart(c) || (c == '/' && isNameStart(input_[lt + 2]))) break;
-    }
-    if (lt == std::string_view::npos) {
-      lt = input_.size();
-      break;
-    }
-    if (startsMarkup(lt)) break;
-    log_->note(Repair::StrayLessThan, lt);
-    lt = findByte(input_, '<', lt + 1);
-  }
+  // The tags that end most texts, told apart with one bound check (which
+  // npos fails too); anything else, and a '<' near the end, out of line.
+  if (!(lt < tagBound_ && startsTag(lt))) lt = textEnd(lt);
   Token token;
   token.kind = TokenKind::Text;
   token.content = std::string_view(input_.data() + from, lt - from);
   pos_ = lt;
   markupAt_ = lt;
   return token;
+}
+
+template <bool Recover>
+size_t BasicTokenizer<Recover>::textEnd(size_t lt) {
+  for (;;) {
+    if (lt == std::string_view::npos) return input_.size();
+    if (startsMarkup(lt)) return lt;
+    log_->note(Repair::StrayLessThan, lt);
+    lt = findByte(input_, '<', lt + 1);
+    if (lt < tagBound_ && startsTag(lt)) return lt;
+  }
 }
 
 template <bool Recover>

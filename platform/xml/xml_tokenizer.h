@@ -169,6 +169,15 @@ class BasicTokenizer {
   static bool startsDeclaration(std::string_view rest);
   [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
                                                            size_t searchFrom);
+  // Whether the '<' at `lt`, below tagBound_, starts a start or an end tag:
+  // the byte after it, or after its '/', starts a name. One lookup either
+  // way, both bytes being there.
+  bool startsTag(size_t lt) const;
+  // The end of a text whose '<' at `lt` (or npos) does not start a tag
+  // that startsTag tells: a '<' that starts other markup, or the end of
+  // the input, each '<' before it that starts none noted as text. Out of
+  // line, so that the texts that end at a tag keep their registers.
+  [[gnu::noinline]] size_t textEnd(size_t lt);
   Result<Token, PullError> closeInnermost();
   // An end tag `name` ending at `gt` that is not the innermost open
   // element's: it closes the elements down to its match, or is dropped.
