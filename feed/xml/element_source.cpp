@@ -470,10 +470,22 @@ void ElementSource::State::fillWith(Event& event) {
           continue;
         }
         if constexpr (Recover) {
-          event.kind = EventKind::Text;
+          // The strict reading's steps where nothing can need a repair,
+          // so that a text costs what it costs there.
           event.cdata = token.kind == px::TokenKind::CData;
-          event.text = decodeRecovering(token.content, !event.cdata, false,
-                                        event.textBuffer, event.repairBuffer);
+          if (!nothingToReplace) {
+            event.text = repairText(token.content, !event.cdata, false,
+                                    event.textBuffer, event.repairBuffer);
+          } else if (event.cdata) {
+            event.text = token.content;
+          } else {
+            auto unescaped = px::unescapeLegal(token.content, event.textBuffer);
+            event.text = unescaped
+                             ? *unescaped
+                             : repairText(token.content, true, false,
+                                          event.textBuffer, event.repairBuffer);
+          }
+          event.kind = EventKind::Text;
           return;
         }
         auto decoded = checkedUtf8(token.content);
