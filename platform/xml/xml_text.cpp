@@ -481,21 +481,58 @@ size_t plainTextEnd(std::string_view text, size_t i) {
                           _mm256_adds_epu8(block, _mm256_set1_epi8(0x70))));
 }
 
-// plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
-// The line breaks and indentation of a feed's layout fall in most blocks,
-// so every block takes the whole test at once.
+// plainBytes32 of the thirty-two bytes of `text` from `at`.
+[[gnu::target("avx2")]] inline __m256i plainAt(std::string_view text,
+                                               size_t at) {
+  return plainBytes32(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at)));
+}
+
+// Whether the bytes that plainBytes32 gave `a` and `b` are all plain.
+[[gnu::target("avx2")]] inline bool allPlain(__m256i a, __m256i b) {
+  return _mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1;
+}
+
+// The place of the first byte of the sixty-four from `at` that is not
+// plain, given the plainBytes32 of their two halves, or `at` + 64.
+[[gnu::target("avx2")]] inline size_t firstNotPlain(size_t at, __m256i a,
+                                                    __m256i b) {
+  const uint64_t plain =
+      static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
+  return plain == ~uint64_t{0}
+             ? at + 64
+             : at + static_cast<size_t>(std::countr_zero(~plain));
+}
+
+// plainTextEnd for the processors that have AVX2: sixty-four bytes, then,
+// when those are all plain, a hundred and twenty-eight a step, and
+// sixty-four again near the end. The line breaks and indentation of a
+// feed's layout fall in most blocks, so every block takes the whole test
+// at once; the wider step spends one test and branch on twice the bytes.
+// The first, narrower block is the one after a character beyond ASCII,
+// where the next such character is often near.
 [[gnu::target("avx2")]] inline size_t plainTextEndAvx2(std::string_view text,
                                                        size_t i) {
+  if (i + 64 <= text.size()) {
+    const __m256i a = plainAt(text, i);
+    const __m256i b = plainAt(text, i + 32);
+    if (!allPlain(a, b)) return firstNotPlain(i, a, b);
+    i += 64;
+  }
+  for (; i + 128 <= text.size(); i += 128) {
+    const __m256i a = plainAt(text, i);
+    const __m256i b = plainAt(text, i + 32);
+    const __m256i c = plainAt(text, i + 64);
+    const __m256i d = plainAt(text, i + 96);
+    if (allPlain(_mm256_and_si256(a, b), _mm256_and_si256(c, d))) continue;
+    const size_t end = firstNotPlain(i, a, b);
+    return end < i + 64 ? end : firstNotPlain(i + 64, c, d);
+  }
   for (; i + 64 <= text.size(); i += 64) {
-    const __m256i a = plainBytes32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
-    const __m256i b = plainBytes32(_mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(text.data() + i + 32)));
-    if (_mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1) continue;
-    const uint64_t plain =
-        static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
-        (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
-    return i + static_cast<size_t>(std::countr_zero(~plain));
+    const __m256i a = plainAt(text, i);
+    const __m256i b = plainAt(text, i + 32);
+    if (!allPlain(a, b)) return firstNotPlain(i, a, b);
   }
   return plainTextEnd(text, i);
 }
