@@ -613,8 +613,11 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   std::string_view name = input_.substr(pos_ + 2, gt - pos_ - 2);
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if constexpr (Recover) {
+    // Moved past first, so that nothing but the name stays live across
+    // the comparison.
+    pos_ = gt + 1;
     if (open_.empty() || open_.back().name != name) {
-      return readMisnestedEndTag(name, gt);
+      return readMisnestedEndTag(name);
     }
   }
   if constexpr (!Recover) {
@@ -629,7 +632,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
                                 "> found </" + forMessage(name) + ">"));
     }
   }
-  pos_ = gt + 1;
+  if constexpr (!Recover) pos_ = gt + 1;
   Token token;
   token.kind = TokenKind::EndTag;
   token.name = name;
@@ -639,9 +642,8 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
 
 template <bool Recover>
 Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
-    std::string_view name, size_t gt) {
-  const size_t at = pos_;
-  pos_ = gt + 1;
+    std::string_view name) {
+  const size_t at = offsetOf(name) - 2;  // the "</" before the name
   if (isOpen(name)) {
     // Closes the elements above the match, then the match: each element
     // is closed once, so this costs what was opened.

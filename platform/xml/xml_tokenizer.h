@@ -179,11 +179,11 @@ class BasicTokenizer {
   // line, so that the texts that end at a tag keep their registers.
   [[gnu::noinline]] size_t textEnd(size_t lt);
   Result<Token, PullError> closeInnermost();
-  // An end tag `name` ending at `gt` that is not the innermost open
+  // An end tag `name`, already moved past, that is not the innermost open
   // element's: it closes the elements down to its match, or is dropped.
   // Out of line, so that a well-formed end tag's reading stays small.
   [[gnu::noinline]] Result<Token, PullError> readMisnestedEndTag(
-      std::string_view name, size_t gt);
+      std::string_view name);
   // Whether an element named `name` is open.
   bool isOpen(std::string_view name);
   // Drops the rest of the input, a construct cut off by its end.
