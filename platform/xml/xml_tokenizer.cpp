@@ -581,13 +581,19 @@ void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
   }
   token.ns = prefix.empty() ? NsResolution::Unbound : NsResolution::Undeclared;
   if constexpr (Recover) {
-    if (prefix.empty()) return;
-    std::string_view uri = wellKnownNamespace(prefix);
-    if (!uri.empty()) {
-      token.ns = NsResolution::Bound;
-      token.nsUri = uri;
-      log_->note(Repair::UndeclaredPrefix, offsetOf(qname));
-    }
+    if (!prefix.empty()) resolveWellKnown(prefix, token);
+  }
+}
+
+template <bool Recover>
+void BasicTokenizer<Recover>::resolveWellKnown(std::string_view prefix,
+                                               Token& token) {
+  std::string_view uri = wellKnownNamespace(prefix);
+  if (!uri.empty()) {
+    token.ns = NsResolution::Bound;
+    token.nsUri = uri;
+    // The prefix starts the name.
+    log_->note(Repair::UndeclaredPrefix, offsetOf(prefix));
   }
 }
 

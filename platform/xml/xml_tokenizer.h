@@ -153,6 +153,11 @@ class BasicTokenizer {
   void parseAttributes(std::string_view text);
   void bindNamespaces();
   void resolve(std::string_view qname, Token& token);
+  // Recovering: the undeclared `prefix` of the name of `token` bound to its
+  // well-known namespace, if it has one. Out of line, so that resolving
+  // any name keeps the strict reading's registers.
+  [[gnu::noinline]] void resolveWellKnown(std::string_view prefix,
+                                          Token& token);
   // The slot of `prefix` in innermost_ (or innermostDefault_), made empty
   // (kNone) on its first use.
   uint32_t& innermostOf(std::string_view prefix);
