@@ -249,6 +249,13 @@ struct ElementSource::State {
                                                 bool inAttribute,
                                                 std::string& decodeBuffer,
                                                 std::string& repairBuffer);
+  // repairText of a text event's `raw` into its buffers, setting its
+  // text: a call with few arguments, all in registers, so that fillWith
+  // needs no frame of its own for it.
+  [[gnu::noinline]] void repairEventText(Event& event, std::string_view raw) {
+    event.text = repairText(raw, !event.cdata, false, event.textBuffer,
+                            event.repairBuffer);
+  }
   platform::Result<std::optional<Element>, XmlError> childStep(
       ElementSource* source, uint32_t targetDepth);
   std::optional<XmlError> applyXmlBase(const Event& event);
@@ -470,10 +477,22 @@ void ElementSource::State::fillWith(Event& event) {
           continue;
         }
         if constexpr (Recover) {
-          event.kind = EventKind::Text;
+          // The strict reading's steps where nothing can need a repair,
+          // so that a text costs what it costs there.
           event.cdata = token.kind == px::TokenKind::CData;
-          event.text = decodeRecovering(token.content, !event.cdata, false,
-                                        event.textBuffer, event.repairBuffer);
+          if (!nothingToReplace) {
+            repairEventText(event, token.content);
+          } else if (event.cdata) {
+            event.text = token.content;
+          } else {
+            auto unescaped = px::unescapeLegal(token.content, event.textBuffer);
+            if (unescaped) {
+              event.text = *unescaped;
+            } else {
+              repairEventText(event, token.content);
+            }
+          }
+          event.kind = EventKind::Text;
           return;
         }
         auto decoded = checkedUtf8(token.content);

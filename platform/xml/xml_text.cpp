@@ -466,47 +466,108 @@ size_t plainTextEnd(std::string_view text, size_t i) {
 }
 
 #if defined(FEED_XML_AVX2_SCAN)
+// The constants that plainBytes32 tests with, made once for a whole scan
+// and kept in registers: made where they are used, some of them were made
+// again on every step over a character beyond ASCII.
+struct PlainTest {
+  __m256i belowPrintable;  // 0x1F
+  __m256i toIndex;         // 0x70
+  __m256i layout;          // tab, line feed and carriage return
+};
+
+[[gnu::target("avx2")]] inline PlainTest makePlainTest() {
+  PlainTest test{
+      _mm256_set1_epi8(0x1F), _mm256_set1_epi8(0x70),
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0,  //
+                       0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0)};
+  // Values the compiler no longer knows, so that it keeps them rather
+  // than making them again.
+  asm("" : "+x"(test.belowPrintable), "+x"(test.toIndex), "+x"(test.layout));
+  return test;
+}
+
 // The bytes of `block` that plainTextEnd steps over, as 0xFF: the
 // printable ones (above 0x1F as signed bytes), and tab, line feed and
 // carriage return, which one shuffle finds: adding 0x70 with saturation
 // keeps the sixteen bytes below 0x10 as indexes into the table and turns
 // every other byte into one from 0x80 up, which the shuffle makes zero.
-[[gnu::target("avx2")]] inline __m256i plainBytes32(__m256i block) {
-  const __m256i layout =
-      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0,  //
-                       0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0);
+[[gnu::target("avx2")]] inline __m256i plainBytes32(const PlainTest& test,
+                                                    __m256i block) {
   return _mm256_or_si256(
-      _mm256_cmpgt_epi8(block, _mm256_set1_epi8(0x1F)),
-      _mm256_shuffle_epi8(layout,
-                          _mm256_adds_epu8(block, _mm256_set1_epi8(0x70))));
+      _mm256_cmpgt_epi8(block, test.belowPrintable),
+      _mm256_shuffle_epi8(test.layout, _mm256_adds_epu8(block, test.toIndex)));
 }
 
-// plainTextEnd sixty-four bytes a step, for the processors that have AVX2.
-// The line breaks and indentation of a feed's layout fall in most blocks,
-// so every block takes the whole test at once.
-[[gnu::target("avx2")]] inline size_t plainTextEndAvx2(std::string_view text,
-                                                       size_t i) {
-  for (; i + 64 <= text.size(); i += 64) {
-    const __m256i a = plainBytes32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
-    const __m256i b = plainBytes32(_mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(text.data() + i + 32)));
-    if (_mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1) continue;
-    const uint64_t plain =
-        static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
-        (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
-    return i + static_cast<size_t>(std::countr_zero(~plain));
-  }
-  return plainTextEnd(text, i);
+// plainBytes32 of the thirty-two bytes of `text` from `at`.
+[[gnu::target("avx2")]] inline __m256i plainAt(const PlainTest& test,
+                                               std::string_view text,
+                                               size_t at) {
+  return plainBytes32(
+      test,
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at)));
 }
+
+// Whether the bytes that plainBytes32 gave `a` and `b` are all plain.
+[[gnu::target("avx2")]] inline bool allPlain(__m256i a, __m256i b) {
+  return _mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1;
+}
+
+// The place of the first byte of the sixty-four from `at` that is not
+// plain, given the plainBytes32 of their two halves, or `at` + 64.
+[[gnu::target("avx2")]] inline size_t firstNotPlain(size_t at, __m256i a,
+                                                    __m256i b) {
+  const uint64_t plain =
+      static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32);
+  return plain == ~uint64_t{0}
+             ? at + 64
+             : at + static_cast<size_t>(std::countr_zero(~plain));
+}
+
+// plainTextEnd for the processors that have AVX2: sixty-four bytes, then,
+// when those are all plain, a hundred and twenty-eight a step, and
+// sixty-four again near the end. The line breaks and indentation of a
+// feed's layout fall in most blocks, so every block takes the whole test
+// at once; the wider step spends one test and branch on twice the bytes.
+// The first, narrower block is the one after a character beyond ASCII,
+// where the next such character is often near.
+struct PlainEndAvx2 {
+  PlainTest test;
+
+  [[gnu::target("avx2")]] size_t operator()(std::string_view text,
+                                            size_t i) const {
+    if (i + 64 <= text.size()) {
+      const __m256i a = plainAt(test, text, i);
+      const __m256i b = plainAt(test, text, i + 32);
+      if (!allPlain(a, b)) return firstNotPlain(i, a, b);
+      i += 64;
+    }
+    for (; i + 128 <= text.size(); i += 128) {
+      const __m256i a = plainAt(test, text, i);
+      const __m256i b = plainAt(test, text, i + 32);
+      const __m256i c = plainAt(test, text, i + 64);
+      const __m256i d = plainAt(test, text, i + 96);
+      if (allPlain(_mm256_and_si256(a, b), _mm256_and_si256(c, d))) continue;
+      const size_t end = firstNotPlain(i, a, b);
+      return end < i + 64 ? end : firstNotPlain(i + 64, c, d);
+    }
+    for (; i + 64 <= text.size(); i += 64) {
+      const __m256i a = plainAt(test, text, i);
+      const __m256i b = plainAt(test, text, i + 32);
+      if (!allPlain(a, b)) return firstNotPlain(i, a, b);
+    }
+    return plainTextEnd(text, i);
+  }
+};
 #endif
 
 // findForbiddenCharacters for text whose UTF-8 is checked on the way,
-// skipping the plain runs with `plainEnd`: inlined into each scan, so that
-// the step over each character beyond ASCII costs no call.
-template <size_t (*plainEnd)(std::string_view, size_t)>
+// skipping the plain runs with `plainEnd(text, i)`: inlined into each
+// scan, so that the step over each character beyond ASCII costs no call.
+template <typename PlainEnd>
 [[gnu::always_inline]] inline void scanUtf8(std::string_view text, size_t limit,
-                                            ForbiddenCharacters& found) {
+                                            ForbiddenCharacters& found,
+                                            const PlainEnd& plainEnd) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
@@ -539,7 +600,8 @@ template <size_t (*plainEnd)(std::string_view, size_t)>
 #if defined(FEED_XML_AVX2_SCAN)
 [[gnu::target("avx2")]] void scanUtf8Avx2(std::string_view text, size_t limit,
                                           ForbiddenCharacters& found) {
-  scanUtf8<plainTextEndAvx2>(text, limit, found);
+  const PlainEndAvx2 plainEnd{makePlainTest()};
+  scanUtf8(text, limit, found, plainEnd);
 }
 #endif
 
@@ -573,7 +635,7 @@ ForbiddenCharacters detail::findForbiddenCharacters(std::string_view text,
     return found;
   }
 #endif
-  scanUtf8<plainTextEnd>(text, limit, found);
+  scanUtf8(text, limit, found, plainTextEnd);
   return found;
 }
 

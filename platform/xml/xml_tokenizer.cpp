@@ -222,6 +222,12 @@ inline Result<Token, PullError> BasicTokenizer<Recover>::nextRecovering() {
 }
 
 template <bool Recover>
+inline bool BasicTokenizer<Recover>::startsTag(size_t lt) const {
+  const char c = input_[lt + 1];
+  return isNameStart(c == '/' ? input_[lt + 2] : c);
+}
+
+template <bool Recover>
 inline bool BasicTokenizer<Recover>::startsMarkup(size_t lt) const {
   if (lt + 1 >= input_.size()) return false;
   const char c = input_[lt + 1];
@@ -257,28 +263,26 @@ template <bool Recover>
 inline Result<Token, PullError> BasicTokenizer<Recover>::readText(
     size_t from, size_t searchFrom) {
   size_t lt = findByte(input_, '<', searchFrom);
-  for (;;) {
-    // The tags that end most texts, told apart with one bound check (which
-    // npos fails too); anything else, and a '<' near the end, by
-    // startsMarkup.
-    if (lt < tagBound_) {
-      const char c = input_[lt + 1];
-      if (isNameStart(c) || (c == '/' && isNameStart(input_[lt + 2]))) break;
-    }
-    if (lt == std::string_view::npos) {
-      lt = input_.size();
-      break;
-    }
-    if (startsMarkup(lt)) break;
-    log_->note(Repair::StrayLessThan, lt);
-    lt = findByte(input_, '<', lt + 1);
-  }
+  // The tags that end most texts, told apart with one bound check (which
+  // npos fails too); anything else, and a '<' near the end, out of line.
+  if (!(lt < tagBound_ && startsTag(lt))) lt = textEnd(lt);
   Token token;
   token.kind = TokenKind::Text;
   token.content = std::string_view(input_.data() + from, lt - from);
   pos_ = lt;
   markupAt_ = lt;
   return token;
+}
+
+template <bool Recover>
+size_t BasicTokenizer<Recover>::textEnd(size_t lt) {
+  for (;;) {
+    if (lt == std::string_view::npos) return input_.size();
+    if (startsMarkup(lt)) return lt;
+    log_->note(Repair::StrayLessThan, lt);
+    lt = findByte(input_, '<', lt + 1);
+    if (lt < tagBound_ && startsTag(lt)) return lt;
+  }
 }
 
 template <bool Recover>
@@ -577,13 +581,19 @@ void BasicTokenizer<Recover>::resolve(std::string_view qname, Token& token) {
   }
   token.ns = prefix.empty() ? NsResolution::Unbound : NsResolution::Undeclared;
   if constexpr (Recover) {
-    if (prefix.empty()) return;
-    std::string_view uri = wellKnownNamespace(prefix);
-    if (!uri.empty()) {
-      token.ns = NsResolution::Bound;
-      token.nsUri = uri;
-      log_->note(Repair::UndeclaredPrefix, offsetOf(qname));
-    }
+    if (!prefix.empty()) resolveWellKnown(prefix, token);
+  }
+}
+
+template <bool Recover>
+void BasicTokenizer<Recover>::resolveWellKnown(std::string_view prefix,
+                                               Token& token) {
+  std::string_view uri = wellKnownNamespace(prefix);
+  if (!uri.empty()) {
+    token.ns = NsResolution::Bound;
+    token.nsUri = uri;
+    // The prefix starts the name.
+    log_->note(Repair::UndeclaredPrefix, offsetOf(prefix));
   }
 }
 
@@ -609,8 +619,11 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
   std::string_view name = input_.substr(pos_ + 2, gt - pos_ - 2);
   while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
   if constexpr (Recover) {
+    // Moved past first, so that nothing but the name stays live across
+    // the comparison.
+    pos_ = gt + 1;
     if (open_.empty() || open_.back().name != name) {
-      return readMisnestedEndTag(name, gt);
+      return readMisnestedEndTag(name);
     }
   }
   if constexpr (!Recover) {
@@ -625,7 +638,7 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
                                 "> found </" + forMessage(name) + ">"));
     }
   }
-  pos_ = gt + 1;
+  if constexpr (!Recover) pos_ = gt + 1;
   Token token;
   token.kind = TokenKind::EndTag;
   token.name = name;
@@ -635,9 +648,8 @@ Result<Token, PullError> BasicTokenizer<Recover>::readEndTag() {
 
 template <bool Recover>
 Result<Token, PullError> BasicTokenizer<Recover>::readMisnestedEndTag(
-    std::string_view name, size_t gt) {
-  const size_t at = pos_;
-  pos_ = gt + 1;
+    std::string_view name) {
+  const size_t at = offsetOf(name) - 2;  // the "</" before the name
   if (isOpen(name)) {
     // Closes the elements above the match, then the match: each element
     // is closed once, so this costs what was opened.

@@ -153,6 +153,11 @@ class BasicTokenizer {
   void parseAttributes(std::string_view text);
   void bindNamespaces();
   void resolve(std::string_view qname, Token& token);
+  // Recovering: the undeclared `prefix` of the name of `token` bound to its
+  // well-known namespace, if it has one. Out of line, so that resolving
+  // any name keeps the strict reading's registers.
+  [[gnu::noinline]] void resolveWellKnown(std::string_view prefix,
+                                          Token& token);
   // The slot of `prefix` in innermost_ (or innermostDefault_), made empty
   // (kNone) on its first use.
   uint32_t& innermostOf(std::string_view prefix);
@@ -169,12 +174,21 @@ class BasicTokenizer {
   static bool startsDeclaration(std::string_view rest);
   [[gnu::always_inline]] Result<Token, PullError> readText(size_t from,
                                                            size_t searchFrom);
+  // Whether the '<' at `lt`, below tagBound_, starts a start or an end tag:
+  // the byte after it, or after its '/', starts a name. One lookup either
+  // way, both bytes being there.
+  bool startsTag(size_t lt) const;
+  // The end of a text whose '<' at `lt` (or npos) does not start a tag
+  // that startsTag tells: a '<' that starts other markup, or the end of
+  // the input, each '<' before it that starts none noted as text. Out of
+  // line, so that the texts that end at a tag keep their registers.
+  [[gnu::noinline]] size_t textEnd(size_t lt);
   Result<Token, PullError> closeInnermost();
-  // An end tag `name` ending at `gt` that is not the innermost open
+  // An end tag `name`, already moved past, that is not the innermost open
   // element's: it closes the elements down to its match, or is dropped.
   // Out of line, so that a well-formed end tag's reading stays small.
   [[gnu::noinline]] Result<Token, PullError> readMisnestedEndTag(
-      std::string_view name, size_t gt);
+      std::string_view name);
   // Whether an element named `name` is open.
   bool isOpen(std::string_view name);
   // Drops the rest of the input, a construct cut off by its end.

@@ -947,9 +947,9 @@ TEST(XmlText, ForbiddenCharactersAnywhereInADocument) {
 
 // Each way of scanning for forbidden characters, word, SSE2 and AVX2, finds
 // the same first one wherever it falls against its steps of eight, sixteen,
-// thirty-two or sixty-four bytes: the faults a wider step brings are a
-// character missed at a lane or block edge, one read past the end, and
-// U+FFFE split across two steps.
+// thirty-two, sixty-four or a hundred and twenty-eight bytes: the faults a
+// wider step brings are a character missed at a lane or block edge, one
+// read past the end, and U+FFFE split across two steps.
 TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
   using detail::ForbiddenScan;
   constexpr size_t kNone = std::string_view::npos;
@@ -1032,6 +1032,24 @@ TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
     allowed.replace(at, 3, "\xEF\xBF\xBD");
     rows.push_back({allowed, 0, kNone});
   }
+  // In a text of line-broken layout long enough for the widest step to be
+  // taken twice after the first block: a forbidden byte at every place,
+  // and one near the end after a character beyond ASCII at every place
+  // before it, from which the scan starts again.
+  constexpr size_t kLong = 64 + 2 * 128 + 70;
+  std::string layout(kLong, 'x');
+  for (size_t i = 5; i < kLong; i += 9) layout[i] = i % 2 == 0 ? '\n' : '\t';
+  for (size_t at = 0; at < kLong; ++at) {
+    std::string text = layout;
+    text[at] = '\x0B';
+    rows.push_back({text, 0, at});
+    if (at + 2 <= kLong - 4) {
+      text = layout;
+      text.replace(at, 2, "\xC3\xA9");
+      text[kLong - 4] = '\x1F';
+      rows.push_back({text, 0, kLong - 4});
+    }
+  }
   for (ForbiddenScan scan :
        {ForbiddenScan::Word, ForbiddenScan::Sse2, ForbiddenScan::Avx2}) {
     if (!detail::canScan(scan)) continue;
@@ -1061,11 +1079,15 @@ TEST(XmlText, ForbiddenCharacterScansAgreeAtEveryPlace) {
     // by the scan that checks it.
     for (std::string_view bad :
          {"\xFF", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xEF\xBF"}) {
-      for (size_t at = 0; at + bad.size() <= 140; ++at) {
-        std::string text(140, 'x');
-        text.replace(at, bad.size(), bad);
-        EXPECT_FALSE(detail::findForbiddenCharacters(text, false, 8, scan).utf8)
-            << static_cast<int>(scan) << " at " << at;
+      for (const std::string& base : {std::string(140, 'x'), layout}) {
+        for (size_t at = 0; at + bad.size() <= base.size(); ++at) {
+          std::string text = base;
+          text.replace(at, bad.size(), bad);
+          EXPECT_FALSE(
+              detail::findForbiddenCharacters(text, false, 8, scan).utf8)
+              << static_cast<int>(scan) << " at " << at << " of "
+              << text.size();
+        }
       }
     }
   }
