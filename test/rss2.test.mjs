@@ -428,6 +428,10 @@ test('an item without a link is reached through its permalink guid', () => {
     ['<guid>mailto:a@b.example</guid>', []],
     ['<guid>https://[x/</guid>', []],
     ['<guid><![CDATA[https://h.example/c]]></guid>', [{ href: 'https://h.example/c' }]],
+    // Padding the URL parser does not strip (no-break spaces) leaves the
+    // guid unparsed: the href is its text as written, trimmed.
+    ['<guid>\u00a0https://H.example/N\u00a0</guid>', [{ href: 'https://H.example/N' }]],
+    ['<guid>\u00a0https://H.example/N</guid><guid isPermaLink="false">x</guid>', []],
   ];
   for (const [children, links] of cases) assert.deepEqual(item(children).links, links, children);
   // The id stays the guid as written (trimmed).

@@ -28,8 +28,12 @@ using platform::Unit;
 
 // What an item's elements leave for the end of the item.
 struct ItemRest {
-  // The text of the guid that gave the id, when that guid is a permalink.
-  std::optional<std::string> permalink;
+  // Whether the guid that gave the id is a permalink. Its text is the id,
+  // or `paddedPermalink` when white space at either end was trimmed off:
+  // the link is made from the text as written, and only at the item's end,
+  // since most items have a link of their own and never need it.
+  bool permalink = false;
+  std::optional<std::string> paddedPermalink;
   // The itunes:author people, the authors of an item that names none in
   // author or dc:creator.
   std::vector<model::Person> itunesAuthors;
@@ -76,9 +80,10 @@ Result<Unit, FeedError> readRssItemChild(xml::Element& child,
     const bool permalink = isPermalink(child);
     if (std::optional<std::string_view> text = child.text()) {
       entry.id = std::string(platform::unicode::trimWhiteSpace(*text));
-      rest.permalink = permalink && isWebUrl(*text)
-                           ? std::optional<std::string>(*text)
-                           : std::nullopt;
+      rest.permalink = permalink;
+      rest.paddedPermalink = permalink && entry.id.size() != text->size()
+                                 ? std::optional<std::string>(*text)
+                                 : std::nullopt;
     }
   } else if (name == "pubDate") {
     entry.published = common::readRssDate(child);
@@ -128,7 +133,11 @@ Result<model::Entry, FeedError> readRss2Item(xml::Element& item) {
   // An item without a link is reached through its permalink guid. The URL
   // is absolute, so no base applies.
   if (entry.links.empty() && rest.permalink) {
-    entry.links.push_back(common::linkFromHref(*rest.permalink, nullptr));
+    std::string_view permalink =
+        rest.paddedPermalink ? *rest.paddedPermalink : entry.id;
+    if (isWebUrl(permalink)) {
+      entry.links.push_back(common::linkFromHref(permalink, nullptr));
+    }
   }
   if (entry.authors.empty()) entry.authors = std::move(rest.itunesAuthors);
   media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
