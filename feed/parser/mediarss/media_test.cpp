@@ -207,6 +207,10 @@ TEST(MediaRating, CopiedIntoEarlierContents) {
   b.rating = own;
   model::MediaContent c = mediaContent("http://example.com/c");
   model::MediaContent cleared = mediaContent("http://example.com/d");
+  model::MediaContent inner = mediaContent("http://example.com/in");
+  inner.rating = model::MediaRating{"urn:simple", "inner"};
+  model::MediaContent outer = mediaContent("http://example.com/out");
+  outer.rating = model::MediaRating{"urn:simple", "outer"};
 
   const MediaCase cases[] = {
       {"<media:rating>early</media:rating>"
@@ -223,6 +227,13 @@ TEST(MediaRating, CopiedIntoEarlierContents) {
       {"<media:content url=\"http://example.com/d\"/><media:rating/>"
        "<media:rating scheme=\"s\"></media:rating>",
        dump(withContents({cleared}))},
+      // A rating inside a nested content is that content's; one after the
+      // nested content's end is its container's again.
+      {"<media:content url=\"http://example.com/out\">"
+       "<media:content url=\"http://example.com/in\">"
+       "<media:rating>inner</media:rating></media:content>"
+       "<media:rating>outer</media:rating></media:content>",
+       dump(withContents({inner, outer}))},
   };
   checkCases(std::begin(cases), std::end(cases));
 }
