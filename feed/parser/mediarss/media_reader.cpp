@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/entry_lists.h"
 #include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
@@ -331,6 +332,20 @@ Result<Unit, FeedError> MediaCollector::read(xml::Element& child) {
   return readMediaElement(child, entryObject_, ratedUpTo_);
 }
 
+namespace {
+
+// Gives `spare`, an empty list, the buffer of `list`, and leaves in `list`
+// its items moved into a list of their exact size, or none unless
+// `keepItems`.
+template <typename T>
+void reuseBuffer(std::vector<T>& list, std::vector<T>& spare, bool keepItems) {
+  spare.swap(list);
+  if (keepItems) common::moveItemsInto(spare, list);
+  spare.clear();
+}
+
+}  // namespace
+
 void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
                                 KeepEntryMedia keep) {
   const model::MediaObject& o = entryObject_;
@@ -346,8 +361,15 @@ void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
     for (model::MediaObject& group : groups_) media.push_back(std::move(group));
   }
   groups_.clear();
-  if (kept) media.push_back(std::move(entryObject_));
+  model::MediaObject object = std::move(entryObject_);
   entryObject_ = model::MediaObject();
+  // The lists' buffers stay with the collector for the next entry to fill;
+  // a kept object takes its items in lists of their exact size.
+  reuseBuffer(object.content, entryObject_.content, kept);
+  reuseBuffer(object.thumbnails, entryObject_.thumbnails, kept);
+  reuseBuffer(object.texts, entryObject_.texts, kept);
+  reuseBuffer(object.credits, entryObject_.credits, kept);
+  if (kept) media.push_back(std::move(object));
   ratedUpTo_ = 0;
 }
 
