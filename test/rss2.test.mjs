@@ -373,6 +373,11 @@ test('item rules: guid, authors, dates, links', () => {
   assert.deepEqual(item('<link>a.html</link><atom:link href="ignored"/>').links, [{ href: 'https://news.example.org/a.html' }]);
   assert.deepEqual(item('<description> <![CDATA[ <i>x</i> ]]> </description>').summary, html('<i>x</i>'));
   assert.deepEqual(item('<category> </category>').categories, [{ term: '' }]);
+  // Trimmed in place, past the length a short string holds inline.
+  assert.deepEqual(item('<category>\n  Weaving and spinning, <i>mostly</i>\t</category>').categories,
+    [{ term: 'Weaving and spinning, <i>mostly</i>' }]);
+  assert.deepEqual(item('<dc:creator>\n  Ada Weaver of the Loomcast Guild  </dc:creator>').authors,
+    [{ name: 'Ada Weaver of the Loomcast Guild' }]);
 });
 
 test('author, managingEditor and webMaster: a name beside an address', () => {

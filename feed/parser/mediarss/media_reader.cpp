@@ -159,10 +159,8 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   }
   auto markup = common::readMarkup(element, mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
-  std::string content = std::move(markup).value();
-  std::string_view trimmed = platform::unicode::trimWhiteSpace(content);
-  text.content = trimmed.size() == content.size() ? std::move(content)
-                                                  : std::string(trimmed);
+  text.content = std::move(markup).value();
+  common::trimInPlace(text.content);
   return text;
 }
 
