@@ -373,6 +373,11 @@ test('item rules: guid, authors, dates, links', () => {
   assert.deepEqual(item('<link>a.html</link><atom:link href="ignored"/>').links, [{ href: 'https://news.example.org/a.html' }]);
   assert.deepEqual(item('<description> <![CDATA[ <i>x</i> ]]> </description>').summary, html('<i>x</i>'));
   assert.deepEqual(item('<category> </category>').categories, [{ term: '' }]);
+  // Trimmed in place, past the length a short string holds inline.
+  assert.deepEqual(item('<category>\n  Weaving and spinning, <i>mostly</i>\t</category>').categories,
+    [{ term: 'Weaving and spinning, <i>mostly</i>' }]);
+  assert.deepEqual(item('<dc:creator>\n  Ada Weaver of the Loomcast Guild  </dc:creator>').authors,
+    [{ name: 'Ada Weaver of the Loomcast Guild' }]);
 });
 
 test('author, managingEditor and webMaster: a name beside an address', () => {
@@ -428,6 +433,10 @@ test('an item without a link is reached through its permalink guid', () => {
     ['<guid>mailto:a@b.example</guid>', []],
     ['<guid>https://[x/</guid>', []],
     ['<guid><![CDATA[https://h.example/c]]></guid>', [{ href: 'https://h.example/c' }]],
+    // Padding the URL parser does not strip (no-break spaces) leaves the
+    // guid unparsed: the href is its text as written, trimmed.
+    ['<guid>\u00a0https://H.example/N\u00a0</guid>', [{ href: 'https://H.example/N' }]],
+    ['<guid>\u00a0https://H.example/N</guid><guid isPermaLink="false">x</guid>', []],
   ];
   for (const [children, links] of cases) assert.deepEqual(item(children).links, links, children);
   // The id stays the guid as written (trimmed).

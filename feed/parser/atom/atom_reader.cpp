@@ -10,6 +10,7 @@
 
 #include "feed/parser/atom/constructs.h"
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/entry_lists.h"
 #include "feed/parser/common/fields.h"
 #include "feed/parser/mediarss/media_reader.h"
 
@@ -21,6 +22,22 @@ using platform::Err;
 using platform::Result;
 using platform::Unit;
 
+// What the entries of one feed fill child by child, kept from entry to
+// entry (common::moveItemsInto): the categories, of which an entry often
+// holds several, then take one allocation of their exact size. Links and
+// authors, mostly one an entry, are filled in place: a scratch list would
+// cost them a second move and save no allocation (0.5% more instructions
+// on a generated 100-entry Atom feed).
+struct EntryScratch {
+  std::vector<model::Category> categories;
+  mediarss::MediaCollector media;
+};
+
+Result<model::Entry, FeedError> readEntry(xml::Element& element,
+                                          EntryScratch& scratch);
+Result<model::Entry, FeedError> readEntry03(xml::Element& element,
+                                            EntryScratch& scratch);
+
 Result<Unit, FeedError> addEntry(Result<model::Entry, FeedError> entry,
                                  model::Feed& feed, common::EntryOutput& out) {
   if (!entry) return Err(std::move(entry).error());
@@ -29,11 +46,12 @@ Result<Unit, FeedError> addEntry(Result<model::Entry, FeedError> entry,
 }
 
 Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed,
-                                      common::EntryOutput& out) {
+                                      common::EntryOutput& out,
+                                      EntryScratch& scratch) {
   if (child.ns != xml::XmlNs::Atom) return Unit{};
   std::string_view name = child.name;
   if (name == "entry") {
-    return addEntry(readAtomEntry(child), feed, out);
+    return addEntry(readEntry(child, scratch), feed, out);
   } else if (name == "id") {
     common::readExactText(child, feed.id);
   } else if (name == "title") {
@@ -61,8 +79,8 @@ Result<Unit, FeedError> readFeedChild(xml::Element& child, model::Feed& feed,
 }
 
 Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
-                                       mediarss::MediaCollector& media) {
-  if (child.ns == xml::XmlNs::MediaRss) return media.read(child);
+                                       EntryScratch& scratch) {
+  if (child.ns == xml::XmlNs::MediaRss) return scratch.media.read(child);
   if (child.ns != xml::XmlNs::Atom) return Unit{};
   std::string_view name = child.name;
   if (name == "id") {
@@ -88,7 +106,7 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
   } else {
     // `source` (RFC 4287 section 4.2.11) is not read: an entry keeps no
     // copy of the metadata of the feed it came from.
-    readAtomLinkOrCategory(child, entry.links, entry.categories);
+    readAtomLinkOrCategory(child, entry.links, scratch.categories);
   }
   return Unit{};
 }
@@ -96,11 +114,12 @@ Result<Unit, FeedError> readEntryChild(xml::Element& child, model::Entry& entry,
 constexpr atom::AtomVersion kAtom03 = atom::AtomVersion::Atom03;
 
 Result<Unit, FeedError> readFeed03Child(xml::Element& child, model::Feed& feed,
-                                        common::EntryOutput& out) {
+                                        common::EntryOutput& out,
+                                        EntryScratch& scratch) {
   if (child.ns != xml::XmlNs::Atom03) return Unit{};
   std::string_view name = child.name;
   if (name == "entry") {
-    return addEntry(readAtom03Entry(child), feed, out);
+    return addEntry(readEntry03(child, scratch), feed, out);
   } else if (name == "id") {
     common::readExactText(child, feed.id);
   } else if (name == "title") {
@@ -131,9 +150,9 @@ struct PublishedDates {
 
 Result<Unit, FeedError> readEntry03Child(xml::Element& child,
                                          model::Entry& entry,
-                                         mediarss::MediaCollector& media,
+                                         EntryScratch& scratch,
                                          PublishedDates& dates) {
-  if (child.ns == xml::XmlNs::MediaRss) return media.read(child);
+  if (child.ns == xml::XmlNs::MediaRss) return scratch.media.read(child);
   if (child.ns != xml::XmlNs::Atom03) return Unit{};
   std::string_view name = child.name;
   if (name == "id") {
@@ -169,26 +188,52 @@ Result<model::Feed, FeedError> readFeedWith(xml::Element& root,
                                             common::EntryOutput& out,
                                             ReadChild readChild) {
   model::Feed feed(model::FeedType::Atom);
-  auto walked = common::forEachChild(
-      root, [&](xml::Element& child) { return readChild(child, feed, out); });
+  EntryScratch scratch;
+  auto walked = common::forEachChild(root, [&](xml::Element& child) {
+    return readChild(child, feed, out, scratch);
+  });
   if (!walked) return Err(std::move(walked).error());
   return feed;
 }
 
-// Walks an entry with `readChild(child, entry, media)`, then keeps the
-// entry-level media object as readAtomEntry says.
+// Walks an entry with `readChild(child, entry, scratch)`, then moves the
+// lists gathered in `scratch` into it and keeps the entry-level media
+// object as readAtomEntry says.
 template <typename ReadChild>
 Result<model::Entry, FeedError> readEntryWith(xml::Element& element,
+                                              EntryScratch& scratch,
                                               ReadChild readChild) {
   model::Entry entry;
-  mediarss::MediaCollector media;
   auto walked = common::forEachChild(element, [&](xml::Element& child) {
-    return readChild(child, entry, media);
+    return readChild(child, entry, scratch);
   });
-  if (!walked) return Err(std::move(walked).error());
+  if (!walked) {
+    scratch = EntryScratch();
+    return Err(std::move(walked).error());
+  }
+  common::moveItemsInto(scratch.categories, entry.categories);
   // Media RSS elements outside a group describe one more object, kept only
   // when it names at least one media file.
-  media.finishInto(entry.media, mediarss::KeepEntryMedia::WithContent);
+  scratch.media.finishInto(entry.media, mediarss::KeepEntryMedia::WithContent);
+  return entry;
+}
+
+Result<model::Entry, FeedError> readEntry(xml::Element& element,
+                                          EntryScratch& scratch) {
+  return readEntryWith(element, scratch, readEntryChild);
+}
+
+Result<model::Entry, FeedError> readEntry03(xml::Element& element,
+                                            EntryScratch& scratch) {
+  PublishedDates dates;
+  auto entry = readEntryWith(
+      element, scratch,
+      [&](xml::Element& child, model::Entry& read, EntryScratch& lists) {
+        return readEntry03Child(child, read, lists, dates);
+      });
+  if (entry) {
+    entry.value().published = dates.issued ? dates.issued : dates.created;
+  }
   return entry;
 }
 
@@ -208,7 +253,8 @@ Result<model::Feed, FeedError> readAtomFeed(xml::Element& root,
 }
 
 Result<model::Entry, FeedError> readAtomEntry(xml::Element& element) {
-  return readEntryWith(element, readEntryChild);
+  EntryScratch scratch;
+  return readEntry(element, scratch);
 }
 
 Result<model::Feed, FeedError> readAtomEntryDocument(xml::Element& root,
@@ -222,16 +268,8 @@ Result<model::Feed, FeedError> readAtom03Feed(xml::Element& root,
 }
 
 Result<model::Entry, FeedError> readAtom03Entry(xml::Element& element) {
-  PublishedDates dates;
-  auto entry =
-      readEntryWith(element, [&](xml::Element& child, model::Entry& read,
-                                 mediarss::MediaCollector& media) {
-        return readEntry03Child(child, read, media, dates);
-      });
-  if (entry) {
-    entry.value().published = dates.issued ? dates.issued : dates.created;
-  }
-  return entry;
+  EntryScratch scratch;
+  return readEntry03(element, scratch);
 }
 
 Result<model::Feed, FeedError> readAtom03EntryDocument(

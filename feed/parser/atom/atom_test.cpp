@@ -695,6 +695,43 @@ TEST(AtomFeed, RepeatedElements) {
   EXPECT_FALSE(cleared.value().updated.has_value());
 }
 
+// The entries of one feed are read one after the other with the same
+// lists: each keeps only its own categories and media.
+TEST(AtomFeed, EntriesKeepTheirOwnLists) {
+  auto result =
+      readDocument(R"(<feed xmlns:media="http://search.yahoo.com/mrss/">
+    <entry><category term="a"/><category term="b"/><category term="c"/>
+      <media:content url="http://m.example/1"/>
+      <media:thumbnail url="t.jpg"/></entry>
+    <entry><media:thumbnail url="t.jpg"/></entry>
+    <entry><category term="d"/>
+      <media:group><media:content url="http://m.example/2"/></media:group>
+    </entry>
+  </feed>)");
+  ASSERT_TRUE(result) << result.error().message();
+  const std::vector<model::Entry>& entries = result.value().entries;
+  ASSERT_EQ(entries.size(), 3u);
+  auto category = [](std::string term) {
+    return model::Category{std::move(term), {}, {}};
+  };
+  auto content = [](std::string url) {
+    model::MediaObject object;
+    object.content.emplace_back().url = std::move(url);
+    return object;
+  };
+  model::MediaObject first = content("http://m.example/1");
+  first.thumbnails.emplace_back().image.uri = "t.jpg";
+  const std::vector<model::Category> categories[] = {
+      {category("a"), category("b"), category("c")}, {}, {category("d")}};
+  const std::vector<model::MediaObject> media[] = {
+      {first}, {}, {content("http://m.example/2")}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dump(entries[i].categories), dump(categories[i]));
+    EXPECT_EQ(dump(entries[i].media), dump(media[i]));
+  }
+}
+
 TEST(AtomFeed, Namespaces) {
   // No namespace declaration at all: unbound elements take the default.
   auto bare = readDocument("<feed><title>T</title><entry/></feed>");

@@ -14,27 +14,33 @@
 
 namespace feed::parser::common {
 
-std::string trimmed(std::string text) {
+void trimInPlace(std::string& text) {
   std::string_view kept = platform::unicode::trimWhiteSpace(text);
   if (kept.size() != text.size()) {
     const size_t front = static_cast<size_t>(kept.data() - text.data());
     text.erase(front + kept.size());
     text.erase(0, front);
   }
+}
+
+std::string trimmed(std::string text) {
+  trimInPlace(text);
   return text;
 }
 
 model::Text plainText(std::string content) {
   model::Text text;
   text.contentType = platform::mediatype::fromKnown("text/plain");
-  text.content = trimmed(std::move(content));
+  text.content = std::move(content);
+  trimInPlace(text.content);
   return text;
 }
 
 model::Text htmlText(std::string content) {
   model::Text text;
   text.contentType = platform::mediatype::fromKnown("text/html");
-  text.content = trimmed(std::move(content));
+  text.content = std::move(content);
+  trimInPlace(text.content);
   return text;
 }
 

@@ -13,6 +13,9 @@
 
 namespace feed::parser::common {
 
+// Removes White_Space from either end of `text`, in its own storage.
+void trimInPlace(std::string& text);
+
 // `text` without White_Space at either end, reusing its storage.
 std::string trimmed(std::string text);
 

@@ -34,7 +34,12 @@ void readRss2ItemElement(xml::Element& element, model::Entry& entry) {
   if (name == "creator") {
     // The whole content: a creator written with markup keeps it as text.
     auto markup = element.innerMarkup(xml::MarkupMode::Text);
-    if (markup) entry.authors.push_back(personNamed(markup.value()));
+    if (markup) {
+      model::Person person;
+      person.name = std::move(markup).value();
+      common::trimInPlace(person.name);
+      entry.authors.push_back(std::move(person));
+    }
   } else if (name == "date") {
     entry.published = common::readRssDate(element);
   }

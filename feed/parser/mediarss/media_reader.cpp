@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/entry_lists.h"
 #include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/util/dates.h"
@@ -158,10 +159,8 @@ Result<model::Text, FeedError> readMediaTextConstruct(xml::Element& element) {
   }
   auto markup = common::readMarkup(element, mode);
   if (!markup) return Err(fromXml(std::move(markup).error()));
-  std::string content = std::move(markup).value();
-  std::string_view trimmed = platform::unicode::trimWhiteSpace(content);
-  text.content = trimmed.size() == content.size() ? std::move(content)
-                                                  : std::string(trimmed);
+  text.content = std::move(markup).value();
+  common::trimInPlace(text.content);
   return text;
 }
 
@@ -179,27 +178,31 @@ Result<Unit, FeedError> readMediaContent(xml::Element& element,
 
   // Contents may nest without bound, so they are walked with a stack of
   // open contents instead of by recursion: a content is appended when its
-  // end tag is reached, which puts a nested one before its container.
+  // end tag is reached, which puts a nested one before its container. The
+  // outermost one stays out of the stack, so that the usual content, with
+  // no content inside, allocates no stack.
   struct Open {
     xml::ChildIterator children;
     model::MediaContent content;
   };
-  std::vector<Open> open;
-  open.push_back(Open{element.children(), std::move(*outer)});
-  while (!open.empty()) {
-    auto next = open.back().children.next();
+  Open outermost{element.children(), std::move(*outer)};
+  std::vector<Open> nested;
+  for (;;) {
+    Open& current = nested.empty() ? outermost : nested.back();
+    auto next = current.children.next();
     if (!next) return Err(fromXml(std::move(next).error()));
     if (!next.value()) {
-      object.content.push_back(std::move(open.back().content));
-      open.pop_back();
+      object.content.push_back(std::move(current.content));
+      if (nested.empty()) return Unit{};
+      nested.pop_back();
       continue;
     }
     xml::Element& child = *next.value();
     if (child.ns != xml::XmlNs::MediaRss) continue;
     std::string_view name = child.name;
     if (name == "content") {
-      if (auto nested = contentFromAttributes(child)) {
-        open.push_back(Open{child.children(), std::move(*nested)});
+      if (auto inner = contentFromAttributes(child)) {
+        nested.push_back(Open{child.children(), std::move(*inner)});
       }
     } else if (name == "title" || name == "description") {
       // The first title or description of the object wins over those
@@ -217,13 +220,12 @@ Result<Unit, FeedError> readMediaContent(xml::Element& element,
     } else if (name == "credit") {
       readCredit(child, object);
     } else if (name == "rating") {
-      open.back().content.rating = readMediaRating(child);
+      current.content.rating = readMediaRating(child);
     } else {
       auto applied = readMediaElement(child, object, ratedUpTo);
       if (!applied) return applied;
     }
   }
-  return Unit{};
 }
 
 std::optional<model::MediaThumbnail> readMediaThumbnail(
@@ -328,6 +330,20 @@ Result<Unit, FeedError> MediaCollector::read(xml::Element& child) {
   return readMediaElement(child, entryObject_, ratedUpTo_);
 }
 
+namespace {
+
+// Gives `spare`, an empty list, the buffer of `list`, and leaves in `list`
+// its items moved into a list of their exact size, or none unless
+// `keepItems`.
+template <typename T>
+void reuseBuffer(std::vector<T>& list, std::vector<T>& spare, bool keepItems) {
+  spare.swap(list);
+  if (keepItems) common::moveItemsInto(spare, list);
+  spare.clear();
+}
+
+}  // namespace
+
 void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
                                 KeepEntryMedia keep) {
   const model::MediaObject& o = entryObject_;
@@ -335,11 +351,23 @@ void MediaCollector::finishInto(std::vector<model::MediaObject>& media,
                         ? !o.content.empty()
                         : o.title || o.description || !o.content.empty() ||
                               !o.thumbnails.empty() || !o.texts.empty();
-  media.reserve(media.size() + groups_.size() + (kept ? 1 : 0));
-  for (model::MediaObject& group : groups_) media.push_back(std::move(group));
+  if (media.empty() && !kept) {
+    // The groups alone: their list becomes the entry's as it is.
+    media.swap(groups_);
+  } else {
+    media.reserve(media.size() + groups_.size() + (kept ? 1 : 0));
+    for (model::MediaObject& group : groups_) media.push_back(std::move(group));
+  }
   groups_.clear();
-  if (kept) media.push_back(std::move(entryObject_));
+  model::MediaObject object = std::move(entryObject_);
   entryObject_ = model::MediaObject();
+  // The lists' buffers stay with the collector for the next entry to fill;
+  // a kept object takes its items in lists of their exact size.
+  reuseBuffer(object.content, entryObject_.content, kept);
+  reuseBuffer(object.thumbnails, entryObject_.thumbnails, kept);
+  reuseBuffer(object.texts, entryObject_.texts, kept);
+  reuseBuffer(object.credits, entryObject_.credits, kept);
+  if (kept) media.push_back(std::move(object));
   ratedUpTo_ = 0;
 }
 

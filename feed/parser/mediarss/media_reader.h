@@ -87,7 +87,10 @@ enum class KeepEntryMedia : uint8_t {
 
 // The Media RSS children of one item or entry: each group becomes a media
 // object of its own, every other element goes into one entry-level object
-// that the item's own readers (enclosures, iTunes) may add to as well.
+// that the item's own readers (enclosures, iTunes) may add to as well. One
+// collector serves the entries of a feed one after the other, each ended
+// by finishInto; the entry-level object's lists keep their buffers from
+// entry to entry.
 class MediaCollector {
  public:
   // Reads one child of the item or entry; children outside the Media RSS

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "feed/parser/common/model_dump_testing.h"
 #include "feed/parser/mediarss/media_reader.h"
@@ -207,6 +208,10 @@ TEST(MediaRating, CopiedIntoEarlierContents) {
   b.rating = own;
   model::MediaContent c = mediaContent("http://example.com/c");
   model::MediaContent cleared = mediaContent("http://example.com/d");
+  model::MediaContent inner = mediaContent("http://example.com/in");
+  inner.rating = model::MediaRating{"urn:simple", "inner"};
+  model::MediaContent outer = mediaContent("http://example.com/out");
+  outer.rating = model::MediaRating{"urn:simple", "outer"};
 
   const MediaCase cases[] = {
       {"<media:rating>early</media:rating>"
@@ -223,6 +228,13 @@ TEST(MediaRating, CopiedIntoEarlierContents) {
       {"<media:content url=\"http://example.com/d\"/><media:rating/>"
        "<media:rating scheme=\"s\"></media:rating>",
        dump(withContents({cleared}))},
+      // A rating inside a nested content is that content's; one after the
+      // nested content's end is its container's again.
+      {"<media:content url=\"http://example.com/out\">"
+       "<media:content url=\"http://example.com/in\">"
+       "<media:rating>inner</media:rating></media:content>"
+       "<media:rating>outer</media:rating></media:content>",
+       dump(withContents({inner, outer}))},
   };
   checkCases(std::begin(cases), std::end(cases));
 }
@@ -376,6 +388,81 @@ TEST(MediaGroup, CollectsItsChildren) {
   EXPECT_EQ(failed.error().message(),
             "unable to parse XML: Parser error: Unexpected EOF during reading "
             "documented terminated at depth 2");
+}
+
+// One collector serves the entries of a feed in turn: each entry gets what
+// its own children held, in lists of their exact size, and nothing of an
+// earlier entry's, kept or dropped.
+TEST(MediaCollector, ServesEntriesOneAfterAnother) {
+  model::MediaThumbnail thumb;
+  thumb.image.uri = "t.jpg";
+  model::MediaObject first =
+      withContents({mediaContent("http://example.com/a"),
+                    mediaContent("http://example.com/b"),
+                    mediaContent("http://example.com/c")});
+  first.thumbnails = {thumb, thumb};
+  first.credits = {model::MediaCredit{"Ann"}};
+  model::MediaObject group =
+      withContents({mediaContent("http://example.com/g")});
+  model::MediaObject titled;
+  titled.title = plain("T");
+
+  struct EntryCase {
+    std::string_view children;
+    KeepEntryMedia keep;
+    std::vector<model::MediaObject> expected;
+  };
+  const EntryCase entries[] = {
+      {"<media:content url=\"http://example.com/a\"/>"
+       "<media:thumbnail url=\"t.jpg\"/><media:credit>Ann</media:credit>"
+       "<media:content url=\"http://example.com/b\"/>"
+       "<media:thumbnail url=\"t.jpg\"/>"
+       "<media:content url=\"http://example.com/c\"/>",
+       KeepEntryMedia::WithContent,
+       {first}},
+      // Dropped without a content: its thumbnail reaches no later entry.
+      {"<media:thumbnail url=\"t.jpg\"/><media:title>T</media:title>",
+       KeepEntryMedia::WithContent,
+       {}},
+      {"<media:group><media:content url=\"http://example.com/g\"/>"
+       "</media:group>",
+       KeepEntryMedia::WithContent,
+       {group}},
+      {"<media:title>T</media:title>", KeepEntryMedia::WithAnyMedia, {titled}},
+      {"<media:group><media:content url=\"http://example.com/g\"/>"
+       "</media:group><media:title>T</media:title>",
+       KeepEntryMedia::WithAnyMedia,
+       {group, titled}},
+      {"", KeepEntryMedia::WithAnyMedia, {}},
+  };
+  std::string feed = "<feed" + std::string(kMediaNs) + ">";
+  for (const EntryCase& entry : entries) {
+    feed += "<entry>" + std::string(entry.children) + "</entry>";
+  }
+  feed += "</feed>";
+  Doc doc(feed, std::nullopt, xml::XmlNs::Rss10);
+  ASSERT_TRUE(doc.ok());
+  MediaCollector collector;
+  xml::ChildIterator items = doc.root().children();
+  for (const EntryCase& entry : entries) {
+    SCOPED_TRACE(entry.children);
+    auto item = items.next();
+    ASSERT_TRUE(item && item.value());
+    xml::ChildIterator children = item.value()->children();
+    for (;;) {
+      auto child = children.next();
+      ASSERT_TRUE(child);
+      if (!child.value()) break;
+      ASSERT_TRUE(collector.read(*child.value()));
+    }
+    std::vector<model::MediaObject> media;
+    collector.finishInto(media, entry.keep);
+    EXPECT_EQ(dump(media), dump(entry.expected));
+    for (const model::MediaObject& object : media) {
+      EXPECT_EQ(object.content.capacity(), object.content.size());
+      EXPECT_EQ(object.thumbnails.capacity(), object.thumbnails.size());
+    }
+  }
 }
 
 // An element outside the Media RSS namespace changes nothing, even when its

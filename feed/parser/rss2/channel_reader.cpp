@@ -30,10 +30,11 @@ void appendPresent(std::optional<T> value, std::vector<T>& list) {
 
 Result<Unit, FeedError> readRssChannelChild(xml::Element& child,
                                             model::Feed& feed,
-                                            common::EntryOutput& out) {
+                                            common::EntryOutput& out,
+                                            ItemScratch& scratch) {
   std::string_view name = child.name;
   if (name == "item") {
-    auto entry = readRss2Item(child);
+    auto entry = readRss2Item(child, scratch);
     if (!entry) return Err(std::move(entry).error());
     out.add(feed.entries, std::move(entry).value());
   } else if (name == "title") {
@@ -74,11 +75,12 @@ Result<Unit, FeedError> readRssChannelChild(xml::Element& child,
 }
 
 Result<Unit, FeedError> readChannelChild(xml::Element& child, model::Feed& feed,
-                                         common::EntryOutput& out) {
+                                         common::EntryOutput& out,
+                                         ItemScratch& scratch) {
   switch (child.ns) {
     case xml::XmlNs::Rss10:
     case xml::XmlNs::Rss20:
-      return readRssChannelChild(child, feed, out);
+      return readRssChannelChild(child, feed, out, scratch);
     case xml::XmlNs::Atom:
       if (child.name == "link") {
         appendPresent(atom::readAtomLink(child), feed.links);
@@ -104,9 +106,10 @@ Result<model::Feed, FeedError> readRss2Feed(xml::Element& root,
     if (channel->name != "channel") continue;
 
     model::Feed feed(model::FeedType::RSS2);
+    ItemScratch scratch;
     // Nothing after the channel is read.
     auto walked = common::forEachChild(*channel, [&](xml::Element& child) {
-      return readChannelChild(child, feed, out);
+      return readChannelChild(child, feed, out, scratch);
     });
     if (!walked) return Err(std::move(walked).error());
     return feed;

@@ -110,8 +110,8 @@ std::optional<model::Category> readRssCategory(xml::Element& element) {
   if (domain) category.scheme = std::string(*domain);
   auto markup = element.innerMarkup(xml::MarkupMode::Text);
   if (!markup) return std::nullopt;
-  category.term =
-      std::string(platform::unicode::trimWhiteSpace(markup.value()));
+  category.term = std::move(markup).value();
+  common::trimInPlace(category.term);
   return category;
 }
 

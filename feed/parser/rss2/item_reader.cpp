@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/parser/common/children.h"
+#include "feed/parser/common/entry_lists.h"
 #include "feed/parser/common/fields.h"
 #include "feed/parser/common/link.h"
 #include "feed/parser/content/content_module.h"
@@ -28,8 +29,12 @@ using platform::Unit;
 
 // What an item's elements leave for the end of the item.
 struct ItemRest {
-  // The text of the guid that gave the id, when that guid is a permalink.
-  std::optional<std::string> permalink;
+  // Whether the guid that gave the id is a permalink. Its text is the id,
+  // or `paddedPermalink` when white space at either end was trimmed off:
+  // the link is made from the text as written, and only at the item's end,
+  // since most items have a link of their own and never need it.
+  bool permalink = false;
+  std::optional<std::string> paddedPermalink;
   // The itunes:author people, the authors of an item that names none in
   // author or dc:creator.
   std::vector<model::Person> itunesAuthors;
@@ -50,8 +55,7 @@ bool isWebUrl(std::string_view text) {
 
 Result<Unit, FeedError> readRssItemChild(xml::Element& child,
                                          model::Entry& entry,
-                                         model::MediaObject& itemMedia,
-                                         ItemRest& rest) {
+                                         ItemScratch& scratch, ItemRest& rest) {
   std::string_view name = child.name;
   if (name == "title") {
     entry.title = common::readPlainTextElement(child);
@@ -69,32 +73,33 @@ Result<Unit, FeedError> readRssItemChild(xml::Element& child,
     }
   } else if (name == "category") {
     if (auto category = readRssCategory(child)) {
-      entry.categories.push_back(std::move(*category));
+      scratch.categories.push_back(std::move(*category));
     }
   } else if (name == "guid") {
     // Whether or not it is a permalink, the guid identifies the item.
     const bool permalink = isPermalink(child);
     if (std::optional<std::string_view> text = child.text()) {
       entry.id = std::string(platform::unicode::trimWhiteSpace(*text));
-      rest.permalink = permalink && isWebUrl(*text)
-                           ? std::optional<std::string>(*text)
-                           : std::nullopt;
+      rest.permalink = permalink;
+      rest.paddedPermalink = permalink && entry.id.size() != text->size()
+                                 ? std::optional<std::string>(*text)
+                                 : std::nullopt;
     }
   } else if (name == "pubDate") {
     entry.published = common::readRssDate(child);
   } else if (name == "enclosure") {
-    readRssEnclosure(child, itemMedia);
+    readRssEnclosure(child, scratch.media.entryObject());
   }
   return Unit{};
 }
 
 Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
-                                      mediarss::MediaCollector& media,
-                                      ItemRest& rest) {
+                                      ItemScratch& scratch, ItemRest& rest) {
+  mediarss::MediaCollector& media = scratch.media;
   switch (child.ns) {
     case xml::XmlNs::Rss10:
     case xml::XmlNs::Rss20:
-      return readRssItemChild(child, entry, media.entryObject(), rest);
+      return readRssItemChild(child, entry, scratch, rest);
     case xml::XmlNs::DublinCore:
       dublincore::readRss2ItemElement(child, entry);
       return Unit{};
@@ -117,21 +122,29 @@ Result<Unit, FeedError> readItemChild(xml::Element& child, model::Entry& entry,
 
 }  // namespace
 
-Result<model::Entry, FeedError> readRss2Item(xml::Element& item) {
+Result<model::Entry, FeedError> readRss2Item(xml::Element& item,
+                                             ItemScratch& scratch) {
   model::Entry entry;
-  mediarss::MediaCollector media;
   ItemRest rest;
   auto walked = common::forEachChild(item, [&](xml::Element& child) {
-    return readItemChild(child, entry, media, rest);
+    return readItemChild(child, entry, scratch, rest);
   });
-  if (!walked) return Err(std::move(walked).error());
+  if (!walked) {
+    scratch = ItemScratch();
+    return Err(std::move(walked).error());
+  }
+  common::moveItemsInto(scratch.categories, entry.categories);
   // An item without a link is reached through its permalink guid. The URL
   // is absolute, so no base applies.
   if (entry.links.empty() && rest.permalink) {
-    entry.links.push_back(common::linkFromHref(*rest.permalink, nullptr));
+    std::string_view permalink =
+        rest.paddedPermalink ? *rest.paddedPermalink : entry.id;
+    if (isWebUrl(permalink)) {
+      entry.links.push_back(common::linkFromHref(permalink, nullptr));
+    }
   }
   if (entry.authors.empty()) entry.authors = std::move(rest.itunesAuthors);
-  media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
+  scratch.media.finishInto(entry.media, mediarss::KeepEntryMedia::WithAnyMedia);
   return entry;
 }
 

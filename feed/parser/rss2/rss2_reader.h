@@ -3,9 +3,12 @@
 // feed model.
 #pragma once
 
+#include <vector>
+
 #include "feed/model/feed.h"
 #include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
+#include "feed/parser/mediarss/media_reader.h"
 #include "feed/xml/element_source.h"
 #include "platform/result/result.h"
 
@@ -24,12 +27,22 @@ namespace feed::parser::rss2 {
 platform::Result<model::Feed, FeedError> readRss2Feed(
     xml::Element& root, common::EntryOutput out = common::EntryOutput());
 
+// What the items of one channel fill child by child, kept from item to item
+// so that each list takes one allocation of its exact size
+// (common::moveItemsInto).
+struct ItemScratch {
+  std::vector<model::Category> categories;
+  mediarss::MediaCollector media;
+};
+
 // One `item`: title, links, description as text/html summary, authors,
 // categories, guid as id, dates, enclosures, content:encoded, Dublin Core
 // creator and date, Media RSS and iTunes media. An item without a link whose
 // guid (the one that gave the id) is a permalink holding an absolute http or
 // https URL gets that URL as its one link; one without an author or
-// dc:creator takes its itunes:author people as authors.
-platform::Result<model::Entry, FeedError> readRss2Item(xml::Element& item);
+// dc:creator takes its itunes:author people as authors. Uses the lists of
+// `scratch`, the one the channel's items share, and leaves them empty.
+platform::Result<model::Entry, FeedError> readRss2Item(xml::Element& item,
+                                                       ItemScratch& scratch);
 
 }  // namespace feed::parser::rss2
