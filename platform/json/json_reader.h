@@ -307,9 +307,18 @@ struct Leniency {
   bool truncated = false;
   size_t truncatedOffset = 0;
 };
+
+// `utf8` says what the caller knows of the input's bytes: Unchecked, every
+// string read is checked as UTF-8 and one that is not fails with "invalid
+// unicode code point"; WellFormed, the whole input is well-formed UTF-8
+// (the UTF-8 form of a JavaScript string, or text a decoder wrote), so the
+// check would only repeat what is known. Wrongly set, a string's bytes are
+// kept as they are.
+enum class Utf8 : uint8_t { Unchecked, WellFormed };
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              void* out, const CancelFlag* cancel = nullptr,
-                             Leniency* lenient = nullptr);
+                             Leniency* lenient = nullptr,
+                             Utf8 utf8 = Utf8::Unchecked);
 
 // readInto for a described type T.
 template <typename T>
