@@ -65,6 +65,10 @@ class JsonBoundaries {
   // and the state to where the scan goes on.
   void passBlocks(std::string_view window, uint64_t base, size_t i,
                   std::vector<JsonBoundary>& out);
+  // A bracket out of strings in an element, at `at`: whether the element
+  // ended there or turned out malformed, pos_ and the state then set to
+  // where the scan goes on.
+  bool bracket(char b, uint64_t at, std::vector<JsonBoundary>& out);
 
   State state_ = State::Start;
   uint64_t pos_ = 0;

@@ -45,8 +45,8 @@ std::string scanInPieces(std::string_view text, size_t piece) {
 // Elements of every shape the scan must follow, each padded so that its
 // quotes, escapes and brackets fall at every place of a block: brackets
 // and escaped quotes inside strings, an escaped backslash before a
-// closing quote, nested arrays and objects, and a backslash that ends a
-// run of bytes with the byte it escapes after it.
+// closing quote, nested arrays and objects, a backslash that ends a run
+// of bytes with the byte it escapes after it, and one out of strings.
 TEST(JsonBoundaries, FindsItemsWhateverTheirBytes) {
   const std::string_view shapes[] = {
       R"({"t":"PAD\"}{[\\","n":[1,{"k":"]}"}],"e":{}})",
@@ -54,6 +54,9 @@ TEST(JsonBoundaries, FindsItemsWhateverTheirBytes) {
       R"({"a":[[[[{"b":"PAD"}]]]],"c":"\u005c\"]"})",
       R"({"x":"PAD\\"})",
       R"({"PAD":null,"y":["}","]","{","["]})",
+      // Out of strings a backslash, which the reader rejects, escapes
+      // nothing.
+      R"({"a":\"PAD"})",
   };
   for (size_t pad = 0; pad <= 140; ++pad) {
     for (std::string_view shape : shapes) {
