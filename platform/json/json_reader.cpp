@@ -1403,6 +1403,7 @@ class Reader {
     // At the peeked '}': the first required member in table order that did
     // not occur is reported there.
     eat();
+    if ((seen & info.required) == info.required) return true;
     uint64_t bit = 1;
     for (const Field& field : info.fields) {
       if (field.required && (seen & bit) == 0) {

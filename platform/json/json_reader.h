@@ -48,6 +48,7 @@ struct StringOrNumber {
 struct RecordInfo {
   std::string_view name;
   std::span<const Field> fields;
+  uint64_t required = 0;  // bit i set: fields[i] is required
 };
 
 // Describes one destination type. Records are reached through a function so
@@ -119,11 +120,21 @@ struct MemberOf<M C::*> {
 };
 
 template <typename R>
+constexpr uint64_t requiredOf() {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < std::size(Schema<R>::kFields); ++i) {
+    if (Schema<R>::kFields[i].required) mask |= uint64_t{1} << i;
+  }
+  return mask;
+}
+
+template <typename R>
 const RecordInfo& recordInfo() {
   static_assert(std::size(Schema<R>::kFields) <= 64,
                 "a record has at most 64 members");
   static constexpr RecordInfo kInfo{Schema<R>::kName,
-                                    std::span<const Field>(Schema<R>::kFields)};
+                                    std::span<const Field>(Schema<R>::kFields),
+                                    requiredOf<R>()};
   return kInfo;
 }
 
