@@ -2,7 +2,8 @@
 // of every value kind. Invariants: no crash, a JSON error always names a
 // position that lies inside the input, a record read and written back reads
 // back the same, a version error never carries an accepted version, and a
-// read feed is a JSON feed without ids.
+// read feed is a JSON feed without ids, and input that is well-formed
+// UTF-8 reads the same when the reader is told so.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "feed/parser/json/json_feed_reader.h"
 #include "platform/json/json_reader.h"
+#include "platform/unicode/unicode.h"
 
 namespace {
 
@@ -159,6 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const platform::json::Error& error = any.error();
     checkPosition(input, error.line, error.column);
     checkMessage(error.message(), error.line, error.column);
+  }
+  if (platform::unicode::validUtf8Length(input) == input.size()) {
+    Any trusted{};
+    auto read = platform::json::readInto(input, platform::json::kTypeOf<Any>,
+                                         &trusted, nullptr, nullptr,
+                                         platform::json::Utf8::WellFormed);
+    check(read.ok() == any.ok());
+    if (any.ok()) {
+      check(same(*any, trusted));
+    } else {
+      check(read.error().message() == any.error().message());
+    }
   }
 
   auto feed = feed::parser::json::readJsonFeed(input);

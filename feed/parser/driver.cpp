@@ -19,6 +19,7 @@
 #include "feed/parser/rss2/rss2_reader.h"
 #include "feed/xml/element_source.h"
 #include "platform/encoding/document.h"
+#include "platform/json/json_reader.h"
 #include "platform/unicode/unicode.h"
 
 namespace feed::parser {
@@ -343,20 +344,24 @@ FeedResult parseDocument(std::string_view input,
   switch (sniffed) {
     case Sniffed::Neither:
       return result;
-    case Sniffed::Json:
+    case Sniffed::Json: {
       // The JSON reader starts at the first byte, so leading white space is
-      // its business (and a byte-order mark its error).
+      // its business (and a byte-order mark its error). Text known to be
+      // UTF-8 is not checked again.
+      const auto utf8 = isUtf8 ? platform::json::Utf8::WellFormed
+                               : platform::json::Utf8::Unchecked;
       if (options.recover) {
         xml::ReaderRepairLog repairs;
-        result = json::readJsonFeed(input, out, cancel, &repairs);
+        result = json::readJsonFeed(input, out, cancel, &repairs, utf8);
         collect(repairs, noted);
       } else {
-        result = json::readJsonFeed(input, out, cancel);
+        result = json::readJsonFeed(input, out, cancel, nullptr, utf8);
       }
       if (result && jsonHtml) {
         for (model::Entry& entry : result.value().entries) json.rewrite(entry);
       }
       break;
+    }
     case Sniffed::Xml:
       result = readXml(input, source, isUtf8, options.recover, noForbidden, out,
                        noted, cancel, html, report);

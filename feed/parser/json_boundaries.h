@@ -59,6 +59,16 @@ class JsonBoundaries {
   };
 
   void stop(uint64_t at, std::vector<JsonBoundary>& out);
+  // In an element (State::Item or State::ItemString) at `i` of the window,
+  // with at least 64 bytes left: passes whole blocks of 64 until the
+  // element ends, turns out malformed, or fewer are left, and sets pos_
+  // and the state to where the scan goes on.
+  void passBlocks(std::string_view window, uint64_t base, size_t i,
+                  std::vector<JsonBoundary>& out);
+  // A bracket out of strings in an element, at `at`: whether the element
+  // ended there or turned out malformed, pos_ and the state then set to
+  // where the scan goes on.
+  bool bracket(char b, uint64_t at, std::vector<JsonBoundary>& out);
 
   State state_ = State::Start;
   uint64_t pos_ = 0;

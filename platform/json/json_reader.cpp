@@ -438,9 +438,11 @@ bool overflows(T value, T digit, T max) {
 
 class Reader {
  public:
-  Reader(std::string_view input, const CancelFlag* cancel, Leniency* lenient)
+  Reader(std::string_view input, const CancelFlag* cancel, Leniency* lenient,
+         Utf8 utf8)
       : data_(reinterpret_cast<const uint8_t*>(input.data())),
         size_(input.size()),
+        checkUtf8_(utf8 == Utf8::Unchecked),
         cancel_(cancel),
         lenient_(lenient) {}
 
@@ -585,7 +587,8 @@ class Reader {
   // Reads the rest of a string whose opening quote is consumed, unescaping
   // it. `out` views the input when the string has no escapes, otherwise
   // `scratch_`. The UTF-8 check is reported at the closing quote, after any
-  // other fault inside the string.
+  // other fault inside the string; input known to be well-formed is not
+  // checked again.
   bool parseString(std::string_view& out) {
     const size_t start = pos_;
     size_t runStart = pos_;  // the raw bytes since the last escape
@@ -594,7 +597,9 @@ class Reader {
     bool nonAscii = false;  // the current run holds a byte from 0x80 up
     // Checks the run of raw bytes up to `end` as UTF-8.
     auto checkRun = [&](size_t end) {
-      if (nonAscii && !wellFormedRun(data_, runStart, end)) malformed = true;
+      if (nonAscii && checkUtf8_ && !wellFormedRun(data_, runStart, end)) {
+        malformed = true;
+      }
       nonAscii = false;
     };
     // The text read so far, up to `end`.
@@ -1398,6 +1403,7 @@ class Reader {
     // At the peeked '}': the first required member in table order that did
     // not occur is reported there.
     eat();
+    if ((seen & info.required) == info.required) return true;
     uint64_t bit = 1;
     for (const Field& field : info.fields) {
       if (field.required && (seen & bit) == 0) {
@@ -1544,6 +1550,9 @@ class Reader {
   size_t pulled_ = 0;
   size_t depth_ = 0;
   size_t numberStart_ = 0;  // where the number being read begins
+  // Whether string texts are checked as UTF-8: not when the caller knows
+  // the whole input to be well-formed.
+  bool checkUtf8_;
   // Set while reading a number whose value may be out of a double's range.
   bool acceptOutOfRange_ = false;
   Scratch scratch_;
@@ -1561,8 +1570,8 @@ std::string Error::message() const {
 
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              void* out, const CancelFlag* cancel,
-                             Leniency* lenient) {
-  Reader reader(input, cancel, lenient);
+                             Leniency* lenient, Utf8 utf8) {
+  Reader reader(input, cancel, lenient, utf8);
   if (!reader.readValue(type, out) || !reader.finish()) {
     // What a lenient read that reached the end of the input holds is its
     // result.

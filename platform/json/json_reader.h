@@ -48,6 +48,7 @@ struct StringOrNumber {
 struct RecordInfo {
   std::string_view name;
   std::span<const Field> fields;
+  uint64_t required = 0;  // bit i set: fields[i] is required
 };
 
 // Describes one destination type. Records are reached through a function so
@@ -119,11 +120,21 @@ struct MemberOf<M C::*> {
 };
 
 template <typename R>
+constexpr uint64_t requiredOf() {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < std::size(Schema<R>::kFields); ++i) {
+    if (Schema<R>::kFields[i].required) mask |= uint64_t{1} << i;
+  }
+  return mask;
+}
+
+template <typename R>
 const RecordInfo& recordInfo() {
   static_assert(std::size(Schema<R>::kFields) <= 64,
                 "a record has at most 64 members");
   static constexpr RecordInfo kInfo{Schema<R>::kName,
-                                    std::span<const Field>(Schema<R>::kFields)};
+                                    std::span<const Field>(Schema<R>::kFields),
+                                    requiredOf<R>()};
   return kInfo;
 }
 
@@ -307,9 +318,18 @@ struct Leniency {
   bool truncated = false;
   size_t truncatedOffset = 0;
 };
+
+// `utf8` says what the caller knows of the input's bytes: Unchecked, every
+// string read is checked as UTF-8 and one that is not fails with "invalid
+// unicode code point"; WellFormed, the whole input is well-formed UTF-8
+// (the UTF-8 form of a JavaScript string, or text a decoder wrote), so the
+// check would only repeat what is known. Wrongly set, a string's bytes are
+// kept as they are.
+enum class Utf8 : uint8_t { Unchecked, WellFormed };
 Result<Unit, Error> readInto(std::string_view input, const Type& type,
                              void* out, const CancelFlag* cancel = nullptr,
-                             Leniency* lenient = nullptr);
+                             Leniency* lenient = nullptr,
+                             Utf8 utf8 = Utf8::Unchecked);
 
 // readInto for a described type T.
 template <typename T>

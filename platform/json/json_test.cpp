@@ -849,6 +849,53 @@ TEST(JsonReader, StringsReadTheSameAtEveryOffset) {
   }
 }
 
+// Input the caller knows to be well-formed UTF-8 reads as checked input
+// does, strings, escapes, faults and their positions alike; only bytes that
+// are not UTF-8, which such input cannot hold, are not looked for again.
+TEST(JsonReader, WellFormedInputReadsAsCheckedInput) {
+  struct Row {
+    std::string json;
+    std::string checked;     // the string read, or the failure
+    std::string wellFormed;  // the same with Utf8::WellFormed
+  };
+  const Row rows[] = {
+      {"\"a\xC3\xA9\"", "a\xC3\xA9", "a\xC3\xA9"},
+      {"\"\xE2\x82\xAC\\n\xF0\x9F\x98\x80\\u00e9\"",
+       "\xE2\x82\xAC\n\xF0\x9F\x98\x80\xC3\xA9",
+       "\xE2\x82\xAC\n\xF0\x9F\x98\x80\xC3\xA9"},
+      // A long run passes the block scan before its stop.
+      {"\"" + std::string(40, 'x') + "\xC3\xA9" + std::string(20, 'y') + "\"",
+       std::string(40, 'x') + "\xC3\xA9" + std::string(20, 'y'),
+       std::string(40, 'x') + "\xC3\xA9" + std::string(20, 'y')},
+      {"\"\xC3\xA9\\q\"", "invalid escape at line 1 column 5",
+       "invalid escape at line 1 column 5"},
+      {"\"\xC3\xA9\x01\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at "
+       "line 1 column 4",
+       "control character (\\u0000-\\u001F) found while parsing a string at "
+       "line 1 column 4"},
+      {"\"\xC3\xA9", "EOF while parsing a string at line 1 column 3",
+       "EOF while parsing a string at line 1 column 3"},
+      {"5", "invalid type: integer `5`, expected a string at line 1 column 1",
+       "invalid type: integer `5`, expected a string at line 1 column 1"},
+      // Not UTF-8, so wrongly said to be: its bytes are kept as they are.
+      {"\"a\xFF\"", "invalid unicode code point at line 1 column 4", "a\xFF"},
+  };
+  auto outcomeOf = [](std::string_view json, platform::json::Utf8 utf8) {
+    std::string value;
+    auto status = platform::json::readInto(json, kTypeOf<std::string>, &value,
+                                           nullptr, nullptr, utf8);
+    return status.ok() ? value : status.error().message();
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(outcomeOf(row.json, platform::json::Utf8::Unchecked), row.checked)
+        << row.json;
+    EXPECT_EQ(outcomeOf(row.json, platform::json::Utf8::WellFormed),
+              row.wellFormed)
+        << row.json;
+  }
+}
+
 // White space and member names are scanned many bytes at a time too: runs
 // and names of every length read, and a fault after a run is placed on
 // its line and column.

@@ -325,12 +325,13 @@ model::Entry readEntry(JsonItem& item) {
 // The failure of reading `input` as the default mode does, for a cut-off
 // document that recovering cannot show to be a feed.
 platform::Result<model::Feed, FeedError> readStrictly(
-    std::string_view input, const platform::CancelFlag* cancel) {
+    std::string_view input, const platform::CancelFlag* cancel,
+    platform::json::Utf8 utf8) {
   JsonFeed document{};
   common::EntryOutput discarded;
   document.items.output = &discarded;
   auto read = platform::json::readInto(input, platform::json::kTypeOf<JsonFeed>,
-                                       &document, cancel);
+                                       &document, cancel, nullptr, utf8);
   // Never ok, as the document ends inside its value; were it ok, the
   // version is what is missing.
   if (read.ok()) return platform::Err(FeedError::unsupportedVersion(""));
@@ -342,13 +343,14 @@ platform::Result<model::Feed, FeedError> readStrictly(
 
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out,
-    const platform::CancelFlag* cancel, xml::ReaderRepairLog* recovering) {
+    const platform::CancelFlag* cancel, xml::ReaderRepairLog* recovering,
+    platform::json::Utf8 utf8) {
   JsonFeed document{};
   document.items.output = &out;
   platform::json::Leniency leniency;
   auto read = platform::json::readInto(
       input, platform::json::kTypeOf<JsonFeed>, &document, cancel,
-      recovering != nullptr ? &leniency : nullptr);
+      recovering != nullptr ? &leniency : nullptr, utf8);
   if (!read.ok()) {
     return platform::Err(
         FeedError::json(read.error().message(), read.error().offset));
@@ -372,7 +374,7 @@ platform::Result<model::Feed, FeedError> readJsonFeed(
     // it) is taken as version 1 once it gave an item; before that nothing
     // shows it to be a feed, and it fails as the strict reading does.
     if (!version1 && !httpVersion1 && cutVersion(document.version)) {
-      if (!document.items.gaveItem()) return readStrictly(input, cancel);
+      if (!document.items.gaveItem()) return readStrictly(input, cancel, utf8);
       version1 = true;
     }
     recovering->note(static_cast<uint8_t>(FormatRepair::CutOff),

@@ -7,6 +7,7 @@
 #include "feed/parser/common/entry_output.h"
 #include "feed/parser/common/feed_error.h"
 #include "feed/xml/element_source.h"
+#include "platform/json/json_reader.h"
 #include "platform/result/cancel.h"
 #include "platform/result/result.h"
 
@@ -35,9 +36,13 @@ namespace feed::parser::json {
 // it has and one cut before any member giving no entry; a "version" it cut
 // off or never reached is taken as version 1 once an item was read, and
 // before that the document fails as without `recovering`.
+//
+// With `utf8` WellFormed, the caller's word that `input` is well-formed
+// UTF-8 (platform::json::readInto), its strings are not checked again.
 platform::Result<model::Feed, FeedError> readJsonFeed(
     std::string_view input, common::EntryOutput out = common::EntryOutput(),
     const platform::CancelFlag* cancel = nullptr,
-    xml::ReaderRepairLog* recovering = nullptr);
+    xml::ReaderRepairLog* recovering = nullptr,
+    platform::json::Utf8 utf8 = platform::json::Utf8::Unchecked);
 
 }  // namespace feed::parser::json
