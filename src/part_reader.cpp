@@ -117,6 +117,12 @@ std::optional<models::EncodedFeed> PartReader::take(size_t index) {
   }
 }
 
+bool PartReader::allRead() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->next == shared_->parts.size() && shared_->running == 0 &&
+         !shared_->failed;
+}
+
 size_t PartReader::readOnPool() const {
   const std::lock_guard lock(shared_->mutex);
   return shared_->onPool;

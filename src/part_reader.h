@@ -48,6 +48,10 @@ class PartReader {
   // failed, after which no part is started.
   std::optional<models::EncodedFeed> take(size_t index);
 
+  // Whether every part has been read, and read as in the whole document:
+  // `read` is not called again, and take gives every part not taken yet.
+  bool allRead() const;
+
   // How many parts the pool's threads read.
   size_t readOnPool() const;
 

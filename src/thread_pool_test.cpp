@@ -85,7 +85,14 @@ TEST(PartReader, HandsOutEveryPartInOrder) {
           auto part = reader.take(i);
           ASSERT_TRUE(part.has_value());
           EXPECT_EQ(part->segments.at(0).narrow, "part " + std::to_string(i));
+          // Once all are said to be read, every read has run.
+          if (reader.allRead()) {
+            for (size_t k = 0; k < parts; ++k) {
+              EXPECT_EQ(reads[k].load(), 1) << i << " " << k;
+            }
+          }
         }
+        EXPECT_TRUE(reader.allRead());
         for (size_t i = 0; i < parts; ++i) EXPECT_EQ(reads[i].load(), 1) << i;
       }
     }
@@ -132,8 +139,10 @@ TEST(PartReader, CallerReadsEveryPartWhenThePoolIsBusy) {
                         out = markedPart(index);
                         return true;
                       });
+    EXPECT_FALSE(reader.allRead());
     for (size_t i = 0; i < 10; ++i) ASSERT_TRUE(reader.take(i).has_value());
     EXPECT_EQ(reader.readOnPool(), 0U);
+    EXPECT_TRUE(reader.allRead());
   }
   gate.open();
   EXPECT_EQ(elsewhere.load(), 0);
@@ -172,6 +181,8 @@ TEST(PartReader, AFailedPartStopsEveryRead) {
     size_t i = 0;
     while ((part = reader.take(i))) ++i;
     EXPECT_LE(i, 3U);
+    // The document is still needed: it is to be read whole.
+    EXPECT_FALSE(reader.allRead());
   }
   EXPECT_EQ(running.load(), 0);
 }
