@@ -5,6 +5,7 @@
 #include <node_api.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,9 +158,9 @@ Result<ReadFeed> readFeed(ParseInput& input,
 // The feed object of a large document read in parts on several threads,
 // or nothing when it is to be read whole (see parseInParts). Bytes are
 // decoded first as parseFeedBytes decodes them, which then reads the text
-// as parseFeedText does.
-Result<std::optional<napi_value>> readInParts(napi_env env,
-                                              const ParseInput& input) {
+// as parseFeedText does. Once every part is read, the document (and its
+// decoded text) is released, as readFeed releases it once read.
+Result<std::optional<napi_value>> readInParts(napi_env env, ParseInput& input) {
   const bool decode = input.document.isBytes && !input.utf8Text;
   const std::string_view document = input.document.isBytes
                                         ? input.document.bytes
@@ -173,7 +174,8 @@ Result<std::optional<napi_value>> readInParts(napi_env env,
   options.textHasNoForbiddenCharacters =
       !input.document.isBytes && input.document.text.noForbiddenCharacters;
   if (!decode) {
-    return parseInParts(env, document, source, input.options, options);
+    return parseInParts(env, document, source, input.options, options,
+                        [&input] { input.document.release(); });
   }
   std::optional<platform::encoding::Encoding> transport;
   if (input.options.contentType) {
@@ -183,7 +185,10 @@ Result<std::optional<napi_value>> readInParts(napi_env env,
   std::string storage;
   return parseInParts(
       env, platform::encoding::decodeDocument(document, transport, storage),
-      source, input.options, options);
+      source, input.options, options, [&input, &storage] {
+        input.document.release();
+        std::string().swap(storage);
+      });
 }
 #endif
 

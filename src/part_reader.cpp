@@ -7,12 +7,23 @@
 #include <vector>
 
 namespace binding {
+namespace {
+
+// Reads running elsewhere from which the caller waits for the part it
+// wants instead of starting another: a part takes three to five times as
+// long to read as its objects take to build (generated feeds of 2,000
+// entries), so four threads reading keep ahead of the caller's building,
+// and fewer do not.
+constexpr size_t kEnoughReaders = 4;
+
+}  // namespace
 
 // What the caller and the pool's tasks share. A task holds it for as long
 // as it runs, so that one the pool starts after the caller is gone finds
 // `closed` and returns, and frees it if it is the last.
 struct PartReader::Shared {
-  enum class State { Waiting, Reading, Read, Failed };
+  // Reserved: left for the caller, which reads it when it asks for it.
+  enum class State { Waiting, Reserved, Reading, Read, Failed };
   struct Part {
     State state = State::Waiting;
     models::EncodedFeed encoded;
@@ -65,7 +76,7 @@ struct PartReader::Shared {
   const size_t window;
   const Read read;
   platform::CancelFlag cancel{false};
-  size_t next = 0;      // the next part nobody has started
+  size_t next = 0;      // the next part nobody has started or reserved
   size_t taken = 0;     // the parts handed to the caller
   size_t running = 0;   // reads in progress
   size_t onPool = 0;    // parts the pool's threads started
@@ -76,6 +87,14 @@ struct PartReader::Shared {
 PartReader::PartReader(ThreadPool& pool, size_t parts, size_t helpers,
                        size_t window, Read read)
     : shared_(std::make_shared<Shared>(parts, window, std::move(read))) {
+  // The first part is the caller's own: a pool thread that took it would
+  // start it only once it has woken, while the caller, asking for it,
+  // would read another part in the meantime, and build nothing until that
+  // whole read is done.
+  if (parts > 0) {
+    shared_->parts[0].state = Shared::State::Reserved;
+    shared_->next = 1;
+  }
   for (size_t i = 0; i < helpers; ++i) {
     pool.submit([shared = shared_] { shared->help(); });
   }
@@ -101,11 +120,22 @@ std::optional<models::EncodedFeed> PartReader::take(size_t index) {
       shared.changed.notify_all();
       return encoded;
     }
+    if (part.state == Shared::State::Reserved) {
+      part.state = Shared::State::Reading;
+      ++shared.running;
+      shared.readPart(index, lock);
+      continue;
+    }
     // Rather than wait for the part, the caller reads the next part that
     // nobody has started (this one, or one ahead within the window): the
     // pool may be busy with other callers, and with few threads the
-    // caller's own reading is a large share of the whole.
-    if (shared.next < shared.parts.size() &&
+    // caller's own reading is a large share of the whole. But while
+    // enough threads read, the one reading this part is done well before
+    // a read started now would be, and the reads keep ahead of the
+    // objects made of them: the caller waits.
+    const bool waitForIt = part.state == Shared::State::Reading &&
+                           shared.running >= kEnoughReaders;
+    if (!waitForIt && shared.next < shared.parts.size() &&
         shared.next < shared.taken + shared.window) {
       const size_t next = shared.next++;
       shared.parts[next].state = Shared::State::Reading;
@@ -115,6 +145,14 @@ std::optional<models::EncodedFeed> PartReader::take(size_t index) {
     }
     shared.changed.wait(lock);
   }
+}
+
+bool PartReader::allRead() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->next == shared_->parts.size() && shared_->running == 0 &&
+         !shared_->failed &&
+         (shared_->parts.empty() ||
+          shared_->parts[0].state != Shared::State::Reserved);
 }
 
 size_t PartReader::readOnPool() const {

@@ -18,12 +18,14 @@ namespace binding {
 // Reads parts 0 to parts - 1 with `read`, which encodes part i into the
 // encoding it is given and says whether the part read as it does in the
 // whole document; it must stop early (false) once the flag it is given is
-// set. The pool's threads take parts by index from one counter, and so
-// does the calling thread, which takes the parts in order, whenever the
-// part it wants is not read yet: so the reading never waits for the pool
-// to be free (other callers may be keeping it busy). At most `window`
-// parts are read ahead of the one the calling thread is at, which bounds
-// the memory of the encodings waiting to be built.
+// set. The calling thread reads the first part itself; the pool's threads
+// take the others by index from one counter, and so does the calling
+// thread, which takes the parts in order, whenever the part it wants is
+// not read yet: so the reading never waits for the pool to be free (other
+// callers may be keeping it busy). Only while the part it wants is being
+// read and enough other threads read does it wait for that part instead.
+// At most `window` parts are read ahead of the one the calling thread is
+// at, which bounds the memory of the encodings waiting to be built.
 //
 // Not thread-safe itself: one thread, the caller, makes it, takes the
 // parts and destroys it. Touches no JavaScript value.
@@ -47,6 +49,10 @@ class PartReader {
   // reads the next part nobody has started); nothing once any part has
   // failed, after which no part is started.
   std::optional<models::EncodedFeed> take(size_t index);
+
+  // Whether every part has been read, and read as in the whole document:
+  // `read` is not called again, and take gives every part not taken yet.
+  bool allRead() const;
 
   // How many parts the pool's threads read.
   size_t readOnPool() const;

@@ -55,7 +55,7 @@ bool readEncodedPart(const feed::parser::DocumentParts& parts, size_t index,
 // feed around it; nothing when a part failed.
 Result<std::optional<napi_value>> buildParts(
     napi_env env, const feed::parser::DocumentParts& parts, size_t threads,
-    bool recover) {
+    bool recover, const std::function<void()>& textRead) {
   auto builder = builderOf(env);
   if (!builder) return platform::Err(std::move(builder).error());
   auto entries = models::createEntryArray(env, *builder);
@@ -69,9 +69,16 @@ Result<std::optional<napi_value>> buildParts(
                                const platform::CancelFlag* cancel) {
                         return readEncodedPart(parts, index, out, cancel);
                       });
+    bool released = false;
     for (size_t i = 0; i < parts.size(); ++i) {
       auto part = reader.take(i);
       if (!part) return std::optional<napi_value>();
+      // The pool's threads are often done reading long before the last
+      // part is built: from then on nothing reads the text.
+      if (!released && reader.allRead()) {
+        textRead();
+        released = true;
+      }
       if (auto built = models::appendEncodedEntries(env, *builder,
                                                     std::move(*part), *entries);
           !built) {
@@ -111,7 +118,8 @@ bool mayReadInParts(const ParseOptions& options, size_t bytes) {
 
 Result<std::optional<napi_value>> parseInParts(
     napi_env env, std::string_view text, std::optional<std::string_view> source,
-    const ParseOptions& options, const feed::parser::ParseOptions& core) {
+    const ParseOptions& options, const feed::parser::ParseOptions& core,
+    const std::function<void()>& textRead) {
   if (!mayReadInParts(options, text.size())) return std::optional<napi_value>();
   const std::optional<size_t> forced = forcedPartBytes();
   // The pool starts here, on the first document large enough.
@@ -129,7 +137,7 @@ Result<std::optional<napi_value>> parseInParts(
   auto parts =
       feed::parser::DocumentParts::cut(text, source, cutOptions, sizes);
   if (!parts) return std::optional<napi_value>();
-  return buildParts(env, *parts, threads, options.recover);
+  return buildParts(env, *parts, threads, options.recover, textRead);
 }
 
 }  // namespace binding

@@ -8,6 +8,7 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -38,9 +39,16 @@ bool mayReadInParts(const ParseOptions& options, size_t bytes);
 // when the JavaScript engine refuses a value. A recovering read's warnings are
 // defined, empty: a document is read in parts only when nothing in it
 // needs a repair.
+//
+// `textRead` is called once every part has been read, while the objects
+// of the last parts are still to be built: `text` is not read after it,
+// and the caller may free it then, so that a large document's text is not
+// held beside all of its objects. It is not called when the document is
+// to be read whole instead.
 Result<std::optional<napi_value>> parseInParts(
     napi_env env, std::string_view text, std::optional<std::string_view> source,
-    const ParseOptions& options, const feed::parser::ParseOptions& core);
+    const ParseOptions& options, const feed::parser::ParseOptions& core,
+    const std::function<void()>& textRead);
 
 // Set, the part size that the tests force with FEEDLOOM_TEST_PART_BYTES
 // (read once), for which every document is cut whatever its size.

@@ -85,7 +85,14 @@ TEST(PartReader, HandsOutEveryPartInOrder) {
           auto part = reader.take(i);
           ASSERT_TRUE(part.has_value());
           EXPECT_EQ(part->segments.at(0).narrow, "part " + std::to_string(i));
+          // Once all are said to be read, every read has run.
+          if (reader.allRead()) {
+            for (size_t k = 0; k < parts; ++k) {
+              EXPECT_EQ(reads[k].load(), 1) << i << " " << k;
+            }
+          }
         }
+        EXPECT_TRUE(reader.allRead());
         for (size_t i = 0; i < parts; ++i) EXPECT_EQ(reads[i].load(), 1) << i;
       }
     }
@@ -132,8 +139,10 @@ TEST(PartReader, CallerReadsEveryPartWhenThePoolIsBusy) {
                         out = markedPart(index);
                         return true;
                       });
+    EXPECT_FALSE(reader.allRead());
     for (size_t i = 0; i < 10; ++i) ASSERT_TRUE(reader.take(i).has_value());
     EXPECT_EQ(reader.readOnPool(), 0U);
+    EXPECT_TRUE(reader.allRead());
   }
   gate.open();
   EXPECT_EQ(elsewhere.load(), 0);
@@ -172,8 +181,89 @@ TEST(PartReader, AFailedPartStopsEveryRead) {
     size_t i = 0;
     while ((part = reader.take(i))) ++i;
     EXPECT_LE(i, 3U);
+    // The document is still needed: it is to be read whole.
+    EXPECT_FALSE(reader.allRead());
   }
   EXPECT_EQ(running.load(), 0);
+}
+
+// The caller reads the first part itself, even when the pool's threads
+// are up before it asks, so that it has a part to build without waiting
+// for one of them to wake.
+TEST(PartReader, CallerReadsTheFirstPart) {
+  ThreadPool pool(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t readOnPool = 0;
+  std::vector<std::thread::id> readers(12);
+  PartReader reader(
+      pool, readers.size(), 4, 12,
+      [&](size_t index, models::EncodedFeed& out, const platform::CancelFlag*) {
+        {
+          const std::lock_guard lock(mutex);
+          readers[index] = std::this_thread::get_id();
+          if (readers[index] != caller) ++readOnPool;
+        }
+        changed.notify_all();
+        out = markedPart(index);
+        return true;
+      });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return readOnPool >= 4; });
+  }
+  for (size_t i = 0; i < readers.size(); ++i) {
+    ASSERT_TRUE(reader.take(i).has_value());
+  }
+  EXPECT_EQ(readers[0], caller);
+}
+
+// While the part the caller wants is being read and enough other threads
+// read too, the caller waits for it instead of starting a later part,
+// whose whole read would come before the part it wants is built.
+TEST(PartReader, CallerWaitsForAPartBeingReadWhenEnoughThreadsRead) {
+  Gate gate;
+  ThreadPool pool(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t readingOnPool = 0;
+  std::vector<size_t> readByCaller;
+  PartReader reader(
+      pool, 12, 4, 12,
+      [&](size_t index, models::EncodedFeed& out, const platform::CancelFlag*) {
+        if (std::this_thread::get_id() == caller) {
+          const std::lock_guard lock(mutex);
+          readByCaller.push_back(index);
+        } else if (index <= 4) {
+          {
+            const std::lock_guard lock(mutex);
+            ++readingOnPool;
+          }
+          changed.notify_all();
+          gate.wait();
+        }
+        out = markedPart(index);
+        return true;
+      });
+  ASSERT_TRUE(reader.take(0).has_value());
+  {
+    // The pool's four threads are all inside reads of parts 1 to 4.
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return readingOnPool == 4; });
+  }
+  std::thread opener([&gate] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.open();
+  });
+  ASSERT_TRUE(reader.take(1).has_value());
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(readByCaller, std::vector<size_t>{0});
+  }
+  for (size_t i = 2; i < 12; ++i) ASSERT_TRUE(reader.take(i).has_value());
+  opener.join();
 }
 
 // Several callers at once, each with its own document, share one pool and

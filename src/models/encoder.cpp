@@ -360,13 +360,31 @@ class RepeatedTexts {
     int64_t shared;   // index among the shared texts, or -1
   };
 
-  // FNV-1a: texts here are short, so a byte at a time is cheap enough.
+  // Eight bytes at a time: each word is mixed in by one multiplication
+  // (by the constant of MurmurHash3's 64-bit finalizer) and a fold of the
+  // high half into the low half, whose bits pick the slot. The last word
+  // overlaps the one before it, or, for a text under eight bytes, is the
+  // text zero-padded. FNV-1a, a byte at a time, took a third of the time
+  // spent on these texts (callgrind, generated Atom feed of 100 entries).
   static uint32_t hashOf(std::string_view value) {
-    uint32_t hash = 2166136261U;
-    for (const char c : value) {
-      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    const char* p = value.data();
+    const size_t n = value.size();
+    uint64_t hash = n;
+    if (n < 8) return static_cast<uint32_t>(mixWord(hash, wordAt(p, n)));
+    for (size_t at = 0; at + 8 < n; at += 8) {
+      hash = mixWord(hash, wordAt(p + at, 8));
     }
-    return hash;
+    return static_cast<uint32_t>(mixWord(hash, wordAt(p + n - 8, 8)));
+  }
+  static uint64_t mixWord(uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+    return hash ^ (hash >> 32);
+  }
+  // The `n` (at most 8) bytes at `p` as a word, zero-padded.
+  static uint64_t wordAt(const char* p, size_t n) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    return word;
   }
 
   // Twice the slots. A key with no free slot within kMostProbes of its

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -330,18 +331,23 @@ TEST(EncodeFeed, TextsRepeatedAcrossEntriesAreShared) {
 // number of probes each: past the bound a text is written unshared, and
 // every text still reads back whole.
 TEST(EncodeFeed, CollidingRepeatedTextsStayBounded) {
-  // FNV-1a, the table's hash; the first table has 256 slots, so texts
-  // whose hashes agree in their low eight bits compete for one slot.
+  // The table's hash, for texts of 8 to 16 bytes: the first word, then
+  // the last eight bytes, each mixed in. The first table has 256 slots,
+  // so texts whose hashes agree in their low eight bits compete for one
+  // slot.
   const auto hashOf = [](std::string_view text) {
-    uint32_t hash = 2166136261U;
-    for (const char c : text) {
-      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
-    }
-    return hash;
+    const auto mixWord = [](uint64_t hash, std::string_view bytes) {
+      uint64_t word = 0;
+      std::memcpy(&word, bytes.data(), 8);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+      return hash ^ (hash >> 32);
+    };
+    const uint64_t first = mixWord(text.size(), text.substr(0, 8));
+    return static_cast<uint32_t>(mixWord(first, text.substr(text.size() - 8)));
   };
   std::vector<std::string> colliding;
   for (int i = 0; colliding.size() < 40; ++i) {
-    std::string text = "term " + std::to_string(i);
+    std::string text = "category " + std::to_string(i);
     if ((hashOf(text) & 0xFF) == 0) colliding.push_back(text);
   }
   Feed feed = feedWithId("f");
