@@ -3,11 +3,17 @@
 #include "platform/url/url.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>  // ptrdiff_t
 #include <cstring>
 #include <string>
 
 #include "platform/unicode/unicode.h"
 #include "platform/url/idna.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::url {
 
@@ -137,9 +143,6 @@ enum : uint16_t {
   kForbiddenDomain = 1 << 7,
   kSchemeChar = 1 << 8,
   kLowerDomain = 1 << 9,  // a-z 0-9 - . : common domain bytes, no mapping
-  // Where the fast path's scan of a path stops: the end of a segment ('/',
-  // and '?' and '#' of the path set) or a byte it does not handle.
-  kPathStop = 1 << 10,
 };
 
 constexpr std::array<uint16_t, 256> makeClasses() {
@@ -157,7 +160,6 @@ constexpr std::array<uint16_t, 256> makeClasses() {
     bool path =
         query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
     if (path) v |= kPathSet;
-    if (path || c == '/' || c == '\\') v |= kPathStop;
     if (path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
         (c >= '[' && c <= ']') || c == '|') {
       v |= kUserinfoSet;
@@ -598,6 +600,168 @@ std::optional<UrlError> parseHost(std::string_view input, bool special,
   return finishDomain(asciiDomain, out);
 }
 
+// ---- The plain-URL scan ---------------------------------------------------
+//
+// Most feed links are "http://" or "https://", a lower-case ASCII domain,
+// perhaps a port, and a path, query and fragment of bytes that no
+// percent-encode set holds. Such an input is its own serialisation, save a
+// default port dropped and a "/" for an empty path. The scan proves that
+// sixteen bytes at a time and leaves every other input, from its first
+// byte, to the state machine.
+
+// The part of the URL the scan is in, which decides what it looks at.
+enum class PlainPart : uint8_t { Path, Query, Fragment };
+
+enum : uint8_t {
+  kScanDomain = 1 << 0,  // a-z 0-9 - .: copied as written by the host parser
+  // Control, space, non-ASCII, and " ' < > \ ^ ` { }: every other byte is
+  // copied as written in a special URL's path, query and fragment ('\' is
+  // a path separator there, and ' is encoded in the query).
+  kScanOther = 1 << 1,
+  kScanQuestion = 1 << 2,
+  kScanHash = 1 << 3,
+  kScanDotOrPercent = 1 << 4,  // what a dot segment starts with
+};
+
+constexpr std::array<uint8_t, 256> makeScanClasses() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint8_t v = 0;
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' ||
+        c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' || c == '}') {
+      v |= kScanOther;
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.') {
+      v |= kScanDomain;
+    }
+    if (c == '?') v |= kScanQuestion;
+    if (c == '#') v |= kScanHash;
+    if (c == '.' || c == '%') v |= kScanDotOrPercent;
+    t[c] = v;
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kScanClasses = makeScanClasses();
+
+inline uint8_t scanClassOf(char c) {
+  return kScanClasses[static_cast<uint8_t>(c)];
+}
+
+// Bit k set when the k-th of the `count` (at most 16) bytes at `p` is not a
+// domain byte, one byte at a time: for short inputs, and the whole scan
+// where SSE2 is missing.
+uint32_t notDomainScalar(const char* p, size_t count) {
+  uint32_t bits = 0;
+  for (size_t k = 0; k < count; ++k) {
+    bits |= static_cast<uint32_t>((scanClassOf(p[k]) & kScanDomain) == 0) << k;
+  }
+  return bits;
+}
+
+// Bit k set when the k-th of the `count` (at most 16) bytes at `p` needs a
+// closer look in `part`: a byte of kScanOther anywhere; '#' before the
+// fragment; in the path, '?' and a '.' or '%' right after a '/'. p[-1] is
+// readable.
+uint32_t attentionScalar(const char* p, size_t count, PlainPart part) {
+  const uint8_t wanted = kScanOther |
+                         (part != PlainPart::Fragment ? kScanHash : 0) |
+                         (part == PlainPart::Path ? kScanQuestion : 0);
+  uint32_t bits = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint8_t v = scanClassOf(p[k]);
+    bool look = (v & wanted) != 0 ||
+                (part == PlainPart::Path && (v & kScanDotOrPercent) != 0 &&
+                 p[static_cast<ptrdiff_t>(k) - 1] == '/');
+    bits |= static_cast<uint32_t>(look) << k;
+  }
+  return bits;
+}
+
+#if defined(__SSE2__)
+// The same bits for the sixteen bytes at `p`. Bytes from 0x80 are negative
+// as signed chars, so "below '!'" holds them with the controls and space.
+[[gnu::always_inline]] inline __m128i equals(__m128i x, char c) {
+  return _mm_cmpeq_epi8(x, _mm_set1_epi8(c));
+}
+[[gnu::always_inline]] inline uint32_t bitsOf(__m128i v) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(v));
+}
+[[gnu::always_inline]] inline uint32_t notDomain16(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+  // '-', '.' and the digits are 0x2D to 0x39, but for '/'.
+  const __m128i punct = _mm_andnot_si128(
+      equals(x, '/'), _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('-' - 1)),
+                                    _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1))));
+  return ~bitsOf(_mm_or_si128(letter, punct)) & 0xFFFFu;
+}
+[[gnu::always_inline]] inline uint32_t attention16(const char* p,
+                                                   PlainPart part) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Setting bit 1 pairs '<' with '>' and '\' with '^'.
+  const __m128i x2 = _mm_or_si128(x, _mm_set1_epi8(2));
+  __m128i look = _mm_or_si128(
+      _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('!')), equals(x, 0x7F)),
+      _mm_or_si128(_mm_or_si128(equals(x, '"'), equals(x, '\'')),
+                   _mm_or_si128(equals(x2, '>'), equals(x2, '^'))));
+  look = _mm_or_si128(
+      look, _mm_or_si128(equals(x, '`'),
+                         _mm_or_si128(equals(x, '{'), equals(x, '}'))));
+  if (part != PlainPart::Fragment) look = _mm_or_si128(look, equals(x, '#'));
+  if (part == PlainPart::Path) {
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const __m128i dotStart = _mm_and_si128(
+        equals(before, '/'), _mm_or_si128(equals(x, '.'), equals(x, '%')));
+    look = _mm_or_si128(look, _mm_or_si128(equals(x, '?'), dotStart));
+  }
+  return bitsOf(look);
+}
+#endif
+
+// The bits for in[pos, pos + 16), cut at the end of `in`: bits at and past
+// the end are clear. pos is at least 1.
+[[gnu::always_inline]] inline uint32_t notDomainAt(std::string_view in,
+                                                   size_t pos) {
+  const size_t left = in.size() - pos;
+#if defined(__SSE2__)
+  if (left >= 16) return notDomain16(in.data() + pos);
+  // The last sixteen bytes, shifted down to `pos`.
+  if (in.size() >= 17)
+    return notDomain16(in.data() + in.size() - 16) >> (16 - left);
+#endif
+  return notDomainScalar(in.data() + pos, left < 16 ? left : 16);
+}
+[[gnu::always_inline]] inline uint32_t attentionAt(std::string_view in,
+                                                   size_t pos, PlainPart part) {
+  const size_t left = in.size() - pos;
+#if defined(__SSE2__)
+  if (left >= 16) return attention16(in.data() + pos, part);
+  if (in.size() >= 17) {
+    return attention16(in.data() + in.size() - 16, part) >> (16 - left);
+  }
+#endif
+  return attentionScalar(in.data() + pos, left < 16 ? left : 16, part);
+}
+
+// True when the path segment starting at in[start] is "." or ".." in any
+// of their percent-encoded spellings (URL Standard, single-dot and
+// double-dot segments).
+bool isDotSegmentAt(std::string_view in, size_t start) {
+  size_t end = start;
+  // No dot segment is longer than "%2e%2e".
+  while (end < in.size() && end - start <= 6 && in[end] != '/' &&
+         in[end] != '?' && in[end] != '#') {
+    ++end;
+  }
+  std::string_view segment = in.substr(start, end - start);
+  return isSingleDot(segment) || isDoubleDot(segment);
+}
+
 }  // namespace
 
 // Writes a Url's serialisation front to back while the parser walks its
@@ -610,12 +774,12 @@ class Builder {
   Result<Url, UrlError> run();
 
   // The common feed link: "http://" or "https://", a lower-case ASCII
-  // domain that does not end in a number, no port or credentials, and a
-  // path, query and fragment that need no percent-encoding and hold no dot
-  // segments or backslashes. Such an input is its own serialisation (plus
-  // "/" for an empty path): one scan, one allocation. Anything else gives
-  // nullopt and goes through the state machine.
-  static std::optional<Url> fastPath(std::string_view input);
+  // domain whose last label does not start with a digit, an optional port
+  // without a leading zero, and a path, query and fragment of plain bytes
+  // with no dot segment. Fills `url` with what the state machine would
+  // give, in one scan and one allocation, and returns true; returns false,
+  // leaving `url` untouched, for any other input.
+  static bool plainAbsolute(std::string_view input, Url& url);
 
  private:
   enum class State : uint8_t {
@@ -1153,8 +1317,8 @@ Result<Url, UrlError> Builder::run() {
   }
 }
 
-std::optional<Url> Builder::fastPath(std::string_view in) {
-  size_t n = in.size();
+bool Builder::plainAbsolute(std::string_view in, Url& u) {
+  const size_t n = in.size();
   size_t hostStart;
   uint8_t kind;
   if (n >= 8 && std::memcmp(in.data(), "https://", 8) == 0) {
@@ -1164,73 +1328,129 @@ std::optional<Url> Builder::fastPath(std::string_view in) {
     hostStart = 7;
     kind = kHttp;
   } else {
-    return std::nullopt;
+    return false;
   }
-  size_t i = hostStart;
-  while (i < n && (classOf(in[i]) & kLowerDomain)) ++i;
-  size_t hostEnd = i;
-  if (hostEnd == hostStart || (i < n && in[i] != '/')) return std::nullopt;
-  if (endsInNumber(in.substr(hostStart, hostEnd - hostStart))) {
-    return std::nullopt;
-  }
-  // Path segments: stop at anything the path state would change.
-  if (i < n) {
-    size_t slash = i;  // the '/' before the current segment
-    for (;;) {
-      ++i;
-      while (i < n && (classOf(in[i]) & kPathStop) == 0) ++i;
-      std::string_view seg = in.substr(slash + 1, i - slash - 1);
-      if (!seg.empty() && (seg[0] == '.' || seg[0] == '%') &&
-          (isSingleDot(seg) || isDoubleDot(seg))) {
-        return std::nullopt;
-      }
-      if (i == n || in[i] != '/') break;
-      slash = i;
+  if (n >= Url::kNone / 4) return false;
+
+  // The host: domain bytes up to the first other byte.
+  size_t hostEnd = hostStart;
+  while (hostEnd < n) {
+    uint32_t other = notDomainAt(in, hostEnd);
+    if (other != 0) {
+      hostEnd += static_cast<size_t>(std::countr_zero(other));
+      break;
     }
-    // A backslash or a byte to percent-encode is the state machine's work.
-    if (i < n && in[i] != '?' && in[i] != '#') return std::nullopt;
+    hostEnd = n - hostEnd <= 16 ? n : hostEnd + 16;
   }
-  size_t queryStart = Url::kNone, fragmentStart = Url::kNone;
-  if (i < n && in[i] == '?') {
-    queryStart = i;
-    ++i;
-    while (i < n && (classOf(in[i]) & kSpecialQuerySet) == 0) ++i;
-    if (i < n && in[i] != '#') return std::nullopt;
+  if (hostEnd == hostStart) return false;
+  // A host whose last label starts with a digit may be an IPv4 address
+  // ("ends in a number"); the host parser decides.
+  {
+    std::string_view host = in.substr(hostStart, hostEnd - hostStart);
+    if (host.size() > 1 && host.back() == '.') host.remove_suffix(1);
+    size_t dot = host.rfind('.');
+    size_t first = dot == std::string_view::npos ? 0 : dot + 1;
+    if (first < host.size() && isAsciiDigit(host[first])) return false;
   }
-  if (i < n) {
-    fragmentStart = i;
-    ++i;
-    while (i < n && (classOf(in[i]) & kFragmentSet) == 0) ++i;
-    if (i < n) return std::nullopt;
+
+  // An optional port of one to five digits without a leading zero.
+  size_t restStart = hostEnd;
+  uint32_t port = Url::kNone;
+  bool dropPort = false;
+  if (restStart < n && in[restStart] == ':') {
+    size_t digitsEnd = restStart + 1;
+    uint32_t value = 0;
+    while (digitsEnd < n && isAsciiDigit(in[digitsEnd]) &&
+           digitsEnd - restStart <= 5) {
+      value = value * 10 + static_cast<uint32_t>(in[digitsEnd] - '0');
+      ++digitsEnd;
+    }
+    size_t count = digitsEnd - restStart - 1;
+    if (count == 0 || in[restStart + 1] == '0' || value > 65535) return false;
+    if (value == defaultPort(kind)) {
+      dropPort = true;
+    } else {
+      port = value;
+    }
+    restStart = digitsEnd;
   }
-  if (n >= Url::kNone / 4) return std::nullopt;
-  Url u;
-  if (hostEnd == n) {
-    u.href_.reserve(n + 1);  // the empty path serialises as "/"
+  if (restStart < n && in[restStart] != '/' && in[restStart] != '?' &&
+      in[restStart] != '#') {
+    return false;
+  }
+
+  // Path, query and fragment: plain bytes only, the first '?' before any
+  // '#' starting the query, the first '#' the fragment, and no path segment
+  // that is a dot segment.
+  size_t question = std::string_view::npos;
+  size_t hash = std::string_view::npos;
+  PlainPart part = PlainPart::Path;
+  for (size_t pos = restStart; pos < n;) {
+    const uint32_t look = attentionAt(in, pos, part);
+    if (look == 0) {
+      pos += 16;
+      continue;
+    }
+    pos += static_cast<size_t>(std::countr_zero(look));
+    const char c = in[pos];
+    if (c == '#') {
+      hash = pos;
+      part = PlainPart::Fragment;
+    } else if (c == '?') {
+      question = pos;
+      part = PlainPart::Query;
+    } else if (c == '.' || c == '%') {
+      if (isDotSegmentAt(in, pos)) return false;
+    } else {
+      return false;
+    }
+    ++pos;
+  }
+
+  // The serialisation: the input, less a default port, plus "/" for an
+  // empty path.
+  const bool emptyPath = restStart == n || in[restStart] != '/';
+  const size_t pathStart = dropPort ? hostEnd : restStart;
+  if (!dropPort && !emptyPath) {
     u.href_.assign(in);
-    u.href_ += '/';
   } else {
-    u.href_.assign(in);
+    u.href_.reserve(pathStart + 1 + (n - restStart));  // one allocation
+    u.href_.append(in.data(), pathStart);
+    if (emptyPath) u.href_ += '/';
+    u.href_.append(in.data() + restStart, n - restStart);
   }
+  // Where in[restStart] lands in the serialisation.
+  const size_t shift = pathStart + (emptyPath ? 1 : 0);
   u.schemeKind_ = kind;
   u.hasHost_ = true;
+  u.opaquePath_ = false;
   u.schemeEnd_ = static_cast<uint32_t>(hostStart - 3);
   u.usernameEnd_ = u.passwordEnd_ = u.hostStart_ =
       static_cast<uint32_t>(hostStart);
-  u.hostEnd_ = u.pathStart_ = static_cast<uint32_t>(hostEnd);
-  u.queryStart_ = static_cast<uint32_t>(queryStart);
-  u.fragmentStart_ = static_cast<uint32_t>(fragmentStart);
-  return u;
+  u.hostEnd_ = static_cast<uint32_t>(hostEnd);
+  u.pathStart_ = static_cast<uint32_t>(pathStart);
+  u.port_ = port;
+  u.queryStart_ = question == std::string_view::npos
+                      ? Url::kNone
+                      : static_cast<uint32_t>(question - restStart + shift);
+  u.fragmentStart_ = hash == std::string_view::npos
+                         ? Url::kNone
+                         : static_cast<uint32_t>(hash - restStart + shift);
+  return true;
 }
 
-Result<Url, UrlError> parse(std::string_view input, const Url* base) {
-  // Strip leading and trailing C0 control or space.
+namespace {
+
+std::string_view trimC0ControlOrSpace(std::string_view input) {
   size_t begin = 0, end = input.size();
   while (begin < end && static_cast<uint8_t>(input[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<uint8_t>(input[end - 1]) <= 0x20) --end;
-  input = input.substr(begin, end - begin);
-  if (std::optional<Url> fast = Builder::fastPath(input))
-    return *std::move(fast);
+  return input.substr(begin, end - begin);
+}
+
+// The state machine over an input already trimmed of leading and trailing
+// C0 control or space.
+Result<Url, UrlError> parseTrimmed(std::string_view input, const Url* base) {
   // Remove ASCII tab or newline anywhere.
   std::string cleaned;
   if (std::memchr(input.data(), '\t', input.size()) != nullptr ||
@@ -1244,5 +1464,31 @@ Result<Url, UrlError> parse(std::string_view input, const Url* base) {
   }
   return Builder(input, base).run();
 }
+
+}  // namespace
+
+Result<Url, UrlError> parse(std::string_view input, const Url* base) {
+  input = trimC0ControlOrSpace(input);
+  Url fast;
+  if (Builder::plainAbsolute(input, fast)) return fast;
+  return parseTrimmed(input, base);
+}
+
+namespace detail {
+
+std::optional<Url> parsePlain(std::string_view input) {
+  Url url;
+  if (!Builder::plainAbsolute(trimC0ControlOrSpace(input), url)) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+Result<Url, UrlError> parseByStateMachine(std::string_view input,
+                                          const Url* base) {
+  return parseTrimmed(trimC0ControlOrSpace(input), base);
+}
+
+}  // namespace detail
 
 }  // namespace platform::url
