@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::url {
 
@@ -736,9 +739,61 @@ uint32_t attentionScalar(const char* p, size_t count, PlainPart part) {
 #endif
   return notDomainScalar(in.data() + pos, left < 16 ? left : 16);
 }
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FEED_URL_AVX2_SCAN 1
+[[gnu::target("avx2")]] inline __m256i equals32(__m256i x, char c) {
+  return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c));
+}
+// attention16 for thirty-two bytes, for the processors that have AVX2:
+// compiled for them alone and chosen at run time. Out of line, since code
+// for AVX2 cannot be inlined into code for any x86-64; the call costs less
+// than the second sixteen-byte block it saves.
+[[gnu::target("avx2")]] uint32_t attention32(const char* p, PlainPart part) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i x2 = _mm256_or_si256(x, _mm256_set1_epi8(2));
+  __m256i look = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8('!'), x),
+                      equals32(x, 0x7F)),
+      _mm256_or_si256(_mm256_or_si256(equals32(x, '"'), equals32(x, '\'')),
+                      _mm256_or_si256(equals32(x2, '>'), equals32(x2, '^'))));
+  look = _mm256_or_si256(
+      look,
+      _mm256_or_si256(equals32(x, '`'),
+                      _mm256_or_si256(equals32(x, '{'), equals32(x, '}'))));
+  if (part != PlainPart::Fragment)
+    look = _mm256_or_si256(look, equals32(x, '#'));
+  if (part == PlainPart::Path) {
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const __m256i dotStart =
+        _mm256_and_si256(equals32(before, '/'),
+                         _mm256_or_si256(equals32(x, '.'), equals32(x, '%')));
+    look = _mm256_or_si256(look, _mm256_or_si256(equals32(x, '?'), dotStart));
+  }
+  return static_cast<uint32_t>(_mm256_movemask_epi8(look));
+}
+#endif
+
+// The bits for in[pos, pos + width), cut at the end of `in`: bits at and
+// past the end are clear. Sets `width` to 32 when `wide` (the processor has
+// AVX2) and more than sixteen bytes are left, else to 16. pos is at least 1.
 [[gnu::always_inline]] inline uint32_t attentionAt(std::string_view in,
-                                                   size_t pos, PlainPart part) {
+                                                   size_t pos, PlainPart part,
+                                                   [[maybe_unused]] bool wide,
+                                                   size_t& width) {
   const size_t left = in.size() - pos;
+#if defined(FEED_URL_AVX2_SCAN)
+  if (wide && left >= 32) {
+    width = 32;
+    return attention32(in.data() + pos, part);
+  }
+  if (wide && in.size() >= 33 && left > 16) {
+    // The last thirty-two bytes, shifted down to `pos`.
+    width = 32;
+    return attention32(in.data() + in.size() - 32, part) >> (32 - left);
+  }
+#endif
+  width = 16;
 #if defined(__SSE2__)
   if (left >= 16) return attention16(in.data() + pos, part);
   if (in.size() >= 17) {
@@ -746,6 +801,15 @@ uint32_t attentionScalar(const char* p, size_t count, PlainPart part) {
   }
 #endif
   return attentionScalar(in.data() + pos, left < 16 ? left : 16, part);
+}
+
+// Whether the plain scan may use AVX2 here.
+inline bool hasAvx2() {
+#if defined(FEED_URL_AVX2_SCAN)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
 }
 
 // True when the path segment starting at in[start] is "." or ".." in any
@@ -1385,10 +1449,12 @@ bool Builder::plainAbsolute(std::string_view in, Url& u) {
   size_t question = std::string_view::npos;
   size_t hash = std::string_view::npos;
   PlainPart part = PlainPart::Path;
+  const bool wide = hasAvx2();
   for (size_t pos = restStart; pos < n;) {
-    const uint32_t look = attentionAt(in, pos, part);
+    size_t width;
+    const uint32_t look = attentionAt(in, pos, part, wide, width);
     if (look == 0) {
-      pos += 16;
+      pos += width;
       continue;
     }
     pos += static_cast<size_t>(std::countr_zero(look));

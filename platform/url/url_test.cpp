@@ -558,8 +558,10 @@ TEST(UrlPlainPath, AgreesWithStateMachineOnTestData) {
 // Plain links with one byte changed or inserted, each byte value at each
 // position: every input the plain path takes must come out as the state
 // machine gives it, and every other one is left to the state machine.
-// Short and long rows exercise the byte-at-a-time scan and the sixteen-
-// byte one, and the block ends around '/', '?', '#' and the port.
+// Rows of under seventeen bytes take the byte-at-a-time scan, rows of up
+// to thirty-two the sixteen-byte one, longer rows the thirty-two-byte one
+// where the processor has AVX2; the changes fall at every block end and
+// around '/', '?', '#' and the port.
 TEST(UrlPlainPath, AgreesWithStateMachineOneByteOff) {
   const char* const plain[] = {
       "http://a.b/c.d",
