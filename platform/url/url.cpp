@@ -1535,9 +1535,11 @@ Result<Url, UrlError> parseTrimmed(std::string_view input, const Url* base) {
 
 Result<Url, UrlError> parse(std::string_view input, const Url* base) {
   input = trimC0ControlOrSpace(input);
-  Url fast;
-  if (Builder::plainAbsolute(input, fast)) return fast;
-  return parseTrimmed(input, base);
+  // The plain path fills the returned record in place; one return keeps
+  // it from being moved out.
+  Result<Url, UrlError> url{Url()};
+  if (!Builder::plainAbsolute(input, *url)) url = parseTrimmed(input, base);
+  return url;
 }
 
 namespace detail {
