@@ -1146,7 +1146,6 @@ Builder::State Builder::pathState() {
 
 Result<Url, UrlError> Builder::run() {
   if (in_.size() >= Url::kNone / 4) return Err(UrlError::Overflow);
-  h().reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 1);
   State st;
   size_t i = 0;
   if (!in_.empty() && isAsciiAlpha(in_[0])) {
@@ -1182,8 +1181,13 @@ Result<Url, UrlError> Builder::run() {
       st = State::OpaquePath;
     }
   } else {
+    // A relative reference with no base fails before anything is
+    // allocated: feed readers try every href alone before resolving it.
+    if (base_ == nullptr) return Err(UrlError::RelativeUrlWithoutBase);
     st = State::NoScheme;
   }
+  // The scheme is at most in the string's own buffer so far.
+  h().reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 1);
 
   for (;;) {
     switch (st) {

@@ -493,6 +493,21 @@ TEST(UrlParse, FastPathMatchesStateMachine) {
   }
 }
 
+// Feed readers parse every href alone before resolving it against the base,
+// so a relative one without a base fails without touching the heap.
+TEST(UrlParse, RelativeWithoutBaseAllocatesNothing) {
+  for (const char* input : {"post/1.html", "/root", "?q=1", "#f",
+                            "//cdn.example.net/x.js", "../a b/\xC3\xA9"}) {
+    SCOPED_TRACE(input);
+    size_t before = gAllocations;
+    Result<Url, UrlError> r = parse(input);
+    size_t allocations = gAllocations - before;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), UrlError::RelativeUrlWithoutBase);
+    EXPECT_EQ(allocations, 0u);
+  }
+}
+
 // Everything a parsed URL tells, for comparing the two ways of parsing.
 std::string describe(const Result<Url, UrlError>& r) {
   if (!r) return "failure: " + std::string(message(r.error()));
