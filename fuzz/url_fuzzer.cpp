@@ -2,10 +2,10 @@
 // Invariants: no crash; a result's serialisation parses alone to the same
 // href; its accessors are consistent slices of href; parsing against a base
 // never yields a URL that fails to parse again on its own; the one-scan
-// path for plain http(s) links agrees with the state machine, both called
-// apart and with a tab after the first byte, which forces the latter and
-// is removed by it; `parse` gives what the state machine gives, alone and
-// against each base.
+// paths for plain http(s) links, absolute and relative, agree with the
+// state machine, both called apart and (alone) with a tab after the first
+// byte, which forces the latter and is removed by it; `parse` gives what
+// the state machine gives, alone and against each base.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r) check(*r, input);
     expectSame(r, platform::url::detail::parseByStateMachine(input, &base),
                input);
+    if (auto plain = platform::url::detail::parsePlain(input, &base)) {
+      if (!r || describe(*plain) != describe(*r)) {
+        fail("plain path against a base and state machine disagree", input,
+             plain->href());
+      }
+    }
   }
   return 0;
 }

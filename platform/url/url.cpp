@@ -826,6 +826,42 @@ bool isDotSegmentAt(std::string_view in, size_t start) {
   return isSingleDot(segment) || isDoubleDot(segment);
 }
 
+// Scans in[pos, end) as the rest of a special URL from `part` on: plain
+// bytes only, the first '?' of the path starting the query (its offset
+// into `question`), the first '#' before the fragment starting it (into
+// `hash`), and no path segment that is a dot segment. False when the state
+// machine must decide. pos is at least 1.
+[[gnu::always_inline]] inline bool scanPlainRest(std::string_view in,
+                                                 size_t pos, PlainPart part,
+                                                 size_t& question,
+                                                 size_t& hash) {
+  const size_t n = in.size();
+  const bool wide = hasAvx2();
+  while (pos < n) {
+    size_t width;
+    const uint32_t look = attentionAt(in, pos, part, wide, width);
+    if (look == 0) {
+      pos += width;
+      continue;
+    }
+    pos += static_cast<size_t>(std::countr_zero(look));
+    const char c = in[pos];
+    if (c == '#') {
+      hash = pos;
+      part = PlainPart::Fragment;
+    } else if (c == '?') {
+      question = pos;
+      part = PlainPart::Query;
+    } else if (c == '.' || c == '%') {
+      if (isDotSegmentAt(in, pos)) return false;
+    } else {
+      return false;
+    }
+    ++pos;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Writes a Url's serialisation front to back while the parser walks its
@@ -844,6 +880,12 @@ class Builder {
   // give, in one scan and one allocation, and returns true; returns false,
   // leaving `url` untouched, for any other input.
   static bool plainAbsolute(std::string_view input, Url& url);
+  // A relative reference of the same plain bytes against an http(s) `base`
+  // with a host: a path ("post/1.html", "/2024/post"), a query or a
+  // fragment, with no dot segment, no scheme and no "//". The base's text
+  // up to where the reference replaces it, then the reference: one scan,
+  // one allocation. False, leaving `url` untouched, for any other input.
+  static bool plainRelative(std::string_view input, const Url& base, Url& url);
 
  private:
   enum class State : uint8_t {
@@ -1447,34 +1489,10 @@ bool Builder::plainAbsolute(std::string_view in, Url& u) {
     return false;
   }
 
-  // Path, query and fragment: plain bytes only, the first '?' before any
-  // '#' starting the query, the first '#' the fragment, and no path segment
-  // that is a dot segment.
   size_t question = std::string_view::npos;
   size_t hash = std::string_view::npos;
-  PlainPart part = PlainPart::Path;
-  const bool wide = hasAvx2();
-  for (size_t pos = restStart; pos < n;) {
-    size_t width;
-    const uint32_t look = attentionAt(in, pos, part, wide, width);
-    if (look == 0) {
-      pos += width;
-      continue;
-    }
-    pos += static_cast<size_t>(std::countr_zero(look));
-    const char c = in[pos];
-    if (c == '#') {
-      hash = pos;
-      part = PlainPart::Fragment;
-    } else if (c == '?') {
-      question = pos;
-      part = PlainPart::Query;
-    } else if (c == '.' || c == '%') {
-      if (isDotSegmentAt(in, pos)) return false;
-    } else {
-      return false;
-    }
-    ++pos;
+  if (!scanPlainRest(in, restStart, PlainPart::Path, question, hash)) {
+    return false;
   }
 
   // The serialisation: the input, less a default port, plus "/" for an
@@ -1506,6 +1524,73 @@ bool Builder::plainAbsolute(std::string_view in, Url& u) {
   u.fragmentStart_ = hash == std::string_view::npos
                          ? Url::kNone
                          : static_cast<uint32_t>(hash - restStart + shift);
+  return true;
+}
+
+bool Builder::plainRelative(std::string_view in, const Url& base, Url& u) {
+  const size_t n = in.size();
+  if (n == 0 || n >= Url::kNone / 4 || !base.hasHost_ ||
+      (base.schemeKind_ != kHttp && base.schemeKind_ != kHttps)) {
+    return false;
+  }
+  const char first = in[0];
+  if ((scanClassOf(first) & kScanOther) != 0) return false;
+  // Letters, digits, '+', '-' and '.' up to a ':' would be a scheme.
+  if (isAsciiAlpha(first)) {
+    size_t i = 1;
+    while (i < n && (classOf(in[i]) & kSchemeChar)) ++i;
+    if (i < n && in[i] == ':') return false;
+  }
+  const std::string_view baseHref(base.href_);
+  const std::string_view basePath = base.pathname();
+  if (basePath.empty() || basePath[0] != '/') return false;
+  // How much of the base the reference keeps, and the part it starts in.
+  size_t keep;
+  PlainPart part = PlainPart::Path;
+  size_t question = std::string_view::npos;
+  size_t hash = std::string_view::npos;
+  if (first == '#') {
+    keep = base.fragmentStart_ != Url::kNone ? base.fragmentStart_
+                                             : baseHref.size();
+    hash = 0;
+    part = PlainPart::Fragment;
+  } else if (first == '?') {
+    keep = base.queryStart_ != Url::kNone      ? base.queryStart_
+           : base.fragmentStart_ != Url::kNone ? base.fragmentStart_
+                                               : baseHref.size();
+    question = 0;
+    part = PlainPart::Query;
+  } else if (first == '/') {
+    if (n > 1 && in[1] == '/') return false;  // a host follows
+    keep = base.pathStart_;
+  } else {
+    // The base's path less its last segment ("shorten a URL's path").
+    if ((first == '.' || first == '%') && isDotSegmentAt(in, 0)) return false;
+    keep = base.pathStart_ + basePath.rfind('/') + 1;
+  }
+  if (!scanPlainRest(in, 1, part, question, hash)) return false;
+
+  u.href_.reserve(keep + n);  // one allocation
+  u.href_.append(baseHref.data(), keep);
+  u.href_.append(in);
+  u.schemeKind_ = base.schemeKind_;
+  u.hasHost_ = true;
+  u.opaquePath_ = false;
+  u.schemeEnd_ = base.schemeEnd_;
+  u.usernameEnd_ = base.usernameEnd_;
+  u.passwordEnd_ = base.passwordEnd_;
+  u.hostStart_ = base.hostStart_;
+  u.hostEnd_ = base.hostEnd_;
+  u.port_ = base.port_;
+  u.pathStart_ = base.pathStart_;
+  // A fragment alone keeps the base's query.
+  u.queryStart_ = question != std::string_view::npos
+                      ? static_cast<uint32_t>(keep + question)
+                  : first == '#' ? base.queryStart_
+                                 : Url::kNone;
+  u.fragmentStart_ = hash != std::string_view::npos
+                         ? static_cast<uint32_t>(keep + hash)
+                         : Url::kNone;
   return true;
 }
 
@@ -1542,15 +1627,20 @@ Result<Url, UrlError> parse(std::string_view input, const Url* base) {
   // The plain path fills the returned record in place; one return keeps
   // it from being moved out.
   Result<Url, UrlError> url{Url()};
-  if (!Builder::plainAbsolute(input, *url)) url = parseTrimmed(input, base);
+  if (!Builder::plainAbsolute(input, *url) &&
+      (base == nullptr || !Builder::plainRelative(input, *base, *url))) {
+    url = parseTrimmed(input, base);
+  }
   return url;
 }
 
 namespace detail {
 
-std::optional<Url> parsePlain(std::string_view input) {
+std::optional<Url> parsePlain(std::string_view input, const Url* base) {
+  input = trimC0ControlOrSpace(input);
   Url url;
-  if (!Builder::plainAbsolute(trimC0ControlOrSpace(input), url)) {
+  if (!Builder::plainAbsolute(input, url) &&
+      (base == nullptr || !Builder::plainRelative(input, *base, url))) {
     return std::nullopt;
   }
   return url;

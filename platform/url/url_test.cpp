@@ -524,23 +524,31 @@ std::string describe(const Result<Url, UrlError>& r) {
 }
 
 // `parse` of `input` (alone and against `base`) is what the state machine
-// gives, and so is the plain path's URL whenever it takes the input.
-// Returns whether the plain path took it.
+// gives, and so are the plain paths' URLs whenever they take the input.
+// Returns whether a plain path took it.
 bool expectSamePaths(const std::string& input, const Url* base) {
   std::unique_ptr<char[]> copy(new char[input.size() + 1]);
   std::copy(input.begin(), input.end(), copy.get());
   const std::string_view exact(copy.get(), input.size());
   const std::string slow = describe(detail::parseByStateMachine(exact));
   EXPECT_EQ(describe(parse(exact)), slow) << input;
-  if (base != nullptr) {
-    EXPECT_EQ(describe(parse(exact, base)),
-              describe(detail::parseByStateMachine(exact, base)))
-        << input << " against " << base->href();
+  bool took = false;
+  if (std::optional<Url> plain = detail::parsePlain(exact)) {
+    EXPECT_EQ(describe(*std::move(plain)), slow) << input;
+    took = true;
   }
-  std::optional<Url> plain = detail::parsePlain(exact);
-  if (!plain) return false;
-  EXPECT_EQ(describe(*std::move(plain)), slow) << input;
-  return true;
+  if (base != nullptr) {
+    const std::string slowAgainst =
+        describe(detail::parseByStateMachine(exact, base));
+    EXPECT_EQ(describe(parse(exact, base)), slowAgainst)
+        << input << " against " << base->href();
+    if (std::optional<Url> plain = detail::parsePlain(exact, base)) {
+      EXPECT_EQ(describe(*std::move(plain)), slowAgainst)
+          << input << " against " << base->href();
+      took = true;
+    }
+  }
+  return took;
 }
 
 // The plain path against the state machine over the published parser
@@ -584,6 +592,13 @@ TEST(UrlPlainPath, AgreesWithStateMachineOneByteOff) {
       "http://www.example.org:8080/2024/01/a-long-post-title-with-words/",
       "https://cdn.example.net/img/x.jpg?w=460&q=55&auto=format#top-of-it",
       "https://example.com:443/a/.b/c./%2/d?e/../f#g?h#i",
+      // Relative references, against the base below.
+      "p",
+      "post/1.html?x=1#y",
+      "/2024/01/15/a-long-post-title-with-words/",
+      "?page=3&sort=date",
+      "#comments",
+      ".a/b..c/%2/d?e/../f#g?h",
   };
   Url base = parse("https://www.example.com/blog/2024/feed.xml").value();
   for (const char* text : plain) {
@@ -606,37 +621,86 @@ TEST(UrlPlainPath, AgreesWithStateMachineOneByteOff) {
   }
 }
 
-// Dot segments, ports and hosts next to what the plain path takes.
+// Dot segments, ports, hosts and relative forms next to what the plain
+// paths take, against bases of every kind.
 TEST(UrlPlainPath, AgreesWithStateMachineNearPlain) {
   const char* const inputs[] = {
-      "http://a.b/.",        "http://a.b/..",
-      "http://a.b/%2e",      "http://a.b/%2E%2e/",
-      "http://a.b/.%2e?x",   "http://a.b/x/%2e.#y",
-      "http://a.b/x/.../y",  "http://a.b/x/.a/%2ex/%2",
-      "http://a.b/x?/../y",  "http://a.b/x#/./y",
-      "http://a.b:80/",      "https://a.b:80/",
-      "http://a.b:65535/",   "http://a.b:65536/",
-      "http://a.b:123456/",  "http://a.b:08/",
-      "http://a.b:8a/",      "http://a.b:/x",
-      "http://1.2.3.4/",     "http://a.0x10/",
-      "http://a.9z/",        "http://a.b./",
-      "http://./",           "http://../",
-      "http://a..b/",        "http://-/",
-      "http:///a",           "http://a@b/",
-      "http://a:b@c/",       "http://a\\b/",
-      "http://xn--/",        "http://a.b?q#f",
-      "http://a.b#f?q",      "http://a.b/p?q?r#s#t",
-      "https://0.example/x", "http://a.b/x/",
+      "http://a.b/.",
+      "http://a.b/..",
+      "http://a.b/%2e",
+      "http://a.b/%2E%2e/",
+      "http://a.b/.%2e?x",
+      "http://a.b/x/%2e.#y",
+      "http://a.b/x/.../y",
+      "http://a.b/x/.a/%2ex/%2",
+      "http://a.b/x?/../y",
+      "http://a.b/x#/./y",
+      "http://a.b:80/",
+      "https://a.b:80/",
+      "http://a.b:65535/",
+      "http://a.b:65536/",
+      "http://a.b:123456/",
+      "http://a.b:08/",
+      "http://a.b:8a/",
+      "http://a.b:/x",
+      "http://1.2.3.4/",
+      "http://a.0x10/",
+      "http://a.9z/",
+      "http://a.b./",
+      "http://./",
+      "http://../",
+      "http://a..b/",
+      "http://-/",
+      "http:///a",
+      "http://a@b/",
+      "http://a:b@c/",
+      "http://a\\b/",
+      "http://xn--/",
+      "http://a.b?q#f",
+      "http://a.b#f?q",
+      "http://a.b/p?q?r#s#t",
+      "https://0.example/x",
+      "http://a.b/x/",
+      // Relative references.
+      ".",
+      "..",
+      "./x",
+      "../x",
+      "%2e/x",
+      "x/..",
+      "x/./y",
+      "//h/x",
+      "/",
+      "/.",
+      "?",
+      "#",
+      "a:b",
+      "a+b-c.d:e",
+      "a+b/c:d",
+      "\\x",
+      "x\\y",
+      "C:/x",
   };
-  Url base = parse("https://www.example.com/blog/2024/feed.xml").value();
+  std::vector<Url> bases;
+  for (const char* text :
+       {"https://www.example.com/blog/2024/feed.xml",
+        "http://u:p@example.com:8080/a/b?q=1#f", "https://example.com/?",
+        "https://example.com/a/", "ftp://example.com/a/b", "file:///C:/a/b",
+        "foo://h/a/b", "mailto:a@b"}) {
+    bases.push_back(parse(text).value());
+  }
   for (const char* text : inputs) {
     SCOPED_TRACE(text);
     const std::string row(text);
-    expectSamePaths(row, &base);
-    // The same with the host and the path moved across block ends.
+    for (const Url& base : bases) expectSamePaths(row, &base);
+    const Url& base = bases[1];
+    // The same with the host (or a relative path) and the path moved
+    // across block ends.
+    const size_t scheme = row.find("://");
     for (size_t pad = 1; pad <= 40; ++pad) {
       std::string longerHost = row;
-      longerHost.insert(row.find("://") + 3, std::string(pad, 'x'));
+      longerHost.insert(scheme == std::string::npos ? 0 : scheme + 3,
+                        std::string(pad, 'x'));
       expectSamePaths(longerHost, &base);
       expectSamePaths(row + "/" + std::string(pad, 'y') + "/..", &base);
     }
