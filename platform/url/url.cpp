@@ -741,36 +741,96 @@ uint32_t attentionScalar(const char* p, size_t count, PlainPart part) {
 }
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FEED_URL_AVX2_SCAN 1
-[[gnu::target("avx2")]] inline __m256i equals32(__m256i x, char c) {
-  return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c));
+// The byte classes of the thirty-two-byte scan. AVX2 can look bytes up in
+// a sixteen-entry table, so a byte's classes are those that both its low
+// nibble's entry and its high nibble's entry hold; each class is a set of
+// high nibbles by a set of low ones (bit k of a mask for nibble k).
+struct NibbleClass {
+  uint8_t bit;
+  uint16_t highs;
+  uint16_t lows;
+};
+constexpr NibbleClass kNibbleClasses[] = {
+    {0x01, 0xFF03, 0xFFFF},  // controls, and bytes from 0x80
+    {0x02, 0x0004, 0x0085},  // space " '
+    {0x04, 0x0028, 0x5000},  // < > \ ^
+    {0x08, 0x0040, 0x0001},  // `
+    {0x10, 0x0080, 0xA800},  // { } DEL
+    {0x20, 0x0004, 0x0008},  // #
+    {0x40, 0x0008, 0x8000},  // ?
+    {0x80, 0x0004, 0x4020},  // . %
+};
+constexpr uint8_t kNibbleOther = 0x1F;
+constexpr uint8_t kNibbleHash = 0x20;
+constexpr uint8_t kNibbleQuestion = 0x40;
+constexpr uint8_t kNibbleDotOrPercent = 0x80;  // the sign bit
+
+// The two tables, each repeated for both 128-bit lanes of a lookup.
+struct alignas(32) NibbleTable {
+  uint8_t entries[32];
+};
+constexpr NibbleTable makeNibbleTable(bool high) {
+  NibbleTable t{};
+  for (unsigned k = 0; k < 32; ++k) {
+    for (const NibbleClass& c : kNibbleClasses) {
+      if (((high ? c.highs : c.lows) >> (k % 16)) & 1) {
+        t.entries[k] = static_cast<uint8_t>(t.entries[k] | c.bit);
+      }
+    }
+  }
+  return t;
 }
+constexpr NibbleTable kByLowNibble = makeNibbleTable(false);
+constexpr NibbleTable kByHighNibble = makeNibbleTable(true);
+
+// The tables give every byte the classes kScanClasses gives it.
+constexpr bool nibbleTablesAgree() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint8_t v =
+        kByLowNibble.entries[c & 15] & kByHighNibble.entries[c >> 4];
+    const uint8_t scan = kScanClasses[c];
+    if (((v & kNibbleOther) != 0) != ((scan & kScanOther) != 0) ||
+        ((v & kNibbleHash) != 0) != ((scan & kScanHash) != 0) ||
+        ((v & kNibbleQuestion) != 0) != ((scan & kScanQuestion) != 0) ||
+        ((v & kNibbleDotOrPercent) != 0) != ((scan & kScanDotOrPercent) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(nibbleTablesAgree());
+
 // attention16 for thirty-two bytes, for the processors that have AVX2:
 // compiled for them alone and chosen at run time. Out of line, since code
 // for AVX2 cannot be inlined into code for any x86-64; the call costs less
 // than the second sixteen-byte block it saves.
 [[gnu::target("avx2")]] uint32_t attention32(const char* p, PlainPart part) {
+  const __m256i byLow =
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kByLowNibble.entries));
+  const __m256i byHigh = _mm256_load_si256(
+      reinterpret_cast<const __m256i*>(kByHighNibble.entries));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i x2 = _mm256_or_si256(x, _mm256_set1_epi8(2));
-  __m256i look = _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8('!'), x),
-                      equals32(x, 0x7F)),
-      _mm256_or_si256(_mm256_or_si256(equals32(x, '"'), equals32(x, '\'')),
-                      _mm256_or_si256(equals32(x2, '>'), equals32(x2, '^'))));
-  look = _mm256_or_si256(
-      look,
-      _mm256_or_si256(equals32(x, '`'),
-                      _mm256_or_si256(equals32(x, '{'), equals32(x, '}'))));
-  if (part != PlainPart::Fragment)
-    look = _mm256_or_si256(look, equals32(x, '#'));
+  const __m256i classes = _mm256_and_si256(
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(x, nibble)),
+      _mm256_shuffle_epi8(byHigh,
+                          _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  const char wanted = static_cast<char>(
+      kNibbleOther | (part != PlainPart::Fragment ? kNibbleHash : 0) |
+      (part == PlainPart::Path ? kNibbleQuestion : 0));
+  const __m256i none =
+      _mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(wanted)),
+                        _mm256_setzero_si256());
+  uint32_t look = ~static_cast<uint32_t>(_mm256_movemask_epi8(none));
   if (part == PlainPart::Path) {
+    // '.' or '%' (kNibbleDotOrPercent, the sign bit) right after a '/'.
     const __m256i before =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    const __m256i dotStart =
-        _mm256_and_si256(equals32(before, '/'),
-                         _mm256_or_si256(equals32(x, '.'), equals32(x, '%')));
-    look = _mm256_or_si256(look, _mm256_or_si256(equals32(x, '?'), dotStart));
+    look |= static_cast<uint32_t>(_mm256_movemask_epi8(classes)) &
+            static_cast<uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(before, _mm256_set1_epi8('/'))));
   }
-  return static_cast<uint32_t>(_mm256_movemask_epi8(look));
+  return look;
 }
 #endif
 
