@@ -1,9 +1,11 @@
 // Fuzzes the URL parser: each input is parsed alone and against a few bases.
 // Invariants: no crash; a result's serialisation parses alone to the same
 // href; its accessors are consistent slices of href; parsing against a base
-// never yields a URL that fails to parse again on its own; the one-pass
-// path for plain http(s) links agrees with the state machine (a tab after
-// the first byte forces the latter and is removed by it).
+// never yields a URL that fails to parse again on its own; the one-scan
+// paths for plain http(s) links, absolute and relative, agree with the
+// state machine, both called apart and (alone) with a tab after the first
+// byte, which forces the latter and is removed by it; `parse` gives what
+// the state machine gives, alone and against each base.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,33 @@ using platform::url::Url;
   std::fprintf(stderr, "%s\n  input: %.*s\n  href: %s\n", what,
                static_cast<int>(input.size()), input.data(), href.c_str());
   std::abort();
+}
+
+// Everything a URL tells, for comparing two parses of one input.
+std::string describe(const Url& u) {
+  std::string d = u.href();
+  for (std::string_view part :
+       {u.scheme(), u.username(), u.password(), u.host(), u.port(),
+        u.pathname(), u.query(), u.fragment()}) {
+    d += '\n';
+    d += part;
+  }
+  d += u.hasHost() ? 'h' : '-';
+  d += u.hasQuery() ? 'q' : '-';
+  d += u.hasFragment() ? 'f' : '-';
+  d += u.isSpecial() ? 's' : '-';
+  d += u.hasOpaquePath() ? 'o' : '-';
+  return d;
+}
+
+void expectSame(const platform::Result<Url, platform::url::UrlError>& a,
+                const platform::Result<Url, platform::url::UrlError>& b,
+                std::string_view input) {
+  if (a.ok() != b.ok() || (a && describe(*a) != describe(*b)) ||
+      (!a && a.error() != b.error())) {
+    fail("parse and the state machine disagree", input,
+         a ? a->href() : "failure");
+  }
 }
 
 const std::vector<Url>& bases() {
@@ -89,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   auto alone = parse(input);
   if (alone) check(*alone, input);
+  expectSame(alone, platform::url::detail::parseByStateMachine(input), input);
+  if (auto plain = platform::url::detail::parsePlain(input)) {
+    if (!alone || describe(*plain) != describe(*alone)) {
+      fail("plain path and state machine disagree", input, plain->href());
+    }
+  }
   if (!input.empty()) {
     std::string tabbed(input.substr(0, 1));
     tabbed += '\t';
@@ -102,7 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const Url& base : bases()) {
-    if (auto r = parse(input, &base)) check(*r, input);
+    auto r = parse(input, &base);
+    if (r) check(*r, input);
+    expectSame(r, platform::url::detail::parseByStateMachine(input, &base),
+               input);
+    if (auto plain = platform::url::detail::parsePlain(input, &base)) {
+      if (!r || describe(*plain) != describe(*r)) {
+        fail("plain path against a base and state machine disagree", input,
+             plain->href());
+      }
+    }
   }
   return 0;
 }

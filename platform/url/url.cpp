@@ -3,11 +3,20 @@
 #include "platform/url/url.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>  // ptrdiff_t
 #include <cstring>
 #include <string>
 
 #include "platform/unicode/unicode.h"
 #include "platform/url/idna.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::url {
 
@@ -137,9 +146,6 @@ enum : uint16_t {
   kForbiddenDomain = 1 << 7,
   kSchemeChar = 1 << 8,
   kLowerDomain = 1 << 9,  // a-z 0-9 - . : common domain bytes, no mapping
-  // Where the fast path's scan of a path stops: the end of a segment ('/',
-  // and '?' and '#' of the path set) or a byte it does not handle.
-  kPathStop = 1 << 10,
 };
 
 constexpr std::array<uint16_t, 256> makeClasses() {
@@ -157,7 +163,6 @@ constexpr std::array<uint16_t, 256> makeClasses() {
     bool path =
         query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
     if (path) v |= kPathSet;
-    if (path || c == '/' || c == '\\') v |= kPathStop;
     if (path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
         (c >= '[' && c <= ']') || c == '|') {
       v |= kUserinfoSet;
@@ -598,6 +603,325 @@ std::optional<UrlError> parseHost(std::string_view input, bool special,
   return finishDomain(asciiDomain, out);
 }
 
+// ---- The plain-URL scan ---------------------------------------------------
+//
+// Most feed links are "http://" or "https://", a lower-case ASCII domain,
+// perhaps a port, and a path, query and fragment of bytes that no
+// percent-encode set holds. Such an input is its own serialisation, save a
+// default port dropped and a "/" for an empty path. The scan proves that
+// sixteen bytes at a time and leaves every other input, from its first
+// byte, to the state machine.
+
+// The part of the URL the scan is in, which decides what it looks at.
+enum class PlainPart : uint8_t { Path, Query, Fragment };
+
+enum : uint8_t {
+  kScanDomain = 1 << 0,  // a-z 0-9 - .: copied as written by the host parser
+  // Control, space, non-ASCII, and " ' < > \ ^ ` { }: every other byte is
+  // copied as written in a special URL's path, query and fragment ('\' is
+  // a path separator there, and ' is encoded in the query).
+  kScanOther = 1 << 1,
+  kScanQuestion = 1 << 2,
+  kScanHash = 1 << 3,
+  kScanDotOrPercent = 1 << 4,  // what a dot segment starts with
+};
+
+constexpr std::array<uint8_t, 256> makeScanClasses() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint8_t v = 0;
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' ||
+        c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' || c == '}') {
+      v |= kScanOther;
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.') {
+      v |= kScanDomain;
+    }
+    if (c == '?') v |= kScanQuestion;
+    if (c == '#') v |= kScanHash;
+    if (c == '.' || c == '%') v |= kScanDotOrPercent;
+    t[c] = v;
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kScanClasses = makeScanClasses();
+
+inline uint8_t scanClassOf(char c) {
+  return kScanClasses[static_cast<uint8_t>(c)];
+}
+
+// Bit k set when the k-th of the `count` (at most 16) bytes at `p` is not a
+// domain byte, one byte at a time: for short inputs, and the whole scan
+// where SSE2 is missing.
+uint32_t notDomainScalar(const char* p, size_t count) {
+  uint32_t bits = 0;
+  for (size_t k = 0; k < count; ++k) {
+    bits |= static_cast<uint32_t>((scanClassOf(p[k]) & kScanDomain) == 0) << k;
+  }
+  return bits;
+}
+
+// Bit k set when the k-th of the `count` (at most 16) bytes at `p` needs a
+// closer look in `part`: a byte of kScanOther anywhere; '#' before the
+// fragment; in the path, '?' and a '.' or '%' right after a '/'. p[-1] is
+// readable.
+uint32_t attentionScalar(const char* p, size_t count, PlainPart part) {
+  const uint8_t wanted = kScanOther |
+                         (part != PlainPart::Fragment ? kScanHash : 0) |
+                         (part == PlainPart::Path ? kScanQuestion : 0);
+  uint32_t bits = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint8_t v = scanClassOf(p[k]);
+    bool look = (v & wanted) != 0 ||
+                (part == PlainPart::Path && (v & kScanDotOrPercent) != 0 &&
+                 p[static_cast<ptrdiff_t>(k) - 1] == '/');
+    bits |= static_cast<uint32_t>(look) << k;
+  }
+  return bits;
+}
+
+#if defined(__SSE2__)
+// The same bits for the sixteen bytes at `p`. Bytes from 0x80 are negative
+// as signed chars, so "below '!'" holds them with the controls and space.
+[[gnu::always_inline]] inline __m128i equals(__m128i x, char c) {
+  return _mm_cmpeq_epi8(x, _mm_set1_epi8(c));
+}
+[[gnu::always_inline]] inline uint32_t bitsOf(__m128i v) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(v));
+}
+[[gnu::always_inline]] inline uint32_t notDomain16(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+  // '-', '.' and the digits are 0x2D to 0x39, but for '/'.
+  const __m128i punct = _mm_andnot_si128(
+      equals(x, '/'), _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('-' - 1)),
+                                    _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1))));
+  return ~bitsOf(_mm_or_si128(letter, punct)) & 0xFFFFu;
+}
+[[gnu::always_inline]] inline uint32_t attention16(const char* p,
+                                                   PlainPart part) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Setting bit 1 pairs '<' with '>' and '\' with '^'.
+  const __m128i x2 = _mm_or_si128(x, _mm_set1_epi8(2));
+  __m128i look = _mm_or_si128(
+      _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('!')), equals(x, 0x7F)),
+      _mm_or_si128(_mm_or_si128(equals(x, '"'), equals(x, '\'')),
+                   _mm_or_si128(equals(x2, '>'), equals(x2, '^'))));
+  look = _mm_or_si128(
+      look, _mm_or_si128(equals(x, '`'),
+                         _mm_or_si128(equals(x, '{'), equals(x, '}'))));
+  if (part != PlainPart::Fragment) look = _mm_or_si128(look, equals(x, '#'));
+  if (part == PlainPart::Path) {
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const __m128i dotStart = _mm_and_si128(
+        equals(before, '/'), _mm_or_si128(equals(x, '.'), equals(x, '%')));
+    look = _mm_or_si128(look, _mm_or_si128(equals(x, '?'), dotStart));
+  }
+  return bitsOf(look);
+}
+#endif
+
+// The bits for in[pos, pos + 16), cut at the end of `in`: bits at and past
+// the end are clear. pos is at least 1.
+[[gnu::always_inline]] inline uint32_t notDomainAt(std::string_view in,
+                                                   size_t pos) {
+  const size_t left = in.size() - pos;
+#if defined(__SSE2__)
+  if (left >= 16) return notDomain16(in.data() + pos);
+  // The last sixteen bytes, shifted down to `pos`.
+  if (in.size() >= 17)
+    return notDomain16(in.data() + in.size() - 16) >> (16 - left);
+#endif
+  return notDomainScalar(in.data() + pos, left < 16 ? left : 16);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FEED_URL_AVX2_SCAN 1
+// The byte classes of the thirty-two-byte scan. AVX2 can look bytes up in
+// a sixteen-entry table, so a byte's classes are those that both its low
+// nibble's entry and its high nibble's entry hold; each class is a set of
+// high nibbles by a set of low ones (bit k of a mask for nibble k).
+struct NibbleClass {
+  uint8_t bit;
+  uint16_t highs;
+  uint16_t lows;
+};
+constexpr NibbleClass kNibbleClasses[] = {
+    {0x01, 0xFF03, 0xFFFF},  // controls, and bytes from 0x80
+    {0x02, 0x0004, 0x0085},  // space " '
+    {0x04, 0x0028, 0x5000},  // < > \ ^
+    {0x08, 0x0040, 0x0001},  // `
+    {0x10, 0x0080, 0xA800},  // { } DEL
+    {0x20, 0x0004, 0x0008},  // #
+    {0x40, 0x0008, 0x8000},  // ?
+    {0x80, 0x0004, 0x4020},  // . %
+};
+constexpr uint8_t kNibbleOther = 0x1F;
+constexpr uint8_t kNibbleHash = 0x20;
+constexpr uint8_t kNibbleQuestion = 0x40;
+constexpr uint8_t kNibbleDotOrPercent = 0x80;  // the sign bit
+
+// The two tables, each repeated for both 128-bit lanes of a lookup.
+struct alignas(32) NibbleTable {
+  uint8_t entries[32];
+};
+constexpr NibbleTable makeNibbleTable(bool high) {
+  NibbleTable t{};
+  for (unsigned k = 0; k < 32; ++k) {
+    for (const NibbleClass& c : kNibbleClasses) {
+      if (((high ? c.highs : c.lows) >> (k % 16)) & 1) {
+        t.entries[k] = static_cast<uint8_t>(t.entries[k] | c.bit);
+      }
+    }
+  }
+  return t;
+}
+constexpr NibbleTable kByLowNibble = makeNibbleTable(false);
+constexpr NibbleTable kByHighNibble = makeNibbleTable(true);
+
+// The tables give every byte the classes kScanClasses gives it.
+constexpr bool nibbleTablesAgree() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint8_t v =
+        kByLowNibble.entries[c & 15] & kByHighNibble.entries[c >> 4];
+    const uint8_t scan = kScanClasses[c];
+    if (((v & kNibbleOther) != 0) != ((scan & kScanOther) != 0) ||
+        ((v & kNibbleHash) != 0) != ((scan & kScanHash) != 0) ||
+        ((v & kNibbleQuestion) != 0) != ((scan & kScanQuestion) != 0) ||
+        ((v & kNibbleDotOrPercent) != 0) != ((scan & kScanDotOrPercent) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(nibbleTablesAgree());
+
+// attention16 for thirty-two bytes, for the processors that have AVX2:
+// compiled for them alone and chosen at run time. Out of line, since code
+// for AVX2 cannot be inlined into code for any x86-64; the call costs less
+// than the second sixteen-byte block it saves.
+[[gnu::target("avx2")]] uint32_t attention32(const char* p, PlainPart part) {
+  const __m256i byLow =
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(kByLowNibble.entries));
+  const __m256i byHigh = _mm256_load_si256(
+      reinterpret_cast<const __m256i*>(kByHighNibble.entries));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i classes = _mm256_and_si256(
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(x, nibble)),
+      _mm256_shuffle_epi8(byHigh,
+                          _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  const char wanted = static_cast<char>(
+      kNibbleOther | (part != PlainPart::Fragment ? kNibbleHash : 0) |
+      (part == PlainPart::Path ? kNibbleQuestion : 0));
+  const __m256i none =
+      _mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(wanted)),
+                        _mm256_setzero_si256());
+  uint32_t look = ~static_cast<uint32_t>(_mm256_movemask_epi8(none));
+  if (part == PlainPart::Path) {
+    // '.' or '%' (kNibbleDotOrPercent, the sign bit) right after a '/'.
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    look |= static_cast<uint32_t>(_mm256_movemask_epi8(classes)) &
+            static_cast<uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(before, _mm256_set1_epi8('/'))));
+  }
+  return look;
+}
+#endif
+
+// The bits for in[pos, pos + width), cut at the end of `in`: bits at and
+// past the end are clear. Sets `width` to 32 when `wide` (the processor has
+// AVX2) and more than sixteen bytes are left, else to 16. pos is at least 1.
+[[gnu::always_inline]] inline uint32_t attentionAt(std::string_view in,
+                                                   size_t pos, PlainPart part,
+                                                   [[maybe_unused]] bool wide,
+                                                   size_t& width) {
+  const size_t left = in.size() - pos;
+#if defined(FEED_URL_AVX2_SCAN)
+  if (wide && left >= 32) {
+    width = 32;
+    return attention32(in.data() + pos, part);
+  }
+  if (wide && in.size() >= 33 && left > 16) {
+    // The last thirty-two bytes, shifted down to `pos`.
+    width = 32;
+    return attention32(in.data() + in.size() - 32, part) >> (32 - left);
+  }
+#endif
+  width = 16;
+#if defined(__SSE2__)
+  if (left >= 16) return attention16(in.data() + pos, part);
+  if (in.size() >= 17) {
+    return attention16(in.data() + in.size() - 16, part) >> (16 - left);
+  }
+#endif
+  return attentionScalar(in.data() + pos, left < 16 ? left : 16, part);
+}
+
+// Whether the plain scan may use AVX2 here.
+inline bool hasAvx2() {
+#if defined(FEED_URL_AVX2_SCAN)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// True when the path segment starting at in[start] is "." or ".." in any
+// of their percent-encoded spellings (URL Standard, single-dot and
+// double-dot segments).
+bool isDotSegmentAt(std::string_view in, size_t start) {
+  size_t end = start;
+  // No dot segment is longer than "%2e%2e".
+  while (end < in.size() && end - start <= 6 && in[end] != '/' &&
+         in[end] != '?' && in[end] != '#') {
+    ++end;
+  }
+  std::string_view segment = in.substr(start, end - start);
+  return isSingleDot(segment) || isDoubleDot(segment);
+}
+
+// Scans in[pos, end) as the rest of a special URL from `part` on: plain
+// bytes only, the first '?' of the path starting the query (its offset
+// into `question`), the first '#' before the fragment starting it (into
+// `hash`), and no path segment that is a dot segment. False when the state
+// machine must decide. pos is at least 1.
+[[gnu::always_inline]] inline bool scanPlainRest(std::string_view in,
+                                                 size_t pos, PlainPart part,
+                                                 size_t& question,
+                                                 size_t& hash) {
+  const size_t n = in.size();
+  const bool wide = hasAvx2();
+  while (pos < n) {
+    size_t width;
+    const uint32_t look = attentionAt(in, pos, part, wide, width);
+    if (look == 0) {
+      pos += width;
+      continue;
+    }
+    pos += static_cast<size_t>(std::countr_zero(look));
+    const char c = in[pos];
+    if (c == '#') {
+      hash = pos;
+      part = PlainPart::Fragment;
+    } else if (c == '?') {
+      question = pos;
+      part = PlainPart::Query;
+    } else if (c == '.' || c == '%') {
+      if (isDotSegmentAt(in, pos)) return false;
+    } else {
+      return false;
+    }
+    ++pos;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Writes a Url's serialisation front to back while the parser walks its
@@ -610,12 +934,18 @@ class Builder {
   Result<Url, UrlError> run();
 
   // The common feed link: "http://" or "https://", a lower-case ASCII
-  // domain that does not end in a number, no port or credentials, and a
-  // path, query and fragment that need no percent-encoding and hold no dot
-  // segments or backslashes. Such an input is its own serialisation (plus
-  // "/" for an empty path): one scan, one allocation. Anything else gives
-  // nullopt and goes through the state machine.
-  static std::optional<Url> fastPath(std::string_view input);
+  // domain whose last label does not start with a digit, an optional port
+  // without a leading zero, and a path, query and fragment of plain bytes
+  // with no dot segment. Fills `url` with what the state machine would
+  // give, in one scan and one allocation, and returns true; returns false,
+  // leaving `url` untouched, for any other input.
+  static bool plainAbsolute(std::string_view input, Url& url);
+  // A relative reference of the same plain bytes against an http(s) `base`
+  // with a host: a path ("post/1.html", "/2024/post"), a query or a
+  // fragment, with no dot segment, no scheme and no "//". The base's text
+  // up to where the reference replaces it, then the reference: one scan,
+  // one allocation. False, leaving `url` untouched, for any other input.
+  static bool plainRelative(std::string_view input, const Url& base, Url& url);
 
  private:
   enum class State : uint8_t {
@@ -918,7 +1248,6 @@ Builder::State Builder::pathState() {
 
 Result<Url, UrlError> Builder::run() {
   if (in_.size() >= Url::kNone / 4) return Err(UrlError::Overflow);
-  h().reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 1);
   State st;
   size_t i = 0;
   if (!in_.empty() && isAsciiAlpha(in_[0])) {
@@ -954,8 +1283,13 @@ Result<Url, UrlError> Builder::run() {
       st = State::OpaquePath;
     }
   } else {
+    // A relative reference with no base fails before anything is
+    // allocated: feed readers try every href alone before resolving it.
+    if (base_ == nullptr) return Err(UrlError::RelativeUrlWithoutBase);
     st = State::NoScheme;
   }
+  // The scheme is at most in the string's own buffer so far.
+  h().reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 1);
 
   for (;;) {
     switch (st) {
@@ -1153,8 +1487,8 @@ Result<Url, UrlError> Builder::run() {
   }
 }
 
-std::optional<Url> Builder::fastPath(std::string_view in) {
-  size_t n = in.size();
+bool Builder::plainAbsolute(std::string_view in, Url& u) {
+  const size_t n = in.size();
   size_t hostStart;
   uint8_t kind;
   if (n >= 8 && std::memcmp(in.data(), "https://", 8) == 0) {
@@ -1164,73 +1498,174 @@ std::optional<Url> Builder::fastPath(std::string_view in) {
     hostStart = 7;
     kind = kHttp;
   } else {
-    return std::nullopt;
+    return false;
   }
-  size_t i = hostStart;
-  while (i < n && (classOf(in[i]) & kLowerDomain)) ++i;
-  size_t hostEnd = i;
-  if (hostEnd == hostStart || (i < n && in[i] != '/')) return std::nullopt;
-  if (endsInNumber(in.substr(hostStart, hostEnd - hostStart))) {
-    return std::nullopt;
-  }
-  // Path segments: stop at anything the path state would change.
-  if (i < n) {
-    size_t slash = i;  // the '/' before the current segment
-    for (;;) {
-      ++i;
-      while (i < n && (classOf(in[i]) & kPathStop) == 0) ++i;
-      std::string_view seg = in.substr(slash + 1, i - slash - 1);
-      if (!seg.empty() && (seg[0] == '.' || seg[0] == '%') &&
-          (isSingleDot(seg) || isDoubleDot(seg))) {
-        return std::nullopt;
-      }
-      if (i == n || in[i] != '/') break;
-      slash = i;
+  if (n >= Url::kNone / 4) return false;
+
+  // The host: domain bytes up to the first other byte.
+  size_t hostEnd = hostStart;
+  while (hostEnd < n) {
+    uint32_t other = notDomainAt(in, hostEnd);
+    if (other != 0) {
+      hostEnd += static_cast<size_t>(std::countr_zero(other));
+      break;
     }
-    // A backslash or a byte to percent-encode is the state machine's work.
-    if (i < n && in[i] != '?' && in[i] != '#') return std::nullopt;
+    hostEnd = n - hostEnd <= 16 ? n : hostEnd + 16;
   }
-  size_t queryStart = Url::kNone, fragmentStart = Url::kNone;
-  if (i < n && in[i] == '?') {
-    queryStart = i;
-    ++i;
-    while (i < n && (classOf(in[i]) & kSpecialQuerySet) == 0) ++i;
-    if (i < n && in[i] != '#') return std::nullopt;
+  if (hostEnd == hostStart) return false;
+  // A host whose last label starts with a digit may be an IPv4 address
+  // ("ends in a number"); the host parser decides.
+  {
+    std::string_view host = in.substr(hostStart, hostEnd - hostStart);
+    if (host.size() > 1 && host.back() == '.') host.remove_suffix(1);
+    size_t dot = host.rfind('.');
+    size_t first = dot == std::string_view::npos ? 0 : dot + 1;
+    if (first < host.size() && isAsciiDigit(host[first])) return false;
   }
-  if (i < n) {
-    fragmentStart = i;
-    ++i;
-    while (i < n && (classOf(in[i]) & kFragmentSet) == 0) ++i;
-    if (i < n) return std::nullopt;
+
+  // An optional port of one to five digits without a leading zero.
+  size_t restStart = hostEnd;
+  uint32_t port = Url::kNone;
+  bool dropPort = false;
+  if (restStart < n && in[restStart] == ':') {
+    size_t digitsEnd = restStart + 1;
+    uint32_t value = 0;
+    while (digitsEnd < n && isAsciiDigit(in[digitsEnd]) &&
+           digitsEnd - restStart <= 5) {
+      value = value * 10 + static_cast<uint32_t>(in[digitsEnd] - '0');
+      ++digitsEnd;
+    }
+    size_t count = digitsEnd - restStart - 1;
+    if (count == 0 || in[restStart + 1] == '0' || value > 65535) return false;
+    if (value == defaultPort(kind)) {
+      dropPort = true;
+    } else {
+      port = value;
+    }
+    restStart = digitsEnd;
   }
-  if (n >= Url::kNone / 4) return std::nullopt;
-  Url u;
-  if (hostEnd == n) {
-    u.href_.reserve(n + 1);  // the empty path serialises as "/"
+  if (restStart < n && in[restStart] != '/' && in[restStart] != '?' &&
+      in[restStart] != '#') {
+    return false;
+  }
+
+  size_t question = std::string_view::npos;
+  size_t hash = std::string_view::npos;
+  if (!scanPlainRest(in, restStart, PlainPart::Path, question, hash)) {
+    return false;
+  }
+
+  // The serialisation: the input, less a default port, plus "/" for an
+  // empty path.
+  const bool emptyPath = restStart == n || in[restStart] != '/';
+  const size_t pathStart = dropPort ? hostEnd : restStart;
+  if (!dropPort && !emptyPath) {
     u.href_.assign(in);
-    u.href_ += '/';
   } else {
-    u.href_.assign(in);
+    u.href_.reserve(pathStart + 1 + (n - restStart));  // one allocation
+    u.href_.append(in.data(), pathStart);
+    if (emptyPath) u.href_ += '/';
+    u.href_.append(in.data() + restStart, n - restStart);
   }
+  // Where in[restStart] lands in the serialisation.
+  const size_t shift = pathStart + (emptyPath ? 1 : 0);
   u.schemeKind_ = kind;
   u.hasHost_ = true;
+  u.opaquePath_ = false;
   u.schemeEnd_ = static_cast<uint32_t>(hostStart - 3);
   u.usernameEnd_ = u.passwordEnd_ = u.hostStart_ =
       static_cast<uint32_t>(hostStart);
-  u.hostEnd_ = u.pathStart_ = static_cast<uint32_t>(hostEnd);
-  u.queryStart_ = static_cast<uint32_t>(queryStart);
-  u.fragmentStart_ = static_cast<uint32_t>(fragmentStart);
-  return u;
+  u.hostEnd_ = static_cast<uint32_t>(hostEnd);
+  u.pathStart_ = static_cast<uint32_t>(pathStart);
+  u.port_ = port;
+  u.queryStart_ = question == std::string_view::npos
+                      ? Url::kNone
+                      : static_cast<uint32_t>(question - restStart + shift);
+  u.fragmentStart_ = hash == std::string_view::npos
+                         ? Url::kNone
+                         : static_cast<uint32_t>(hash - restStart + shift);
+  return true;
 }
 
-Result<Url, UrlError> parse(std::string_view input, const Url* base) {
-  // Strip leading and trailing C0 control or space.
+bool Builder::plainRelative(std::string_view in, const Url& base, Url& u) {
+  const size_t n = in.size();
+  if (n == 0 || n >= Url::kNone / 4 || !base.hasHost_ ||
+      (base.schemeKind_ != kHttp && base.schemeKind_ != kHttps)) {
+    return false;
+  }
+  const char first = in[0];
+  if ((scanClassOf(first) & kScanOther) != 0) return false;
+  // Letters, digits, '+', '-' and '.' up to a ':' would be a scheme.
+  if (isAsciiAlpha(first)) {
+    size_t i = 1;
+    while (i < n && (classOf(in[i]) & kSchemeChar)) ++i;
+    if (i < n && in[i] == ':') return false;
+  }
+  const std::string_view baseHref(base.href_);
+  const std::string_view basePath = base.pathname();
+  if (basePath.empty() || basePath[0] != '/') return false;
+  // How much of the base the reference keeps, and the part it starts in.
+  size_t keep;
+  PlainPart part = PlainPart::Path;
+  size_t question = std::string_view::npos;
+  size_t hash = std::string_view::npos;
+  if (first == '#') {
+    keep = base.fragmentStart_ != Url::kNone ? base.fragmentStart_
+                                             : baseHref.size();
+    hash = 0;
+    part = PlainPart::Fragment;
+  } else if (first == '?') {
+    keep = base.queryStart_ != Url::kNone      ? base.queryStart_
+           : base.fragmentStart_ != Url::kNone ? base.fragmentStart_
+                                               : baseHref.size();
+    question = 0;
+    part = PlainPart::Query;
+  } else if (first == '/') {
+    if (n > 1 && in[1] == '/') return false;  // a host follows
+    keep = base.pathStart_;
+  } else {
+    // The base's path less its last segment ("shorten a URL's path").
+    if ((first == '.' || first == '%') && isDotSegmentAt(in, 0)) return false;
+    keep = base.pathStart_ + basePath.rfind('/') + 1;
+  }
+  if (!scanPlainRest(in, 1, part, question, hash)) return false;
+
+  u.href_.reserve(keep + n);  // one allocation
+  u.href_.append(baseHref.data(), keep);
+  u.href_.append(in);
+  u.schemeKind_ = base.schemeKind_;
+  u.hasHost_ = true;
+  u.opaquePath_ = false;
+  u.schemeEnd_ = base.schemeEnd_;
+  u.usernameEnd_ = base.usernameEnd_;
+  u.passwordEnd_ = base.passwordEnd_;
+  u.hostStart_ = base.hostStart_;
+  u.hostEnd_ = base.hostEnd_;
+  u.port_ = base.port_;
+  u.pathStart_ = base.pathStart_;
+  // A fragment alone keeps the base's query.
+  u.queryStart_ = question != std::string_view::npos
+                      ? static_cast<uint32_t>(keep + question)
+                  : first == '#' ? base.queryStart_
+                                 : Url::kNone;
+  u.fragmentStart_ = hash != std::string_view::npos
+                         ? static_cast<uint32_t>(keep + hash)
+                         : Url::kNone;
+  return true;
+}
+
+namespace {
+
+std::string_view trimC0ControlOrSpace(std::string_view input) {
   size_t begin = 0, end = input.size();
   while (begin < end && static_cast<uint8_t>(input[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<uint8_t>(input[end - 1]) <= 0x20) --end;
-  input = input.substr(begin, end - begin);
-  if (std::optional<Url> fast = Builder::fastPath(input))
-    return *std::move(fast);
+  return input.substr(begin, end - begin);
+}
+
+// The state machine over an input already trimmed of leading and trailing
+// C0 control or space.
+Result<Url, UrlError> parseTrimmed(std::string_view input, const Url* base) {
   // Remove ASCII tab or newline anywhere.
   std::string cleaned;
   if (std::memchr(input.data(), '\t', input.size()) != nullptr ||
@@ -1244,5 +1679,38 @@ Result<Url, UrlError> parse(std::string_view input, const Url* base) {
   }
   return Builder(input, base).run();
 }
+
+}  // namespace
+
+Result<Url, UrlError> parse(std::string_view input, const Url* base) {
+  input = trimC0ControlOrSpace(input);
+  // The plain path fills the returned record in place; one return keeps
+  // it from being moved out.
+  Result<Url, UrlError> url{Url()};
+  if (!Builder::plainAbsolute(input, *url) &&
+      (base == nullptr || !Builder::plainRelative(input, *base, *url))) {
+    url = parseTrimmed(input, base);
+  }
+  return url;
+}
+
+namespace detail {
+
+std::optional<Url> parsePlain(std::string_view input, const Url* base) {
+  input = trimC0ControlOrSpace(input);
+  Url url;
+  if (!Builder::plainAbsolute(input, url) &&
+      (base == nullptr || !Builder::plainRelative(input, *base, url))) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+Result<Url, UrlError> parseByStateMachine(std::string_view input,
+                                          const Url* base) {
+  return parseTrimmed(trimC0ControlOrSpace(input), base);
+}
+
+}  // namespace detail
 
 }  // namespace platform::url

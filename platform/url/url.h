@@ -85,4 +85,18 @@ class Url {
 // http(s) path).
 Result<Url, UrlError> parse(std::string_view input, const Url* base = nullptr);
 
+// The two ways `parse` can take, apart, so that tests and fuzzers can hold
+// them against each other. Both trim `input` as `parse` does.
+namespace detail {
+// The one-scan paths for plain absolute http(s) links and, against an
+// http(s) `base`, plain relative ones: the URL `parse` gives, or nullopt
+// when the input is not of those forms (`parse` then runs the state
+// machine).
+std::optional<Url> parsePlain(std::string_view input,
+                              const Url* base = nullptr);
+// The state machine alone, for any input.
+Result<Url, UrlError> parseByStateMachine(std::string_view input,
+                                          const Url* base = nullptr);
+}  // namespace detail
+
 }  // namespace platform::url

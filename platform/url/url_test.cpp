@@ -427,7 +427,8 @@ TEST(UrlParse, PrefixesNeverCrash) {
 // Plain http(s) links take a one-pass path; every other input takes the
 // state machine. Both must give the same URL, so each row is also parsed
 // with a tab inserted, which the fast path never accepts and the state
-// machine removes. `oneAllocation` rows are the ones the fast path takes.
+// machine removes. `oneAllocation` rows are the ones the fast path takes,
+// a default port dropped or a "/" added included.
 struct FastPathCase {
   const char* input;
   const char* href;
@@ -447,12 +448,15 @@ TEST(UrlParse, FastPathMatchesStateMachine) {
       {"https://example.com/a.b/.c/..d/%2", "https://example.com/a.b/.c/..d/%2",
        true},
       {"https://example.com/a/#x?y", "https://example.com/a/#x?y", true},
+      {"https://example.com:443/", "https://example.com/", true},
+      {"https://example.com:8080/", "https://example.com:8080/", true},
+      {"http://example.com:80", "http://example.com/", true},
+      {"https://example.com?q", "https://example.com/?q", true},
+      {"https://example.com#f", "https://example.com/#f", true},
       // Each of these needs the state machine.
       {"https://Example.com/", "https://example.com/", false},
-      {"https://example.com:443/", "https://example.com/", false},
-      {"https://example.com:8080/", "https://example.com:8080/", false},
-      {"https://example.com?q", "https://example.com/?q", false},
-      {"https://example.com#f", "https://example.com/#f", false},
+      {"https://example.com:0443/", "https://example.com/", false},
+      {"https://example.com:/", "https://example.com/", false},
       {"https://example.com/a/./b/../c", "https://example.com/a/c", false},
       {"https://example.com/a/%2E%2e", "https://example.com/", false},
       {"https://example.com/.", "https://example.com/", false},
@@ -485,6 +489,220 @@ TEST(UrlParse, FastPathMatchesStateMachine) {
     EXPECT_EQ(r->hasFragment(), slow->hasFragment());
     if (c.oneAllocation) {
       EXPECT_EQ(allocations, 1u);
+    }
+  }
+}
+
+// Feed readers parse every href alone before resolving it against the base,
+// so a relative one without a base fails without touching the heap.
+TEST(UrlParse, RelativeWithoutBaseAllocatesNothing) {
+  for (const char* input : {"post/1.html", "/root", "?q=1", "#f",
+                            "//cdn.example.net/x.js", "../a b/\xC3\xA9"}) {
+    SCOPED_TRACE(input);
+    size_t before = gAllocations;
+    Result<Url, UrlError> r = parse(input);
+    size_t allocations = gAllocations - before;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), UrlError::RelativeUrlWithoutBase);
+    EXPECT_EQ(allocations, 0u);
+  }
+}
+
+// Everything a parsed URL tells, for comparing the two ways of parsing.
+std::string describe(const Result<Url, UrlError>& r) {
+  if (!r) return "failure: " + std::string(message(r.error()));
+  const Url& u = *r;
+  std::string port = u.portNumber() ? std::to_string(*u.portNumber()) : "-";
+  return std::string(u.href()) + " | " + std::string(u.scheme()) + " | " +
+         std::string(u.username()) + " | " + std::string(u.password()) + " | " +
+         (u.hasHost() ? "host " : "no host ") + std::string(u.host()) + " | " +
+         std::string(u.port()) + " " + port + " | " +
+         std::string(u.pathname()) + " | " + (u.hasQuery() ? "?" : "") +
+         std::string(u.query()) + " | " + (u.hasFragment() ? "#" : "") +
+         std::string(u.fragment()) + " | " + (u.isSpecial() ? "s" : "") +
+         (u.hasOpaquePath() ? "o" : "");
+}
+
+// `parse` of `input` (alone and against `base`) is what the state machine
+// gives, and so are the plain paths' URLs whenever they take the input.
+// Returns whether a plain path took it.
+bool expectSamePaths(const std::string& input, const Url* base) {
+  std::unique_ptr<char[]> copy(new char[input.size() + 1]);
+  std::copy(input.begin(), input.end(), copy.get());
+  const std::string_view exact(copy.get(), input.size());
+  const std::string slow = describe(detail::parseByStateMachine(exact));
+  EXPECT_EQ(describe(parse(exact)), slow) << input;
+  bool took = false;
+  if (std::optional<Url> plain = detail::parsePlain(exact)) {
+    EXPECT_EQ(describe(*std::move(plain)), slow) << input;
+    took = true;
+  }
+  if (base != nullptr) {
+    const std::string slowAgainst =
+        describe(detail::parseByStateMachine(exact, base));
+    EXPECT_EQ(describe(parse(exact, base)), slowAgainst)
+        << input << " against " << base->href();
+    if (std::optional<Url> plain = detail::parsePlain(exact, base)) {
+      EXPECT_EQ(describe(*std::move(plain)), slowAgainst)
+          << input << " against " << base->href();
+      took = true;
+    }
+  }
+  return took;
+}
+
+// The plain path against the state machine over the published parser
+// cases, inputs and bases alike.
+TEST(UrlPlainPath, AgreesWithStateMachineOnTestData) {
+  bool tookSome = false;
+  for (const char* name :
+       {"urltestdata.json", "urltestdata-javascript-only.json",
+        "ada-extra/ada_long_urltestdata.json",
+        "ada-extra/ada_extra_urltestdata.json"}) {
+    std::optional<Json> cases = loadTestData(name);
+    ASSERT_TRUE(cases.has_value());
+    for (const Json& c : cases->items) {
+      const Json* input = c.get("input");
+      if (c.kind != Json::Object || input == nullptr) continue;
+      const Json* base = c.get("base");
+      std::optional<Url> baseUrl;
+      if (base != nullptr && base->kind == Json::String) {
+        tookSome |= expectSamePaths(base->text, nullptr);
+        if (Result<Url, UrlError> b = parse(base->text)) {
+          baseUrl = std::move(b).value();
+        }
+      }
+      tookSome |= expectSamePaths(input->text, baseUrl ? &*baseUrl : nullptr);
+    }
+  }
+  EXPECT_TRUE(tookSome);
+}
+
+// Plain links with one byte changed or inserted, each byte value at each
+// position: every input the plain path takes must come out as the state
+// machine gives it, and every other one is left to the state machine.
+// Rows of under seventeen bytes take the byte-at-a-time scan, rows of up
+// to thirty-two the sixteen-byte one, longer rows the thirty-two-byte one
+// where the processor has AVX2; the changes fall at every block end and
+// around '/', '?', '#' and the port.
+TEST(UrlPlainPath, AgreesWithStateMachineOneByteOff) {
+  const char* const plain[] = {
+      "http://a.b/c.d",
+      "https://e.example/",
+      "http://www.example.org:8080/2024/01/a-long-post-title-with-words/",
+      "https://cdn.example.net/img/x.jpg?w=460&q=55&auto=format#top-of-it",
+      "https://example.com:443/a/.b/c./%2/d?e/../f#g?h#i",
+      // Relative references, against the base below.
+      "p",
+      "post/1.html?x=1#y",
+      "/2024/01/15/a-long-post-title-with-words/",
+      "?page=3&sort=date",
+      "#comments",
+      ".a/b..c/%2/d?e/../f#g?h",
+  };
+  Url base = parse("https://www.example.com/blog/2024/feed.xml").value();
+  for (const char* text : plain) {
+    const std::string row(text);
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(expectSamePaths(row, &base));
+    for (size_t at = 0; at <= row.size(); ++at) {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (at < row.size()) {
+          std::string changed = row;
+          changed[at] = c;
+          expectSamePaths(changed, &base);
+        }
+        std::string inserted = row;
+        inserted.insert(at, 1, c);
+        expectSamePaths(inserted, &base);
+      }
+    }
+  }
+}
+
+// Dot segments, ports, hosts and relative forms next to what the plain
+// paths take, against bases of every kind.
+TEST(UrlPlainPath, AgreesWithStateMachineNearPlain) {
+  const char* const inputs[] = {
+      "http://a.b/.",
+      "http://a.b/..",
+      "http://a.b/%2e",
+      "http://a.b/%2E%2e/",
+      "http://a.b/.%2e?x",
+      "http://a.b/x/%2e.#y",
+      "http://a.b/x/.../y",
+      "http://a.b/x/.a/%2ex/%2",
+      "http://a.b/x?/../y",
+      "http://a.b/x#/./y",
+      "http://a.b:80/",
+      "https://a.b:80/",
+      "http://a.b:65535/",
+      "http://a.b:65536/",
+      "http://a.b:123456/",
+      "http://a.b:08/",
+      "http://a.b:8a/",
+      "http://a.b:/x",
+      "http://1.2.3.4/",
+      "http://a.0x10/",
+      "http://a.9z/",
+      "http://a.b./",
+      "http://./",
+      "http://../",
+      "http://a..b/",
+      "http://-/",
+      "http:///a",
+      "http://a@b/",
+      "http://a:b@c/",
+      "http://a\\b/",
+      "http://xn--/",
+      "http://a.b?q#f",
+      "http://a.b#f?q",
+      "http://a.b/p?q?r#s#t",
+      "https://0.example/x",
+      "http://a.b/x/",
+      // Relative references.
+      ".",
+      "..",
+      "./x",
+      "../x",
+      "%2e/x",
+      "x/..",
+      "x/./y",
+      "//h/x",
+      "/",
+      "/.",
+      "?",
+      "#",
+      "a:b",
+      "a+b-c.d:e",
+      "a+b/c:d",
+      "\\x",
+      "x\\y",
+      "C:/x",
+  };
+  std::vector<Url> bases;
+  for (const char* text :
+       {"https://www.example.com/blog/2024/feed.xml",
+        "http://u:p@example.com:8080/a/b?q=1#f", "https://example.com/?",
+        "https://example.com/a/", "ftp://example.com/a/b", "file:///C:/a/b",
+        "foo://h/a/b", "mailto:a@b"}) {
+    bases.push_back(parse(text).value());
+  }
+  for (const char* text : inputs) {
+    SCOPED_TRACE(text);
+    const std::string row(text);
+    for (const Url& base : bases) expectSamePaths(row, &base);
+    const Url& base = bases[1];
+    // The same with the host (or a relative path) and the path moved
+    // across block ends.
+    const size_t scheme = row.find("://");
+    for (size_t pad = 1; pad <= 40; ++pad) {
+      std::string longerHost = row;
+      longerHost.insert(scheme == std::string::npos ? 0 : scheme + 3,
+                        std::string(pad, 'x'));
+      expectSamePaths(longerHost, &base);
+      expectSamePaths(row + "/" + std::string(pad, 'y') + "/..", &base);
     }
   }
 }
