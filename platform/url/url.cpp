@@ -145,7 +145,7 @@ enum : uint16_t {
   kForbiddenHost = 1 << 6,
   kForbiddenDomain = 1 << 7,
   kSchemeChar = 1 << 8,
-  kLowerDomain = 1 << 9,  // a-z 0-9 - . : common domain bytes, no mapping
+  kLowerDomain = 1 << 9,  // a-z, 0-9, '-', '.': domain bytes needing no mapping
 };
 
 constexpr std::array<uint16_t, 256> makeClasses() {
