@@ -415,8 +415,4 @@ bool isDayNameAt(std::string_view text, size_t pos) {
   return startsWithName(text, pos, kDayNames);
 }
 
-bool isMonthNameAt(std::string_view text, size_t pos) {
-  return startsWithName(text, pos, kMonthNames);
-}
-
 }  // namespace feed::parser::util

@@ -67,11 +67,9 @@ struct DurationMatch {
   std::optional<std::string_view> fraction;
 };
 
-// Whether one of the English day names (Sun, Mon, ...) or month names
-// (Jan, Feb, ...) starts at `pos` of `text`, written as RSS dates write
-// them: capitalised, three letters.
+// Whether one of the English day names (Sun, Mon, ...) starts at `pos` of
+// `text`, written as RSS dates write them: capitalised, three letters.
 bool isDayNameAt(std::string_view text, size_t pos);
-bool isMonthNameAt(std::string_view text, size_t pos);
 
 // (?P<h>\d+):(?P<m>\d{2}):(?P<s>\d{2})(\.(?P<f>\d+))?
 std::optional<DurationMatch> findDurationHms(std::string_view text);
