@@ -9,6 +9,7 @@
 #include <functional>  // std::less_equal
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/xml/xml_text.h"
 #include "platform/xml/xml_tokenizer.h"
@@ -351,6 +352,12 @@ struct ElementSource::State {
   std::string_view attributeNameView;
   std::string_view attributeValueView;
   std::string attributeValue;
+  // The attributes of the element yielded last at each depth: elements at
+  // one depth are read one after the other, so each list is refilled in
+  // place and, once its capacity has grown to the most attributes an
+  // element at its depth has had, allocates nothing. In all no more than
+  // the attributes of the document.
+  std::vector<std::vector<Attribute>> attributesAtDepth;
   // The text of an element made of several chunks, joined.
   std::string joinedText;
   std::string attributeRepair;  // recovering only
@@ -612,11 +619,21 @@ Element ElementSource::State::makeElement(ElementSource* source,
   element.ns = nsOf(event);
   element.depth = depth;
   element.offset = tagOffset(event);
-  element.attributes.reserve(event.attributes.size());
-  for (const px::RawAttribute& raw : event.attributes) {
-    if (decodeAttribute(raw)) {
-      element.attributes.push_back({attributeNameView, keptValue()});
+  if (!event.attributes.empty()) {
+    if (attributesAtDepth.size() <= depth) attributesAtDepth.resize(depth + 1);
+    std::vector<Attribute>& list = attributesAtDepth[depth];
+#if !defined(NDEBUG) || defined(FEED_ASSERTIONS)
+    // Checked builds free the list of the element this one replaces, so
+    // that a reader still holding it reads freed memory, which ASan reports.
+    std::vector<Attribute>().swap(list);
+#else
+    list.clear();
+#endif
+    for (const px::RawAttribute& raw : event.attributes) {
+      if (decodeAttribute(raw))
+        list.push_back({attributeNameView, keptValue()});
     }
+    element.attributes = list;
   }
   if (!baseStack.empty()) element.baseUri = baseStack.back().url;
   element.source_ = source;
@@ -672,6 +689,9 @@ ElementSource::State::childStep(ElementSource* source, uint32_t targetDepth) {
 
 std::optional<std::string_view> Element::attribute(
     std::string_view qualifiedName) const {
+  // No element at this depth or above has been yielded since this one.
+  FEED_ASSERT(depth < source_->state_->openMarks.size() &&
+              source_->state_->openMarks[depth] == mark_);
   for (const Attribute& attr : attributes) {
     if (attr.name == qualifiedName) return std::string_view(attr.value);
   }

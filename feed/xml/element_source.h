@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "feed/xml/xml_error.h"
 #include "platform/result/cancel.h"
@@ -154,13 +154,18 @@ class ChildIterator {
   std::optional<XmlError> failed_;
 };
 
-// An element handed to a reader. Its name and attributes are views valid for
-// the whole parse, and it shares its base URL; `children`, `text` and
+// An element handed to a reader. Its name and the name and value of each
+// attribute are views valid for the whole parse, and it shares its base
+// URL. The list of its attributes lives in storage that the source reuses
+// for the next element it yields at the same depth or above: it stays valid
+// while the element's own descendants are read, not once a sibling (or a
+// sibling of an ancestor) has been yielded. `children`, `text` and
 // `innerMarkup` act on the shared cursor: call at
 // most one of them, right after the element was yielded. A call after the
 // cursor has moved on (a sibling was yielded, or another of the three read
 // something) is a programming error caught by an assertion in checked
-// builds (Debug, and the fuzz targets).
+// builds (Debug, and the fuzz targets); so is `attribute` once the list is
+// no longer valid.
 class Element {
  public:
   std::string_view name;  // local name: after the last ':' of the tag name
@@ -169,7 +174,8 @@ class Element {
   // The byte offset of the start tag's '<' in the document, for the place of
   // an error about the element.
   uint64_t offset = 0;
-  std::vector<Attribute> attributes;
+  // In document order; valid as said above.
+  std::span<const Attribute> attributes;
   // The effective base URL (source URI and xml:base), absent when none.
   BaseUrl baseUri;
 

@@ -253,6 +253,86 @@ TEST(ElementSource, AttributeLookupIsByQualifiedName) {
   EXPECT_EQ(element.attribute("hre"), std::nullopt);
 }
 
+// Renders `element` and its descendants as name[attr=value ...](children),
+// each element's attributes read only after all of its children were: a
+// list must survive the reading of its descendants and be its own element's
+// alone, whatever its siblings and cousins held.
+std::string attributesAfterChildren(Element& element) {
+  std::string children;
+  ChildIterator iterator = element.children();
+  for (;;) {
+    auto next = iterator.next();
+    if (!next) return "ERR:" + next.error().message();
+    if (!*next) break;
+    if (!children.empty()) children += ' ';
+    children += attributesAfterChildren(**next);
+  }
+  std::string out(element.name);
+  out += '[';
+  for (size_t i = 0; i < element.attributes.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += std::string(element.attributes[i].name) + "=" +
+           std::string(element.attributes[i].value);
+  }
+  return out + "](" + children + ")";
+}
+
+TEST(ElementSource, AttributesSurviveTheirDescendants) {
+  struct Row {
+    std::string_view doc;
+    bool recover;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      {"<r a=\"1\" b=\"2\"><x c=\"3\" d=\"4\" e=\"5\"/><y f=\"6\"/><z/></r>",
+       false, "r[a=1 b=2](x[c=3 d=4 e=5]() y[f=6]() z[]())"},
+      // A sibling with fewer attributes, and cousins at the same depth.
+      {"<r><p k=\"1\"><q k=\"2\" l=\"3\"><s m=\"4\"/></q><q/></p>"
+       "<p/><p k=\"5\"><q n=\"6\"/></p></r>",
+       false, "r[](p[k=1](q[k=2 l=3](s[m=4]()) q[]()) p[]() p[k=5](q[n=6]()))"},
+      // Decoded values are kept apart from one another.
+      {"<r v=\"&lt;0\"><x v=\"&amp;1\"/><x v=\"&gt;2\" w=\"&#65;\"/></r>",
+       false, "r[v=<0](x[v=&1]() x[v=>2 w=A]())"},
+      // Children skipped unread (inside text-only fields) have attributes
+      // too.
+      {"<r a=\"1\"><x b=\"2\"><i c=\"3\"/><i d=\"4\"/></x></r>", false,
+       "r[a=1](x[b=2](i[c=3]() i[d=4]()))"},
+      {"<r a=x><x b=\"&nbsp;\" c='3'><y d=4/></x></r>", true,
+       "r[a=x](x[b=\xC2\xA0 c=3](y[d=4]()))"},
+  };
+  for (const Row& row : rows) {
+    Doc doc = openDoc(row.doc, std::nullopt, row.recover);
+    auto root = doc.source->root();
+    ASSERT_TRUE(root.ok() && *root) << row.doc;
+    EXPECT_EQ(attributesAfterChildren(**root), row.expected) << row.doc;
+  }
+}
+
+// An element may have any number of attributes; the ones after it reuse
+// the storage without keeping any of them.
+TEST(ElementSource, ManyAttributes) {
+  constexpr int kCount = 100000;
+  std::string text = "<r><e";
+  for (int i = 0; i < kCount; ++i) {
+    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  }
+  text += "/><e last=\"1\"/></r>";
+  Doc doc = openDoc(text);
+  auto root = doc.source->root();
+  ASSERT_TRUE(root.ok() && *root);
+  ChildIterator children = (*root)->children();
+  auto many = children.next();
+  ASSERT_TRUE(many.ok() && *many);
+  ASSERT_EQ((*many)->attributes.size(), size_t{kCount});
+  EXPECT_EQ((*many)->attributes.front().name, "a0");
+  EXPECT_EQ((*many)->attributes.back().value, std::to_string(kCount - 1));
+  EXPECT_EQ((*many)->attribute("a54321"), "54321");
+  auto one = children.next();
+  ASSERT_TRUE(one.ok() && *one);
+  ASSERT_EQ((*one)->attributes.size(), size_t{1});
+  EXPECT_EQ((*one)->attributes[0].name, "last");
+}
+
 // Opens `text`, hands the root's first child to `consume` (which renders
 // what it read, or an error starting "ERR:"), then renders the names of the
 // root's remaining children: what `consume` left behind is skipped.
@@ -978,6 +1058,17 @@ TEST(ElementSourceDeathTest, OutOfOrderUseIsCaught) {
        }},
       {"the root's text after its children were read",
        [](Element& root, ChildIterator&, Element&) { (void)root.text(); }},
+      {"an attribute of an element after its sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         (void)children.next();
+         (void)a.attribute("k");
+       }},
+      {"an attribute of an element after its parent's sibling was yielded",
+       [](Element&, ChildIterator& children, Element& a) {
+         auto x = a.children().next();
+         (void)children.next();
+         (void)(**x).attribute("k");
+       }},
   };
   for (const Row& row : rows) {
     EXPECT_DEATH(
@@ -1002,11 +1093,13 @@ TEST(ElementSource, InOrderUseIsAllowed) {
   ChildIterator children = (**root).children();
   auto a = children.next();
   ASSERT_TRUE(a.ok() && *a);
-  // Attributes at any time; text that finds nothing consumes nothing.
+  // An element's attributes while its children are read; text that finds
+  // nothing consumes nothing.
   ChildIterator inner = (**a).children();
   auto x = inner.next();
   ASSERT_TRUE(x.ok() && *x);
   EXPECT_EQ((**x).text(), "X");
+  EXPECT_EQ((**a).attribute("k"), std::nullopt);
   // The parent moves on while an inner iteration is unfinished.
   auto b = children.next();
   ASSERT_TRUE(b.ok() && *b);
