@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "feed/parser/util/byte_set.h"
+#include "platform/xml/find_byte.h"
 
 namespace feed::parser {
 namespace {
@@ -19,8 +19,6 @@ using util::ByteSet;
 using util::byteSet;
 
 constexpr ByteSet kNameEnds = byteSet(" \t\n\r/>");
-// In a start tag outside values.
-constexpr ByteSet kTagStops = byteSet("\"'>");
 
 bool in(const ByteSet& set, char c) {
   return set[static_cast<unsigned char>(c)];
@@ -243,6 +241,14 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
   auto at = [&](uint64_t offset) {
     return window[static_cast<size_t>(offset - base)];
   };
+  // The first `c` at or after `from`, or `end`. Most searches end within a
+  // few bytes (between two tags, in a short value or name), where the
+  // first sixteen bytes tested at once cost less than a memchr call.
+  auto find = [&](uint64_t from, char c) {
+    const size_t found =
+        platform::xml::findByte(window, c, static_cast<size_t>(from - base));
+    return found == std::string_view::npos ? end : base + found;
+  };
   // Finishes the markup that ends just before `after`.
   auto finish = [&](uint64_t after) {
     const Markup kind = markup_;
@@ -261,15 +267,12 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
   while (!stopped_ && pos_ < end) {
     switch (markup_) {
       case Markup::Text: {
-        const char* from = window.data() + (pos_ - base);
-        const void* lt =
-            std::memchr(from, '<', static_cast<size_t>(end - pos_));
-        if (lt == nullptr) {
+        const uint64_t lt = find(pos_, '<');
+        if (lt == end) {
           pos_ = tokenStart_ = end;
           break;
         }
-        tokenStart_ =
-            pos_ + static_cast<uint64_t>(static_cast<const char*>(lt) - from);
+        tokenStart_ = lt;
         pos_ = tokenStart_ + 1;
         markup_ = Markup::Open;
         break;
@@ -363,22 +366,16 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
         break;
       }
       case Markup::StartTag: {
-        // Outside values only quotes and the '>' matter: a table loop;
-        // values may be long (URLs): memchr for their closing quote. On
-        // the way it checks that each quote opens a value after an '='
-        // (white space aside) and that white space, '/' or '>' follows each
-        // value: the XML reader steps over some other uses of quotes its
-        // own way, and may end the tag elsewhere (startTag stops the scan
-        // at such a tag).
-        // The closing quote at or after `from`, or `end`.
+        // Outside values only quotes and the '>' matter: between them a
+        // tag holds names, '=' and white space, a few bytes each, sixteen
+        // bytes a step; then the value's closing quote. On the way it checks
+        // that each quote opens a value after an '=' (white space aside) and
+        // that white space, '/' or '>' follows each value: the XML reader steps
+        // over some other uses of quotes its own way, and may end the tag
+        // elsewhere (startTag stops the scan at such a tag). The closing quote
+        // at or after `from`, or `end`.
         auto closing = [&](uint64_t from, char quote) {
-          const char* data = window.data() + (from - base);
-          const void* found =
-              std::memchr(data, quote, static_cast<size_t>(end - from));
-          return found == nullptr
-                     ? end
-                     : from + static_cast<uint64_t>(
-                                  static_cast<const char*>(found) - data);
+          return find(from, quote);
         };
         uint64_t i = pos_;
         bool malformed = tagMalformed_;
@@ -407,9 +404,15 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
             more = closeValue(close);
           }
         }
-        for (; more && i < end; ++i) {
+        while (more && i < end) {
+          const size_t stop = platform::xml::findAnyOf3(
+              window, static_cast<size_t>(i - base), '"', '\'', '>');
+          if (stop == std::string_view::npos) {
+            i = end;
+            break;
+          }
+          i = base + stop;
           const char c = at(i);
-          if (!in(kTagStops, c)) continue;
           if (c == '>') break;
           uint64_t before = i;
           while (before > tokenStart_ && isXmlSpace(at(before - 1))) --before;
@@ -420,9 +423,8 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
             i = end;
             break;
           }
-          if (!closeValue(close)) break;
           // `i` is at the byte after the value, which may be the '>'.
-          --i;
+          if (!closeValue(close)) break;
         }
         tagMalformed_ = malformed;
         if (!more || i >= end) {
@@ -435,15 +437,12 @@ void EntryBoundaries::scan(std::string_view window, uint64_t base,
       case Markup::EndTag: {
         // An end tag holds a name and white space only (endTag stops at
         // anything else), so its first '>' ends it.
-        const char* from = window.data() + (pos_ - base);
-        const void* gt =
-            std::memchr(from, '>', static_cast<size_t>(end - pos_));
-        if (gt == nullptr) {
+        const uint64_t gt = find(pos_, '>');
+        if (gt == end) {
           pos_ = end;
           break;
         }
-        finish(pos_ +
-               static_cast<uint64_t>(static_cast<const char*>(gt) - from) + 1);
+        finish(gt + 1);
         break;
       }
       case Markup::Doctype: {
