@@ -50,6 +50,16 @@ export const cpuMsSince = (since) => {
   return (user + system) / 1e3;
 };
 
+// How many calls of each contender make one batch (about 2 ms, from the
+// time of one call, `once[i]` ms) and how many rounds fit `budgetMs` per
+// contender, at least `minRounds` and at most 301.
+export function batchPlan(once, budgetMs, minRounds) {
+  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
+  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
+  const rounds = Math.max(minRounds, Math.min(301, Math.round((budgetMs * once.length) / perRound)));
+  return { batch, rounds };
+}
+
 // Wall and CPU milliseconds of one call of each contender: rounds of one
 // batch each, in turn, for about `budgetMs` per contender; a batch repeats
 // the call often enough to be well above the timers' resolution. Both
@@ -63,9 +73,7 @@ export function timeCalls(calls, budgetMs) {
     call();
     return Number(process.hrtime.bigint() - start) / 1e6;
   });
-  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
-  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
-  const rounds = Math.max(11, Math.min(301, Math.round((budgetMs * calls.length) / perRound)));
+  const { batch, rounds } = batchPlan(once, budgetMs, 11);
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -3; r < rounds; r++) {

@@ -26,7 +26,7 @@ import { join } from 'node:path';
 
 import { BENCH_DIR, contendersOf, loadParse, loadWasmParse, ROOT, SOURCE } from './contenders.mjs';
 import { extensionOf, FORMATS, generate, SIZES } from './generate.mjs';
-import { cpuMsSince, medianOf, roundOrder, timeCalls } from './median.mjs';
+import { batchPlan, cpuMsSince, medianOf, roundOrder, timeCalls } from './median.mjs';
 import { loadPeers, PEER_PACKAGES } from './peers.mjs';
 
 const args = new Set(process.argv.slice(2));
@@ -81,9 +81,7 @@ async function timeInterleavedAsync(calls) {
     await runOnce(call);
     once.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
-  const batch = once.map((ms) => Math.max(1, Math.ceil(2 / Math.max(ms, 1e-3))));
-  const perRound = once.reduce((sum, ms, i) => sum + ms * batch[i], 0);
-  const rounds = Math.max(7, Math.min(301, Math.round((BUDGET_MS * calls.length) / perRound)));
+  const { batch, rounds } = batchPlan(once, BUDGET_MS, 7);
   const samples = calls.map(() => []);
   const cpuSamples = calls.map(() => []);
   for (let r = -2; r < rounds; r++) {
