@@ -7,35 +7,24 @@
 
 namespace feed::parser::common {
 
-namespace {
-
-// The serialisation of `href` parsed as an absolute URL, or resolved against
-// `base` when it is relative; nothing when neither parses.
-std::optional<std::string> serialisation(std::string_view href,
-                                         const platform::url::Url* base) {
-  auto absolute = platform::url::parse(href);
+std::optional<std::string> absoluteUrl(std::string_view value,
+                                       const platform::url::Url* base) {
+  auto absolute = platform::url::parse(value);
   if (absolute) return std::move(absolute).value().takeHref();
   if (absolute.error() != platform::url::UrlError::RelativeUrlWithoutBase ||
       base == nullptr) {
     return std::nullopt;
   }
-  auto resolved = platform::url::parse(href, base);
+  auto resolved = platform::url::parse(value, base);
   if (!resolved) return std::nullopt;
   return std::move(resolved).value().takeHref();
 }
 
-}  // namespace
-
 std::string resolveHref(std::string_view href, const platform::url::Url* base) {
-  if (std::optional<std::string> url = serialisation(href, base)) {
+  if (std::optional<std::string> url = absoluteUrl(href, base)) {
     return *std::move(url);
   }
   return std::string(href);
-}
-
-std::optional<std::string> absoluteUrl(std::string_view value,
-                                       const platform::url::Url* base) {
-  return serialisation(value, base);
 }
 
 model::Link linkFromHref(std::string_view href,
@@ -44,7 +33,7 @@ model::Link linkFromHref(std::string_view href,
   // A serialisation is ASCII that starts with a letter and holds no
   // unencoded space or control at its end, so trimming leaves it as it is;
   // only an href kept as written is trimmed.
-  if (std::optional<std::string> url = serialisation(href, base)) {
+  if (std::optional<std::string> url = absoluteUrl(href, base)) {
     link.href = *std::move(url);
   } else {
     link.href = std::string(platform::unicode::trimWhiteSpace(href));
